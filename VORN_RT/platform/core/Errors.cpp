@@ -1,0 +1,10 @@
+#include "VORN_RT/platform/core/Errors.h"
+
+EFOpenError::EFOpenError(const std::string& fileName)
+    : EVornError("Cannot open file \"" + fileName + "\"") {}
+
+EFCreateError::EFCreateError(const std::string& fileName)
+    : EVornError("Cannot create file \"" + fileName + "\"") {}
+
+EListError::EListError(long long index)
+    : EVornError("List index out of bounds (" + std::to_string(index) + ")") {}
