@@ -8,9 +8,10 @@
 
 class TFakeRasterizer : public TGlyphRasterizer {
 public:
-    // Width of the ink block of a character: 1 + code point mod 11, at most
-    // 12 pixels; the block fills rows 1 to 9. A blank draws nothing.
-    static int InkWidth(char32_t cp) { return 1 + static_cast<int>(cp % 11); }
+    // Width of the ink block of a character: 1 + code point mod 5, so that it
+    // stays inside its 6-pixel cell; the block fills rows 1 to 9. A blank
+    // draws nothing.
+    static int InkWidth(char32_t cp) { return 1 + static_cast<int>(cp % 5); }
 
     void Draw(const std::string& face, TGlyphFaceRole, char32_t cp, TGlyphMask& mask) override
     {
