@@ -235,4 +235,241 @@ TEST_F(SystemGraphicTest, TextIsClippedToTheTarget)
     EXPECT_EQ(small.ScanLine(0)[1], Pattern(2, 52 + 4));
 }
 
+// Every 8x8 piece of the window skin and of cursor block Block gets its own
+// index: 10 + piece column + 4 piece row within the 32x32 block.
+void MarkSkin(TNimbraSheet& system, int blockX)
+{
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            system.ScanLine(y)[blockX + x] = static_cast<uint8_t>(10 + x / 8 + 4 * (y / 8));
+}
+uint8_t Piece(int col, int row)
+{
+    return static_cast<uint8_t>(10 + col + 4 * row);
+}
+
+TEST_F(SystemGraphicTest, WindowBackgroundStretchedOrTiled)
+{
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            sys.System.ScanLine(y)[x] = static_cast<uint8_t>(1 + x + 32 * (y % 4));
+    TNimbraSheet win;
+    win.SetSize(80, 48);
+    sys.DrawWindowBack(win, 0, 0, 64, 48);
+    for (int i = 0; i < 48; i += 5)
+        for (int j = 0; j < 64; j += 3)
+            EXPECT_EQ(win.ScanLine(i)[j], sys.System.ScanLine(32 * i / 48)[32 * j / 64]) << j << "," << i;
+    EXPECT_EQ(win.ScanLine(0)[64], 0);
+
+    sys.WindowBackMode = 1;
+    sys.DrawWindowBack(win, 4, 2, 76, 46);
+    for (int i = 0; i < 46; i += 5)
+        for (int j = 0; j < 76; j += 3)
+            EXPECT_EQ(win.ScanLine(2 + i)[4 + j], sys.System.ScanLine(i % 32)[j % 32]) << j << "," << i;
+
+    // Partly outside the target, and empty sizes: no write outside, no fault.
+    sys.DrawWindow(win, -30, -20, 200, 100);
+    sys.DrawWindow(win, 70, 40, 0, 0);
+    sys.DrawWindow(win, 10, 10, -5, 20);
+    EXPECT_EQ(win.ScanLine(47)[79], sys.System.ScanLine(67 % 32)[109 % 32]);
+}
+
+TEST_F(SystemGraphicTest, WindowFrame)
+{
+    MarkSkin(sys.System, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            sys.System.ScanLine(y)[x] = 5;
+    sys.System.ScanLine(0)[32] = 0;  // index 0 in the corner is not drawn
+
+    TNimbraSheet win;
+    win.SetSize(20, 20);
+    sys.DrawWindow(win, 0, 0, 20, 20);
+    // One edge piece at 8 (odd: the piece at 16 of the block), corners at 0 and 12.
+    const struct {
+        int X, Y;
+        uint8_t Index;
+    } pixels[] = {
+        {1, 0, Piece(0, 0)},  {0, 0, 5},            {12, 0, Piece(3, 0)}, {19, 7, Piece(3, 0)},
+        {8, 0, Piece(2, 0)},  {11, 7, Piece(2, 0)}, {0, 8, Piece(0, 2)},  {19, 8, Piece(3, 2)},
+        {8, 19, Piece(2, 3)}, {0, 12, Piece(0, 3)}, {19, 19, Piece(3, 3)}, {8, 8, 5}, {11, 11, 5},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(win.ScanLine(p.Y)[p.X], p.Index) << p.X << "," << p.Y;
+
+    // 40 wide: pieces at 8 (odd), 16 (even), 24 (odd), corners at 0 and 32.
+    win.SetSize(40, 8);
+    sys.DrawWindow(win, 0, 0, 40, 8);
+    // At height 8 the bottom pieces cover the top ones.
+    EXPECT_EQ(win.ScanLine(0)[8], Piece(2, 3));
+    EXPECT_EQ(win.ScanLine(0)[16], Piece(1, 3));
+    EXPECT_EQ(win.ScanLine(0)[24], Piece(2, 3));
+    EXPECT_EQ(win.ScanLine(0)[33], Piece(3, 3));
+
+    // A height of 7 draws only the background.
+    win.SetSize(20, 7);
+    sys.DrawWindow(win, 0, 0, 20, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(win.ScanLine(y)[x], 5) << x << "," << y;
+}
+
+TEST_F(SystemGraphicTest, Cursor)
+{
+    MarkSkin(sys.System, 96);
+    TNimbraSheet win;
+    win.SetSize(48, 40);
+    sys.DrawCursor(win, Bounds(4, 4, 32, 24), 1);
+    const struct {
+        int X, Y;
+        uint8_t Index;
+    } pixels[] = {
+        {4, 4, Piece(0, 0)},    {12, 4, Piece(2, 0)},   {20, 4, Piece(1, 0)},   {28, 4, Piece(3, 0)},
+        {12, 12, Piece(2, 2)},  {20, 12, Piece(1, 2)},  {4, 12, Piece(0, 2)},   {28, 12, Piece(3, 2)},
+        {4, 20, Piece(0, 3)},   {12, 20, Piece(2, 3)},  {35, 27, Piece(3, 3)},  {36, 4, 0}, {4, 28, 0},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(win.ScanLine(p.Y)[p.X], p.Index) << p.X << "," << p.Y;
+
+    win.Clear();
+    sys.DrawCursor(win, Bounds(0, 0, 7, 30), 0);
+    sys.DrawCursor(win, Bounds(0, 0, 30, 7), 0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(win.ScanLine(y)[x], 0);
+}
+
+class SystemScreenTest : public SystemGraphicTest {
+protected:
+    void SetUp() override
+    {
+        SetTracingPalette(sys.System);
+        SetTracingPalette(sys.System2);
+        SetTracingPalette(sys.TranslucentGauge);
+        screen.SetSize(120, 40);
+        sys.Screen = &screen;
+    }
+    int At(int x, int y) const { return TracedIndexAt(screen, x, y); }
+
+    TNimbraBoard screen;
+};
+
+TEST_F(SystemScreenTest, TimerDigitsAndBlinkingColon)
+{
+    for (int d = 0; d < 10; ++d)
+        sys.System.FillRect(Bounds(32 + 8 * d, 32, 8, 16), static_cast<uint8_t>(60 + d));
+    sys.System.FillRect(Bounds(112, 32, 8, 16), 70);
+    sys.DrawTimer(0, 0, 3725);  // 62 seconds: 01:02, colon off
+    EXPECT_EQ(At(0, 0), 60);
+    EXPECT_EQ(At(8, 15), 61);
+    EXPECT_EQ(At(16, 0), 0);
+    EXPECT_EQ(At(24, 0), 60);
+    EXPECT_EQ(At(32, 0), 62);
+    sys.DrawTimer(0, 20, 3750);
+    EXPECT_EQ(At(16, 20), 70);
+    EXPECT_EQ(At(39, 35), 62);
+}
+
+TEST_F(SystemScreenTest, GaugesAndBigNumbers)
+{
+    for (int kind = 0; kind < 2; ++kind)
+        for (int p = 0; p < 5; ++p)
+            sys.System2.FillRect(Bounds(16 * p, 32 + 16 * kind, 16, 16), static_cast<uint8_t>(20 + 10 * kind + p));
+    struct {
+        int Value, Kind;
+        int FillIndex;  // 0: no fill
+    } cases[] = {{25, 0, 24}, {24, 0, 23}, {1, 1, 33}, {0, 0, 0}, {30, 1, 34}};
+    for (const auto& c : cases) {
+        screen.Clear();
+        sys.DrawGauge(20, 0, c.Value, c.Kind);
+        const int base = 20 + 10 * c.Kind;
+        EXPECT_EQ(At(4, 0), base) << c.Value;        // left cap at X - 16
+        EXPECT_EQ(At(60, 15), base + 2) << c.Value;  // right cap at X + 25 (a longer fill covers its left)
+        for (int x = 20; x < 45; ++x)
+            ASSERT_EQ(At(x, 8), x - 20 < c.Value && c.FillIndex ? c.FillIndex : base + 1) << c.Value << " x " << x;
+    }
+
+    sys.TranslucentGauge.FillRect(Bounds(0, 0, 80, 16), 9);
+    screen.Clear();
+    sys.DrawGaugeTranslucent(20, 20, 10, 1);
+    EXPECT_NE(screen.ScanLine(20)[4], 0);
+    EXPECT_NE(At(4, 20), 9);  // blended at opacity 96
+
+    for (int d = 0; d < 10; ++d)
+        sys.System2.FillRect(Bounds(8 * d, 80, 8, 16), static_cast<uint8_t>(40 + d));
+    screen.Clear();
+    sys.DrawBigNumber(0, 0, 405);
+    EXPECT_EQ(At(0, 0), 44);
+    EXPECT_EQ(At(8, 0), 40);
+    EXPECT_EQ(At(16, 15), 45);
+    EXPECT_EQ(At(24, 0), 0);
+    sys.DrawBigNumber(0, 20, 0);
+    EXPECT_EQ(At(0, 20), 40);
+}
+
+TEST_F(SystemScreenTest, StatusIconFramesArrowsAndShadow)
+{
+    for (int f = 0; f < 3; ++f) {
+        sys.System2.FillRect(Bounds(16 * f, 0, 16, 16), static_cast<uint8_t>(50 + f));
+        sys.System2.FillRect(Bounds(16 * f, 16, 16, 16), static_cast<uint8_t>(55 + f));
+    }
+    const struct {
+        int Time, Frame;
+    } cases[] = {{0, 0}, {19, 0}, {20, 1}, {40, 2}, {60, 1}, {80, 0}};
+    for (const auto& c : cases) {
+        sys.DrawSystem2AnimA(0, 0, c.Time);
+        sys.DrawSystem2AnimB(20, 0, c.Time);
+        EXPECT_EQ(At(0, 0), 50 + c.Frame) << c.Time;
+        EXPECT_EQ(At(20, 0), 55 + c.Frame) << c.Time;
+    }
+
+    sys.System.FillRect(Bounds(40, 8, 16, 8), 3);
+    sys.System.FillRect(Bounds(40, 16, 16, 8), 4);
+    sys.System.FillRect(Bounds(128 + 8 * 2, 8 * 1, 8, 8), 6);
+    screen.Clear();
+    sys.DrawUpArrow(0, 0);
+    sys.DrawDownArrow(0, 10);
+    sys.DrawEquipArrow(20, 0, 1, 2);
+    EXPECT_EQ(At(15, 7), 3);
+    EXPECT_EQ(At(0, 10), 4);
+    EXPECT_EQ(At(27, 7), 6);
+
+    sys.System.FillRect(Bounds(128, 32, 16, 16), 8);
+    sys.DrawVehicleShadow(0, 20, 400);
+    EXPECT_EQ(sys.System.Opacity, 255);
+    EXPECT_NE(screen.ScanLine(20)[0], 0);
+
+    sys.Screen = nullptr;
+    sys.DrawUpArrow(0, 0);  // nothing to draw on
+}
+
+// The one text test on real fonts: Latin and double-byte text in the faces of
+// both font fields paints within the 12-pixel cells the layout gives them.
+TEST(SystemGraphicFontTest, RealGlyphsFillTheirCells)
+{
+    TVyrSystemGraphic sys;
+    for (int y = 48; y < 80; ++y)
+        for (int x = 0; x < 160; ++x)
+            sys.System.ScanLine(y)[x] = 200;
+    TNimbraSheet target;
+    target.SetSize(100, 20);
+    for (int choice : {0, 1}) {
+        sys.SetFont(choice);
+        target.Clear();
+        sys.DrawText(target, 0, 0, "A\x82\xA0\x88\x9F", 0);
+        int cells[3] = {};
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (target.ScanLine(y)[x] == 200) {
+                    EXPECT_GE(y, 2);
+                    EXPECT_LE(y, 13);
+                    ASSERT_LT(x, 30);
+                    ++cells[x < 6 ? 0 : x < 18 ? 1 : 2];
+                }
+        EXPECT_GT(cells[0], 8) << choice;
+        EXPECT_GT(cells[1], 12) << choice;
+        EXPECT_GT(cells[2], 20) << choice;
+    }
+}
+
 }  // namespace
