@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,15 @@ public:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn_test_XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        path_ = ::mkdtemp(buf.data());
+        const char* made = ::mkdtemp(buf.data());
+        if (!made) {
+            std::string fallback = "/tmp/vorn_test_XXXXXX";
+            buf.assign(fallback.begin(), fallback.end());
+            buf.push_back('\0');
+            made = ::mkdtemp(buf.data());
+        }
+        if (!made) throw std::runtime_error("cannot make a test folder");
+        path_ = made;
         path_ += '/';
     }
     ~TTestFolder() {

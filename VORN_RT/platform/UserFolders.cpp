@@ -20,6 +20,7 @@ std::string Home() {
     std::string home = Env("HOME");
     if (home.empty())
         if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
     return home.empty() ? std::string("/") : home;
 }
 
