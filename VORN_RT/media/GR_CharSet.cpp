@@ -1,6 +1,6 @@
 #include "VORN_RT/media/GR_CharSet.h"
 
-#include "VORN_RT/media/GR_AssetShim.h"
+#include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/Glyph.h"
 
 bool SameAssetName(const std::string& a, const std::string& b)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VORN_RT/media/GR_AssetShim.h"
+#include "VORN_RT/media/NimbraFolders.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "VORN_RT/media/GR_AssetShim.h"
+#include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/resources/ExFont.h"
 
 // ---- Font-name fields -------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/NimbraPng.h"
 #include "VORN_RT/media/NimbraXyz.h"
 #include "VORN_RT/platform/core/Streams.h"
@@ -431,10 +432,7 @@ void TNimbraSheet::Draw(int32_t x, int32_t y, const TNimbraSheet& source, const 
 
 void LoadImageFile(TBitmap& bitmap, const std::string& fileName) {
     uint8_t magic[4];
-    {
-        TFileStream stream(fileName, TFileStream::Mode::Read);
-        stream.ReadBuffer(magic, 4);
-    }
+    OpenAssetFile(fileName)->ReadBuffer(magic, 4);
     if (magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G')
         LoadPngFile(bitmap, fileName);
     else if (magic[0] == 'X' && magic[1] == 'Y' && magic[2] == 'Z' && magic[3] == '1')

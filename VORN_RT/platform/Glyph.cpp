@@ -1,9 +1,8 @@
 #include "VORN_RT/platform/Glyph.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "VORN_RT/platform/TextCodec.h"
 
 bool TGlyphMask::Empty() const
 {
@@ -49,23 +48,25 @@ void TGlyphCache::Flush()
 
 char32_t Cp932ToCodePoint(uint16_t code)
 {
-    char in[2];
-    size_t inLen = 0;
+    std::string in;
     if (code > 0xFF)
-        in[inLen++] = static_cast<char>(code >> 8);
-    in[inLen++] = static_cast<char>(code & 0xFF);
-    if (inLen == 1 && IsCp932LeadByte(static_cast<uint8_t>(in[0])))
+        in.push_back(static_cast<char>(code >> 8));
+    in.push_back(static_cast<char>(code & 0xFF));
+    if (in.size() == 1 && IsCp932LeadByte(static_cast<uint8_t>(in[0])))
         return 0;
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    std::string utf8;
+    if (!Cp932ToUtf8(in, utf8) || utf8.empty())
         return 0;
-    uint8_t out[8] = {};
-    char* inPtr = in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof out;
-    size_t rc = iconv(cd, &inPtr, &inLen, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || inLen != 0 || sizeof out - outLeft != 4)
-        return 0;
-    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
+    // One character: decode its UTF-8 form.
+    const auto* u = reinterpret_cast<const uint8_t*>(utf8.data());
+    const size_t n = utf8.size();
+    if (n == 1 && u[0] < 0x80)
+        return u[0];
+    if (n == 2 && (u[0] & 0xE0) == 0xC0)
+        return static_cast<char32_t>((u[0] & 0x1F) << 6 | (u[1] & 0x3F));
+    if (n == 3 && (u[0] & 0xF0) == 0xE0)
+        return static_cast<char32_t>((u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F));
+    if (n == 4 && (u[0] & 0xF8) == 0xF0)
+        return static_cast<char32_t>((u[0] & 0x07) << 18 | (u[1] & 0x3F) << 12 | (u[2] & 0x3F) << 6 | (u[3] & 0x3F));
+    return 0;
 }
