@@ -4,21 +4,11 @@
 #include "VORN_RT/data/StreamUtils.h"
 #include "support/AllKindsRecord.h"
 #include "support/ChunkBuilder.h"
+#include "support/RecordIO.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Save(TCatalogPersistent& item) {
-    TMemoryStream s;
-    item.SaveToStream(s);
-    return s.Bytes();
-}
-
-void Load(TCatalogPersistent& item, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    item.LoadFromStream(s);
-}
 
 TEST(CatalogRecord, AtItsDefaultsSavesOnlyTheAlwaysWrittenChunks) {
     TAllKinds rec;
@@ -29,7 +19,7 @@ TEST(CatalogRecord, AtItsDefaultsSavesOnlyTheAlwaysWrittenChunks) {
                          .Chunk(7, {0x00})        // empty list
                          .Chunk(8, {0x01, 0x01, 0x05, 0x00})  // its reset 5 is not its writer default
                          .End();
-    EXPECT_EQ(Save(rec), expected);
+    EXPECT_EQ(SaveBytes(rec), expected);
 }
 
 TEST(CatalogRecord, WithValuesSavesGoldenBytesAndLoadsBack) {
@@ -57,10 +47,10 @@ TEST(CatalogRecord, WithValuesSavesGoldenBytesAndLoadsBack) {
                          .Chunk(9, {0x00})
                          .Chunk(10, two)
                          .End();
-    EXPECT_EQ(Save(rec), expected);
+    EXPECT_EQ(SaveBytes(rec), expected);
 
     TAllKinds back;
-    Load(back, expected);
+    LoadBytes(back, expected);
     EXPECT_EQ(back.Int, 2000);
     EXPECT_EQ(back.Raw, 0xBEEF);
     EXPECT_EQ(back.BlockCount, 2);
@@ -79,11 +69,11 @@ TEST(CatalogRecord, ValueEqualToTheWriterDefaultReadsBackAsTheResetValue) {
     // The sub-record's writer default (0) differs from its reset value (5).
     TSubRecord sub;
     sub.Value = 0;
-    Bytes bytes = Save(sub);
+    Bytes bytes = SaveBytes(sub);
     EXPECT_EQ(bytes, (Bytes{0x00}));
     TSubRecord back;
     back.Value = 1;
-    Load(back, bytes);
+    LoadBytes(back, bytes);
     EXPECT_EQ(back.Value, 5);
 }
 
@@ -96,7 +86,7 @@ TEST(CatalogRecord, SkipsUnknownIdsAndWrongLengthChunks) {
                       .Chunk(1, {0x82, 0x2C, 0x55, 0x66})  // integer with surplus bytes
                       .End();
     TAllKinds rec;
-    Load(rec, bytes);
+    LoadBytes(rec, bytes);
     EXPECT_EQ(rec.Raw, 0x0102);
     EXPECT_EQ(rec.Flag, 1);
     EXPECT_EQ(rec.Real, 0.5);
@@ -108,7 +98,7 @@ TEST(CatalogRecord, BlockWriterNeverReadsPastTheBlock) {
     rec.BlockCount = 3;  // claims 6 bytes
     rec.Block = {7, 8};
     TAllKinds back;
-    Load(back, Save(rec));
+    LoadBytes(back, SaveBytes(rec));
     EXPECT_EQ(back.Block, (Bytes{7, 8, 0, 0, 0, 0}));
     EXPECT_EQ(BlockElement<uint16_t>(rec.Block, rec.BlockCount, 0, 0xFFFF), 0x0807);
     EXPECT_EQ(BlockElement<uint16_t>(rec.Block, rec.BlockCount, 1, 0xFFFF), 0xFFFF);  // beyond the block
@@ -127,7 +117,7 @@ class CatalogMalformed : public ::testing::TestWithParam<Malformed> {};
 TEST_P(CatalogMalformed, RaisesTheReadError) {
     TAllKinds rec;
     try {
-        Load(rec, GetParam().bytes);
+        LoadBytes(rec, GetParam().bytes);
         FAIL() << GetParam().what << ": no error";
     } catch (const EReadError& e) {
         EXPECT_STREQ(e.what(), "Stream read error") << GetParam().what;
@@ -157,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CatalogRecord, IntegerThatDoesNotEndInItsPayloadKeepsTheResetValue) {
     Bytes bytes = ChunkBuilder().Chunk(1, {0x81}).Chunk(11, {}).IntChunk(3, 4).End();
     TAllKinds rec;
-    Load(rec, bytes);
+    LoadBytes(rec, bytes);
     EXPECT_EQ(rec.Int, 7);
     EXPECT_EQ(rec.BlockCount, 4);  // the next chunk is read as it stands
 }
@@ -165,7 +155,7 @@ TEST(CatalogRecord, IntegerThatDoesNotEndInItsPayloadKeepsTheResetValue) {
 TEST(CatalogRecord, TruncatedRecordKeepsWhatItReadSoFar) {
     Bytes bytes = ChunkBuilder().IntChunk(1, 42).IntChunk(3, 8);
     TAllKinds rec;
-    EXPECT_THROW(Load(rec, bytes), EReadError);
+    EXPECT_THROW(LoadBytes(rec, bytes), EReadError);
     EXPECT_EQ(rec.Int, 42);
     EXPECT_EQ(rec.BlockCount, 8);
 }
@@ -193,7 +183,7 @@ TEST(CatalogRecord, AssignCopiesThroughTheByteForm) {
 
 TEST(CatalogList, RowsStandInIdOrderAndFindTakesTheSearch) {
     TRows rows;
-    Load(rows, ChunkBuilder().Int(2).Int(7).IntChunk(2, 70).End().Int(3).IntChunk(2, 30).End());
+    LoadBytes(rows, ChunkBuilder().Int(2).Int(7).IntChunk(2, 70).End().Int(3).IntChunk(2, 30).End());
     ASSERT_EQ(rows.Count(), 2);
     EXPECT_EQ(rows.ItemAt(0)->Id, 3);
     EXPECT_EQ(rows.ItemAt(1)->Id, 7);
@@ -207,7 +197,7 @@ TEST(CatalogList, RowsStandInIdOrderAndFindTakesTheSearch) {
 
 TEST(CatalogList, RepeatedRowIdReloadsTheRow) {
     TRows rows;
-    Load(rows, ChunkBuilder().Int(2).Int(1).IntChunk(2, 10).End().Int(1).StrChunk(1, "again").End());
+    LoadBytes(rows, ChunkBuilder().Int(2).Int(1).IntChunk(2, 10).End().Int(1).StrChunk(1, "again").End());
     ASSERT_EQ(rows.Count(), 1);
     EXPECT_EQ(rows.ItemAt(0)->Name, "again");
     EXPECT_EQ(rows.ItemAt(0)->Number, 0);  // the reload starts from the reset
@@ -216,7 +206,7 @@ TEST(CatalogList, RepeatedRowIdReloadsTheRow) {
 TEST(CatalogList, FailedLoadLeavesTheListEmpty) {
     TRows rows;
     rows.SetCount(3);
-    EXPECT_THROW(Load(rows, ChunkBuilder().Int(2).Int(1).End().Int(2).IntChunk(2, 1)), EReadError);
+    EXPECT_THROW(LoadBytes(rows, ChunkBuilder().Int(2).Int(1).End().Int(2).IntChunk(2, 1)), EReadError);
     EXPECT_EQ(rows.Count(), 0);
 }
 

@@ -2,21 +2,11 @@
 
 #include "VORN_RT/data/VD_Event.h"
 #include "support/ChunkBuilder.h"
+#include "support/RecordIO.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Save(TCatalogPersistent& item) {
-    TMemoryStream s;
-    item.SaveToStream(s);
-    return s.Bytes();
-}
-
-void Load(TCatalogPersistent& item, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    item.LoadFromStream(s);
-}
 
 std::unique_ptr<TVyrEventScriptLine> Line(int32_t code, int32_t indent, std::string text, std::vector<int32_t> params) {
     auto line = std::make_unique<TVyrEventScriptLine>();
@@ -89,7 +79,7 @@ TEST(EventScript, AssignSharesNothing) {
 
 TEST(EventPage, RecordWithoutChunksHasTheResetValues) {
     TVyrEventPageItem page;
-    Load(page, {0x00});
+    LoadBytes(page, {0x00});
     EXPECT_EQ(page.Condition.Flags, 0);
     EXPECT_EQ(page.Condition.Hero, 1);
     EXPECT_EQ(page.Direction, 2);
@@ -105,28 +95,28 @@ TEST(EventPage, RecordWithoutChunksHasTheResetValues) {
 
 TEST(EventPage, FreshPageWritesSizeFourAndAnEmptyListNoSize) {
     auto page = CatalogItemFactory<TVyrEventPageItem>(1);
-    Bytes fresh = Save(*page);
+    Bytes fresh = SaveBytes(*page);
     const Bytes tail = ChunkBuilder().IntChunk(51, 4).Chunk(52, {0, 0, 0, 0}).End();
     ASSERT_GE(fresh.size(), tail.size());
     EXPECT_EQ(Bytes(fresh.end() - static_cast<long>(tail.size()), fresh.end()), tail);
 
     auto& pageRef = static_cast<TVyrEventPageItem&>(*page);
     pageRef.Commands.Clear();
-    Bytes emptied = Save(pageRef);
+    Bytes emptied = SaveBytes(pageRef);
     const Bytes emptyTail = ChunkBuilder().Chunk(52, {}).End();
     EXPECT_EQ(Bytes(emptied.end() - static_cast<long>(emptyTail.size()), emptied.end()), emptyTail);
     TVyrEventPageItem back;
-    Load(back, emptied);
+    LoadBytes(back, emptied);
     EXPECT_EQ(back.Commands.Count(), 0);
 }
 
 TEST(EventPage, ScriptSizeAndBlockDisagreeing) {
     const Bytes block = {0x0A, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00};  // two lines
     TVyrEventPageItem page;
-    Load(page, ChunkBuilder().IntChunk(51, 4).Chunk(52, block).End());
+    LoadBytes(page, ChunkBuilder().IntChunk(51, 4).Chunk(52, block).End());
     ASSERT_EQ(page.Commands.Count(), 1);  // only the size's bytes
     EXPECT_EQ(page.Commands.GetLine(0).Code, 10);
-    Load(page, ChunkBuilder().IntChunk(51, 400).Chunk(52, block).End());
+    LoadBytes(page, ChunkBuilder().IntChunk(51, 400).Chunk(52, block).End());
     EXPECT_EQ(page.Commands.Count(), 2);  // never past the block
 }
 
@@ -155,7 +145,7 @@ TEST(EventPage, PageWithConditionRouteAndScriptRoundTrips) {
     page.Commands.Add(Line(0, 0, "", {}));
 
     TVyrEventPageItem back;
-    Load(back, Save(page));
+    LoadBytes(back, SaveBytes(page));
     EXPECT_EQ(back.Condition.Flags, 0x05);
     EXPECT_EQ(back.Condition.SwitchA, 12);
     EXPECT_EQ(back.Condition.Variable, 3);
@@ -178,7 +168,7 @@ TEST(EventPage, PageWithConditionRouteAndScriptRoundTrips) {
 
 TEST(EventItem, WithoutPagesChunkStillHasPageOne) {
     TVyrEvent events;
-    Load(events, ChunkBuilder().Int(1).Int(4).StrChunk(1, "Door").IntChunk(2, 6).IntChunk(3, 9).End());
+    LoadBytes(events, ChunkBuilder().Int(1).Int(4).StrChunk(1, "Door").IntChunk(2, 6).IntChunk(3, 9).End());
     TVyrEventItem& door = events.FindByID(4);
     EXPECT_EQ(door.Name, "Door");
     EXPECT_EQ(door.X, 6);

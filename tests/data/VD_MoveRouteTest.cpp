@@ -2,21 +2,11 @@
 
 #include "VORN_RT/data/VD_MoveRoute.h"
 #include "support/ChunkBuilder.h"
+#include "support/RecordIO.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Save(TVyrMoveRoute& route) {
-    TMemoryStream s;
-    route.SaveToStream(s);
-    return s.Bytes();
-}
-
-void Load(TVyrMoveRoute& route, const Bytes& bytes) {
-    TMemoryStream s(bytes);
-    route.LoadFromStream(s);
-}
 
 TEST(MoveRoute, DecodesCommandsWithTheirOperands) {
     TVyrMoveRoute route;
@@ -31,10 +21,10 @@ TEST(MoveRoute, DecodesCommandsWithTheirOperands) {
 
 TEST(MoveRoute, ResetRouteSavesOnlyItsEmptyBlock) {
     TVyrMoveRoute route;
-    EXPECT_EQ(Save(route), (Bytes{0x0C, 0x00, 0x00}));
+    EXPECT_EQ(SaveBytes(route), (Bytes{0x0C, 0x00, 0x00}));
     TVyrMoveRoute back;
     back.Repeat = 0;
-    Load(back, {0x0C, 0x00, 0x00});
+    LoadBytes(back, {0x0C, 0x00, 0x00});
     EXPECT_EQ(back.Count(), 0);
     EXPECT_EQ(back.Repeat, 1);
 }
@@ -62,7 +52,7 @@ TEST(MoveRoute, EveryOperandKindRoundTrips) {
     route.Skippable = 1;
 
     TVyrMoveRoute back;
-    Load(back, Save(route));
+    LoadBytes(back, SaveBytes(route));
     ASSERT_EQ(back.Count(), 4);
     EXPECT_EQ(back.GetCommand(0).SwitchId, 300);
     EXPECT_EQ(back.GetCommand(1).GraphicName, "Actor2");
@@ -91,9 +81,9 @@ TEST(MoveRoute, SameCommandsComparesCodesOnly) {
 
 TEST(MoveRoute, SizeBeyondTheBlockAndTruncatedCommands) {
     TVyrMoveRoute route;
-    Load(route, ChunkBuilder().IntChunk(11, 50).Chunk(12, {0x01, 0x02}).End());
+    LoadBytes(route, ChunkBuilder().IntChunk(11, 50).Chunk(12, {0x01, 0x02}).End());
     EXPECT_EQ(route.Count(), 2);
-    EXPECT_THROW(Load(route, ChunkBuilder().IntChunk(11, 2).Chunk(12, {0x22, 0x05}).End()), EReadError);
+    EXPECT_THROW(LoadBytes(route, ChunkBuilder().IntChunk(11, 2).Chunk(12, {0x22, 0x05}).End()), EReadError);
 }
 
 }  // namespace

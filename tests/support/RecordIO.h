@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers around the record byte form for table tests.
+// The byte form of a record or list, loading one from bytes, and small checks
+// around them for table tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
