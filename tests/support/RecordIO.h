@@ -1,6 +1,5 @@
 #pragma once
-// The byte form of a record or list, loading one from bytes, and small checks
-// around them for table tests.
+// Small helpers around the record byte form for table tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
