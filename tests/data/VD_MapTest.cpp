@@ -7,6 +7,8 @@
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/platform/core/Random.h"
 #include "support/ChunkBuilder.h"
 #include "support/RecordIO.h"
 #include "support/TempFolder.h"
@@ -378,6 +380,270 @@ TEST(MapRecord, WrapKindsSetTheLayerAxes) {
             EXPECT_EQ(layer->WrapsHorizontally, h);
             EXPECT_EQ(layer->WrapsVertically, v);
         }
+    }
+}
+
+// ---- generator --------------------------------------------------------------
+
+enum : uint16_t { kBase = 5001, kWall = 5002, kWall2 = 5003, kFloor = 5004, kDecoA = 5005, kDecoB = 5006 };
+
+struct TGenSetup {
+    int32_t width = 20, height = 15;
+    uint8_t tall = 0, closed = 1, decoA = 1, decoB = 1;
+    int32_t wide = 0, roomW = 4, roomH = 2;
+};
+
+void Prepare(TVyrMap& map, const TGenSetup& s) {
+    map.Clear();
+    map.Id = 1;
+    map.Width = s.width;
+    map.Height = s.height;
+    map.LowerLayer.Resize(s.width, s.height);
+    map.UpperLayer.Resize(s.width, s.height);
+    map.TallWalls = s.tall;
+    map.ClosedBorder = s.closed;
+    map.FloorDecorationA = s.decoA;
+    map.FloorDecorationB = s.decoB;
+    map.WidePassages = s.wide;
+    map.RoomWidth = s.roomW;
+    map.RoomHeight = s.roomH;
+}
+
+std::array<uint16_t, 18> LowerTiles(uint16_t base = kBase) {
+    return {base, kWall, kWall2, kFloor, kDecoA, kDecoB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+std::array<uint16_t, 18> UpperTiles() {
+    std::array<uint16_t, 18> t{};
+    for (int i = 6; i < 18; ++i) t[static_cast<size_t>(i)] = static_cast<uint16_t>(10000 + i);
+    return t;
+}
+
+bool IsFloor(int32_t tile) { return tile == kFloor || tile == kDecoA || tile == kDecoB; }
+
+// Every anchor in one 4-connected floor region.
+bool Connected(const TVyrMapLayer& layer, const std::vector<std::pair<int32_t, int32_t>>& anchors) {
+    std::vector<uint8_t> seen(layer.Cells.size(), 0);
+    std::vector<std::pair<int32_t, int32_t>> todo{anchors[0]};
+    seen[static_cast<size_t>(anchors[0].second * layer.Width + anchors[0].first)] = 1;
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        const int32_t dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int i = 0; i < 4; ++i) {
+            const int32_t nx = x + dx[i], ny = y + dy[i];
+            if (nx < 0 || ny < 0 || nx >= layer.Width || ny >= layer.Height || !IsFloor(layer.GetTile(nx, ny))) continue;
+            uint8_t& s = seen[static_cast<size_t>(ny * layer.Width + nx)];
+            if (!s) {
+                s = 1;
+                todo.push_back({nx, ny});
+            }
+        }
+    }
+    for (auto [x, y] : anchors)
+        if (!seen[static_cast<size_t>(y * layer.Width + x)]) return false;
+    return true;
+}
+
+TEST(DungeonGenerator, EveryStyleReachesEveryAnchorByFloor) {
+    const TGenSetup setups[] = {
+        {20, 15, 0, 1, 1, 1, 0, 4, 2}, {20, 15, 1, 1, 0, 1, 1, 4, 2}, {33, 21, 1, 0, 1, 0, 0, 7, 5},
+        {7, 9, 0, 1, 1, 1, 2, 1, 1},   {3, 4, 1, 1, 1, 1, 0, 4, 2},   {64, 6, 0, 0, 0, 0, 1, -9, 40},
+    };
+    int32_t runs = 0;
+    for (const TGenSetup& s : setups)
+        for (int32_t style = 0; style < 4; ++style)
+            for (uint32_t seed = 1; seed <= 20; ++seed) {
+                TVyrMap map;
+                Prepare(map, s);
+                TVyrMapTree tree;
+                RandSeed = seed * 7919u;
+                // Anchors strictly inside the ring, so a closed border cannot cut them off.
+                auto inside = [&](int32_t size) { return size > 2 ? 1 + Random(size - 2) : 0; };
+                std::vector<std::pair<int32_t, int32_t>> anchors;
+                for (int32_t e = 0; e < static_cast<int32_t>(seed % 4); ++e) {
+                    TVyrEventItem* event = map.Events.Add();
+                    event->X = inside(s.width);
+                    event->Y = inside(s.height);
+                    anchors.push_back({event->X, event->Y});
+                }
+                TVyrEventItem* edge = map.Events.Add();
+                edge->X = 0;
+                edge->Y = s.height / 2;
+                anchors.push_back({1, s.height / 2});
+                const int32_t px = inside(s.width), py = inside(s.height);
+                anchors.push_back({px, py});
+                tree.StartPosition.MapId[2] = 1;
+                tree.StartPosition.X[2] = inside(s.width);
+                tree.StartPosition.Y[2] = inside(s.height);
+                anchors.push_back({tree.StartPosition.X[2], tree.StartPosition.Y[2]});
+
+                map.UpperLayer.Generate(true, style, -1, -1, map.Events, tree, UpperTiles());
+                map.LowerLayer.Generate(false, style, px, py, map.Events, tree, LowerTiles());
+                const TVyrMapLayer& layer = map.LowerLayer;
+                ASSERT_EQ(layer.Cells.size(), static_cast<size_t>(s.width * s.height));
+                for (uint16_t tile : layer.Cells) ASSERT_TRUE(IsFloor(tile) || tile == kBase || tile == kWall || tile == kWall2) << tile;
+                for (auto [x, y] : anchors) ASSERT_TRUE(IsFloor(layer.GetTile(x, y))) << style << " " << seed << " " << x << "," << y;
+                ASSERT_TRUE(Connected(layer, anchors)) << "style " << style << " seed " << seed << " " << s.width << "x" << s.height;
+                for (size_t i = 0; i < map.UpperLayer.Cells.size(); ++i) {
+                    const uint16_t tile = map.UpperLayer.Cells[i];
+                    if (style != 3) ASSERT_EQ(tile, 10000);
+                    else ASSERT_TRUE(tile == 10000 || (tile >= 10006 && tile <= 10017)) << tile;
+                }
+                // Groups never cover an anchor of the upper layer.
+                for (int32_t e = 0; e < map.Events.Count(); ++e) {
+                    const TVyrEventItem* event = map.Events.ItemAt(e);
+                    const int32_t ex = event->X == 0 ? 1 : event->X == s.width - 1 ? s.width - 2 : event->X;
+                    const int32_t ey = event->Y == 0 ? 1 : event->Y == s.height - 1 ? s.height - 2 : event->Y;
+                    ASSERT_EQ(map.UpperLayer.GetTile(ex, ey), 10000);
+                }
+                ++runs;
+            }
+    EXPECT_EQ(runs, 6 * 4 * 20);
+}
+
+TEST(DungeonGenerator, HallLayoutWithoutTallWallsOrDecoration) {
+    for (uint16_t base : {uint16_t{kBase}, uint16_t{4000}}) {
+        TVyrMap map;
+        Prepare(map, {20, 15, 0, 1, 0, 0, 0, 4, 2});
+        TVyrMapTree tree;
+        RandSeed = 12345;
+        map.LowerLayer.Generate(false, 3, -1, -1, map.Events, tree, LowerTiles(base));
+        const TVyrMapLayer& layer = map.LowerLayer;
+        for (int32_t y = 0; y < 15; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const int32_t tile = layer.GetTile(x, y);
+                if (x == 0 || x == 19 || y == 14) {
+                    if (base == kBase) EXPECT_EQ(tile, kBase) << x << "," << y;
+                    else EXPECT_EQ(TileIdToKind(tile), 6) << x << "," << y;
+                } else {
+                    EXPECT_EQ(tile, y == 0 ? kWall : kFloor) << x << "," << y;
+                }
+            }
+        if (base == 4000) {
+            EXPECT_EQ(layer.GetTile(0, 0), 4024);   // wall to the right, floor below right
+            EXPECT_EQ(layer.GetTile(19, 0), 4016);  // wall to the left
+            EXPECT_EQ(layer.GetTile(0, 14), 4002);  // floor only up to the right
+        }
+    }
+}
+
+TEST(DungeonGenerator, PartyCellIsFloorInEveryStyleEvenOnTheClosedBorder) {
+    const std::pair<int32_t, int32_t> spots[] = {{0, 0}, {19, 14}, {0, 7}, {10, 14}, {3, -50}, {400, 400}};
+    for (int32_t style = 0; style < 5; ++style)
+        for (auto [px, py] : spots) {
+            TVyrMap map;
+            Prepare(map, {20, 15, 1, 1, 1, 1, 0, 4, 2});
+            TVyrMapTree tree;
+            RandSeed = static_cast<uint32_t>(style * 31 + px);
+            map.LowerLayer.Generate(false, style, px, py, map.Events, tree, LowerTiles());
+            EXPECT_TRUE(IsFloor(map.LowerLayer.GetTile(std::clamp(px, 0, 19), std::clamp(py, 0, 14)))) << style << " " << px;
+        }
+}
+
+TEST(DungeonGenerator, EventOnTheLeftEdgeBecomesAnAnchorOneColumnIn) {
+    TVyrMap map;
+    Prepare(map, {20, 15, 0, 1, 1, 1, 0, 4, 2});
+    TVyrEventItem* event = map.Events.Add();
+    event->X = 0;
+    event->Y = 5;
+    TVyrMapTree tree;
+    for (int32_t style = 0; style < 3; ++style) {
+        RandSeed = 77;
+        map.LowerLayer.Generate(false, style, -1, -1, map.Events, tree, LowerTiles());
+        EXPECT_TRUE(IsFloor(map.LowerLayer.GetTile(1, 5)));
+        EXPECT_EQ(map.LowerLayer.GetTile(0, 5), kBase);
+    }
+}
+
+TEST(DungeonGenerator, UpperLayerDrawsOnlyForTheGroupsThatAreOn) {
+    // Preparation draws two per random anchor and one per anchor for the
+    // shuffle; the hall then draws once per cell for each group that is on.
+    const TGenSetup s{30, 12, 1, 1, 1, 1, 0, 4, 2};
+    for (auto [b, c] : {std::pair{1, 1}, std::pair{0, 1}, std::pair{0, 0}}) {
+        TVyrMap map;
+        Prepare(map, s);
+        map.UpperGroupB = static_cast<uint8_t>(b);
+        map.UpperGroupC = static_cast<uint8_t>(c);
+        TVyrMapTree tree;
+        RandSeed = 4242;
+        map.UpperLayer.Generate(true, 3, -1, -1, map.Events, tree, UpperTiles());
+        const uint32_t after = RandSeed;
+        const int32_t anchors = (30 + 12) / 100 + 5;
+        const int32_t cells = (12 - 3 - 2 + 1) * (30 - 3);
+        RandSeed = 4242;
+        for (int32_t i = 0; i < anchors * 3 + cells * (1 + b + c); ++i) Random(1);
+        EXPECT_EQ(after, RandSeed) << b << c;
+    }
+    // Any style but the hall leaves only the fill tile and draws just the preparation.
+    TVyrMap map;
+    Prepare(map, s);
+    map.UpperLayer.Cells.assign(map.UpperLayer.Cells.size(), 10077);
+    TVyrMapTree tree;
+    RandSeed = 9;
+    map.UpperLayer.Generate(true, 1, -1, -1, map.Events, tree, UpperTiles());
+    EXPECT_EQ(map.UpperLayer.Cells, std::vector<uint16_t>(360, 10000));
+}
+
+TEST(DungeonGenerator, ASeedFixesTheLayout) {
+    for (int32_t style = 0; style < 4; ++style) {
+        std::vector<uint16_t> layouts[2];
+        for (auto& layout : layouts) {
+            TVyrMap map;
+            Prepare(map, {41, 29, 1, 1, 1, 1, 1, 5, 3});
+            TVyrMapTree tree;
+            RandSeed = 2024;
+            map.LowerLayer.Generate(false, style, 5, 5, map.Events, tree, LowerTiles(4000));
+            layout = map.LowerLayer.Cells;
+        }
+        EXPECT_EQ(layouts[0], layouts[1]);
+    }
+}
+
+TEST(DungeonGenerator, DegenerateInputsFinish) {
+    struct Case {
+        TGenSetup setup;
+        int32_t style;
+        uint16_t floor;
+        int32_t events;
+        int32_t eventX, eventY;
+        bool generates;
+    };
+    const Case cases[] = {
+        {{2, 10}, 2, kFloor, 0, 0, 0, false},
+        {{10, 3}, 2, kFloor, 0, 0, 0, false},
+        {{20, 15}, 2, 0, 0, 0, 0, false},
+        {{3, 4}, 2, kFloor, 0, 0, 0, true},
+        {{3, 4, 1, 1, 1, 1, 3}, 1, kFloor, 2, 1, 1, true},
+        {{20, 15, 1, 1, 1, 1, 2147483647, 2147483647, 2147483647}, 1, kFloor, 2, 5, 5, true},
+        {{20, 15, 0, 0, 1, 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1}, 1, kFloor, 2, 5, 5, true},
+        {{20, 15, 1, 1, 1, 1, 0, 4, 2}, 0, kFloor, 3, -1000000000, 1000000000, true},
+        {{60, 60, 0, 1, 1, 1, 0, 1, 1}, 1, kFloor, 3000, 0, 0, true},
+        {{200, 4, 0, 0, 1, 1, 1, 4, 2}, 2, kFloor, 0, 0, 0, true},
+        {{4, 200, 1, 0, 1, 1, 0, 4, 2}, 2, kFloor, 0, 0, 0, true},
+        {{20, 15}, 9, kFloor, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        TVyrMap map;
+        Prepare(map, c.setup);
+        RandSeed = 5;
+        for (int32_t e = 0; e < c.events; ++e) {
+            TVyrEventItem* event = map.Events.Add();
+            event->X = c.events > 100 ? Random(c.setup.width) : c.eventX;
+            event->Y = c.events > 100 ? Random(c.setup.height) : c.eventY;
+        }
+        TVyrMapTree tree;
+        tree.StartPosition.MapId.fill(1);
+        tree.StartPosition.X.fill(-7);
+        tree.StartPosition.Y.fill(1 << 30);
+        auto tiles = LowerTiles();
+        tiles[3] = c.floor;
+        const auto before = map.LowerLayer.Cells;
+        map.LowerLayer.Generate(false, c.style, c.setup.width - 1, 0, map.Events, tree, tiles);
+        map.UpperLayer.Generate(true, 3, -1, -1, map.Events, tree, UpperTiles());
+        ASSERT_EQ(map.LowerLayer.Cells.size(), before.size());
+        if (!c.generates) EXPECT_EQ(map.LowerLayer.Cells, before);
+        else EXPECT_TRUE(IsFloor(map.LowerLayer.GetTile(c.setup.width - 1, 0)));
     }
 }
 
