@@ -10,7 +10,6 @@
 
 namespace {
 
-const char kMapMagic[] = "VyrMapUnit";
 constexpr int64_t kMaxMapCells = int64_t{1} << 24;
 
 // Pattern of each variant; 47 to 49 have none.
@@ -241,13 +240,13 @@ void TVyrBaseMapUnit::LoadFromFile(const std::string& fileName) {
         std::string& name;
         ~TForget() { name.clear(); }
     } forget{sourceName_};
-    if (ReadBerString(stream) != kMapMagic) throw EReadError(kVyrWrongMagicMessage);
+    if (ReadBerString(stream) != kMagic) throw EReadError(kVyrWrongMagicMessage);
     LoadFromStream(stream);
 }
 
 void TVyrBaseMapUnit::SaveToFile(const std::string& fileName) {
     TMemoryStream stream;
-    WriteBerString(stream, kMapMagic);
+    WriteBerString(stream, kMagic);
     SaveToStream(stream);
     stream.SaveToFile(fileName);
     Modified = false;
