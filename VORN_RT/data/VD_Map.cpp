@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/platform/core/Files.h"
+#include "VORN_RT/platform/core/Random.h"
 
 namespace {
 
-const char kMapMagic[] = "VyrMapUnit";
-const char kWrongMagic[] = "Event script referenced a \"shigunichi\" that does not exist.";
 constexpr int64_t kMaxMapCells = int64_t{1} << 24;
 
 // Pattern of each variant; 47 to 49 have none.
@@ -240,13 +240,13 @@ void TVyrBaseMapUnit::LoadFromFile(const std::string& fileName) {
         std::string& name;
         ~TForget() { name.clear(); }
     } forget{sourceName_};
-    if (ReadBerString(stream) != kMapMagic) throw EReadError(kWrongMagic);
+    if (ReadBerString(stream) != kMagic) throw EReadError(kVyrWrongMagicMessage);
     LoadFromStream(stream);
 }
 
 void TVyrBaseMapUnit::SaveToFile(const std::string& fileName) {
     TMemoryStream stream;
-    WriteBerString(stream, kMapMagic);
+    WriteBerString(stream, kMagic);
     SaveToStream(stream);
     stream.SaveToFile(fileName);
     Modified = false;
@@ -406,4 +406,350 @@ void TVyrMap::PreloadCharSets() {
         throw;
     }
     CharSetGraphic->Trim();
+}
+
+// ---- TVyrMapLayer.Generate --------------------------------------------------
+
+namespace {
+
+struct TPoint {
+    int32_t x, y;
+};
+
+// The work data of one generator call. Every access is checked: a cell outside
+// the map reads as occupied (not 0) and ignores writes, so no anchor or walk
+// can reach past the grids.
+class TDungeonGrid {
+public:
+    TDungeonGrid(int32_t width, int32_t height)
+        : width_(width), height_(height), cells_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+
+    bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+    uint16_t Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : 1; }
+    void Set(int32_t x, int32_t y, uint16_t value) {
+        if (Inside(x, y)) cells_[Index(x, y)] = value;
+    }
+    bool Empty(int32_t x, int32_t y) const { return Get(x, y) == 0; }
+    void Row(int32_t y, int32_t x0, int32_t x1, uint16_t value) {
+        for (int32_t x = std::min(x0, x1); x <= std::max(x0, x1); ++x) Set(x, y, value);
+    }
+    void Column(int32_t x, int32_t y0, int32_t y1, uint16_t value) {
+        for (int32_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y) Set(x, y, value);
+    }
+    void Ring(uint16_t value) {
+        Row(0, 0, width_ - 1, value);
+        Row(height_ - 1, 0, width_ - 1, value);
+        Column(0, 0, height_ - 1, value);
+        Column(width_ - 1, 0, height_ - 1, value);
+    }
+
+private:
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    }
+    int32_t width_, height_;
+    std::vector<uint16_t> cells_;
+};
+
+// Room marks of the rooms style: 30000 + walk number. Marks are 32-bit and the
+// unmarked value lies outside every mark, however many anchors there are.
+class TMarkGrid {
+public:
+    static constexpr uint32_t kUnmarked = 0xFFFFFFFFu;
+    TMarkGrid(int32_t width, int32_t height)
+        : width_(width), height_(height), cells_(static_cast<size_t>(width) * static_cast<size_t>(height), kUnmarked) {}
+    bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+    uint32_t Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : kUnmarked; }
+    void Set(int32_t x, int32_t y, uint32_t mark) {
+        if (Inside(x, y)) cells_[Index(x, y)] = mark;
+    }
+
+private:
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    }
+    int32_t width_, height_;
+    std::vector<uint32_t> cells_;
+};
+
+class TDungeonGenerator {
+public:
+    TDungeonGenerator(TVyrMapLayer& layer, const TVyrMap& map, std::array<uint16_t, 18> tiles)
+        : layer_(layer), map_(map), t_(tiles), w_(layer.Width), h_(layer.Height), g_(w_, h_) {
+        if (!map.FloorDecorationA) t_[4] = t_[3];
+        if (!map.FloorDecorationB) t_[5] = t_[3];
+        top_ = map.TallWalls ? 2 : 1;
+    }
+
+    void PlacePoints(int32_t partyX, int32_t partyY, const TVyrEvent& events, const TVyrMapTree& tree);
+    void GenerateUpper(int32_t style);
+    void GenerateLower(int32_t style);
+
+private:
+    uint16_t F() const { return t_[3]; }
+    TPoint ClampIntoMap(int32_t x, int32_t y) const {
+        return {std::clamp(x, 0, w_ - 1), std::clamp(y, 0, h_ - 1)};
+    }
+    void PlaceGroup(bool& flag, int32_t x, int32_t y, int first, int32_t chance, bool enabled, bool testOwnCell);
+    void Corridor(TPoint s, TPoint p, TPoint& next);
+    void Corridors();
+    void Rooms();
+    void StampRoom(TMarkGrid& m, int32_t x, int32_t y, uint32_t mark);
+    void Maze();
+    void Wander(int32_t x, int32_t y, int32_t heading, int32_t rowStep);
+    void Paint(int32_t x, int32_t y, uint16_t pen) {
+        layer_.PenTile = pen;
+        layer_.UpdateAutoTileArea(x, y);
+    }
+
+    TVyrMapLayer& layer_;
+    const TVyrMap& map_;
+    std::array<uint16_t, 18> t_;
+    int32_t w_, h_;
+    int32_t top_ = 1;
+    TDungeonGrid g_;
+    std::vector<TPoint> points_;
+};
+
+void TDungeonGenerator::PlacePoints(int32_t partyX, int32_t partyY, const TVyrEvent& events, const TVyrMapTree& tree) {
+    const int32_t e = events.Count();
+    const int64_t n = static_cast<int64_t>(e) + (static_cast<int64_t>(w_) + h_) / 100 + 5;
+    points_.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < e; ++i) {
+        const TVyrEventItem* event = events.ItemAt(i);
+        // An event outside the map is first brought onto it.
+        TPoint p = ClampIntoMap(event->X, event->Y);
+        if (p.x == 0) p.x = 1;
+        else if (p.x == w_ - 1) p.x -= 1;
+        if (p.y == 0) p.y = 1;
+        else if (p.y == h_ - 1) p.y -= 1;
+        points_[static_cast<size_t>(i)] = p;
+    }
+    for (size_t i = static_cast<size_t>(e); i < points_.size(); ++i) {
+        points_[i].x = Random(w_ - 2) + 1;
+        points_[i].y = Random(h_ - 3) + 2;
+    }
+    for (int32_t j = 1; j <= 3; ++j)
+        if (tree.StartPosition.MapOf(j) == map_.Id)
+            points_[static_cast<size_t>(e + j)] = ClampIntoMap(tree.StartPosition.XOf(j), tree.StartPosition.YOf(j));
+    if (partyX >= 0) points_[static_cast<size_t>(e)] = ClampIntoMap(partyX, partyY);
+    const int32_t count = static_cast<int32_t>(points_.size());
+    for (int32_t j = 0; j < count; ++j) std::swap(points_[static_cast<size_t>(j)], points_[static_cast<size_t>(Random(count))]);
+}
+
+// One 2x2 group: tiles T[first] .. T[first+3] at (x, y), (x+1, y), (x, y+1),
+// (x+1, y+1). Groups A and C test each later cell against the tile placed in
+// the cell before it, group B against its own tile.
+void TDungeonGenerator::PlaceGroup(bool& flag, int32_t x, int32_t y, int first, int32_t chance, bool enabled,
+                                   bool testOwnCell) {
+    if (enabled && Random(chance) == 0) flag = true;
+    const uint16_t fill = layer_.FillTile;
+    const int32_t dx[4] = {0, 1, 0, 1};
+    const int32_t dy[4] = {0, 0, 1, 1};
+    if (!g_.Empty(x, y)) flag = false;
+    for (int c = 1; c < 4; ++c) {
+        const uint16_t tested = t_[static_cast<size_t>(first + (testOwnCell ? c : c - 1))];
+        if (tested != fill && !g_.Empty(x + dx[c], y + dy[c])) flag = false;
+    }
+    if (!flag) return;
+    for (int c = 0; c < 4; ++c) {
+        const uint16_t tile = t_[static_cast<size_t>(first + c)];
+        layer_.SetTile(x + dx[c], y + dy[c], tile);
+        g_.Set(x + dx[c], y + dy[c], tile);
+    }
+}
+
+void TDungeonGenerator::GenerateUpper(int32_t style) {
+    layer_.Fill();
+    if (style != 3) return;
+    for (const TPoint& p : points_) g_.Set(p.x, p.y, 1);
+    bool flag = false;
+    for (int32_t y = top_; y <= h_ - 3; ++y)
+        for (int32_t x = 1; x <= w_ - 3; ++x) {
+            PlaceGroup(flag, x, y, 6, 32, true, false);
+            PlaceGroup(flag, x, y, 10, 64, map_.UpperGroupB != 0, true);
+            PlaceGroup(flag, x, y, 14, 128, map_.UpperGroupC != 0, false);
+        }
+}
+
+// A path from S to P; Next becomes the point the following path starts from.
+// Every range includes both of its ends, in whichever order they come.
+void TDungeonGenerator::Corridor(TPoint s, TPoint p, TPoint& next) {
+    const uint16_t f = F();
+    const bool shapeA = s.x == p.x || s.y == p.y || Random(2) == 0;
+    next = p;
+    if (shapeA) {
+        if (s.x < p.x) {
+            for (int32_t x = s.x; x <= p.x; ++x) {
+                g_.Set(x, s.y, f);
+                if (Random(16) == 15) next = {x, s.y};
+            }
+            g_.Column(p.x, s.y, p.y, f);
+        } else {
+            for (int32_t x = p.x; x <= s.x; ++x) {
+                g_.Set(x, p.y, f);
+                if (Random(16) == 15) next = {x, p.y};
+            }
+            g_.Column(s.x, s.y, p.y, f);
+        }
+    } else if (s.x < p.x) {
+        g_.Row(p.y, s.x, p.x, f);
+        g_.Column(s.x, s.y, p.y, f);
+    } else {
+        g_.Row(s.y, p.x, s.x, f);
+        g_.Column(p.x, s.y, p.y, f);
+    }
+}
+
+void TDungeonGenerator::Corridors() {
+    TPoint next = points_[0];
+    for (size_t i = 0; i + 1 < points_.size(); ++i) Corridor(i == 0 ? points_[0] : next, points_[i + 1], next);
+}
+
+void TDungeonGenerator::StampRoom(TMarkGrid& m, int32_t x, int32_t y, uint32_t mark) {
+    const int64_t halfW = map_.RoomWidth / 2;
+    const int64_t halfH = map_.RoomHeight / 2;
+    const int64_t left = std::max<int64_t>(0, x - (Random(2) + halfW));
+    const int64_t top = std::max<int64_t>(0, y - (Random(2) + halfH));
+    const int64_t right = std::min<int64_t>(x + Random(2) + halfW, w_ - 1);
+    const int64_t bottom = std::min<int64_t>(y + Random(2) + halfH, h_ - 1);
+    for (int64_t yy = top; yy <= bottom; ++yy)
+        for (int64_t xx = left; xx <= right; ++xx) m.Set(static_cast<int32_t>(xx), static_cast<int32_t>(yy), mark);
+}
+
+void TDungeonGenerator::Rooms() {
+    TMarkGrid m(w_, h_);
+    auto visit = [&](int32_t x, int32_t y, uint32_t mark) {
+        const uint32_t old = m.Get(x, y);
+        if (old != TMarkGrid::kUnmarked && old != mark) StampRoom(m, x, y, mark);
+        m.Set(x, y, mark);
+    };
+    for (size_t i = 0; i + 1 < points_.size(); ++i) {
+        const uint32_t mark = 30000u + static_cast<uint32_t>(i);
+        const TPoint a = points_[i];
+        const TPoint b = points_[i + 1];
+        const int32_t sx = a.x < b.x ? 1 : -1;
+        for (int32_t x = a.x; x != b.x; x += sx) visit(x, a.y, mark);
+        const int32_t sy = a.y < b.y ? 1 : -1;
+        for (int32_t y = a.y; y != b.y; y += sy) visit(b.x, y, mark);
+    }
+    for (size_t i = 0; i < points_.size(); ++i) StampRoom(m, points_[i].x, points_[i].y, 30000u + static_cast<uint32_t>(i));
+    for (int32_t y = 0; y < h_; ++y)
+        for (int32_t x = 0; x < w_; ++x) g_.Set(x, y, m.Get(x, y) != TMarkGrid::kUnmarked ? F() : 0);
+}
+
+// Runs of RowStep rows or 4 columns from (X, Y) until a run meets a cell that
+// is not solid; the first draw must keep the heading or nothing is carved.
+void TDungeonGenerator::Wander(int32_t x, int32_t y, int32_t heading, int32_t rowStep) {
+    static constexpr int32_t kDx[4] = {0, 1, 0, -1};
+    static constexpr int32_t kDy[4] = {-1, 0, 1, 0};
+    int32_t previous = heading;
+    for (bool first = true;; first = false) {
+        int32_t d = Random(8);
+        if (d > 3) d = heading;
+        if (d == (previous + 2) % 4) d = (d + 1) % 4;
+        if (first && d != heading) return;
+        const int32_t length = kDy[d] != 0 ? rowStep : 4;
+        for (int32_t i = 0; i < length; ++i) {
+            const int32_t cx = x + kDx[d] * i;
+            const int32_t cy = y + kDy[d] * i;
+            if (!g_.Empty(cx, cy)) return;
+            g_.Set(cx, cy, F());
+        }
+        x += kDx[d] * length;
+        y += kDy[d] * length;
+        previous = d;
+    }
+}
+
+void TDungeonGenerator::Maze() {
+    g_.Ring(F());
+    const bool tall = map_.TallWalls != 0;
+    const int32_t rowStep = map_.WidePassages >= 1 ? (tall ? 6 : 5) : (tall ? 8 : 6);
+    for (int64_t y = 1; y < h_ - 1; y += rowStep) {
+        Wander(1, static_cast<int32_t>(y), 1, rowStep);
+        Wander((w_ - 2) / 4 * 4 + 1, static_cast<int32_t>(y), 3, rowStep);
+    }
+    for (int64_t x = 1; x < w_ - 1; x += 4) {
+        Wander(static_cast<int32_t>(x), 1, 2, rowStep);
+        Wander(static_cast<int32_t>(x), (h_ - 2) / 4 * 4 + 1, 0, rowStep);
+    }
+    Corridors();
+    g_.Ring(0);
+}
+
+void TDungeonGenerator::GenerateLower(int32_t style) {
+    const uint16_t f = F();
+    std::fill(layer_.Cells.begin(), layer_.Cells.end(), t_[0]);
+    switch (style) {
+    case 0: Corridors(); break;
+    case 1: Rooms(); break;
+    case 2: Maze(); break;
+    case 3:
+        for (int32_t y = top_; y <= h_ - 1; ++y) g_.Row(y, 1, w_ - 1, f);
+        break;
+    default: break;
+    }
+    layer_.PenTile = t_[0];
+    for (int32_t y = 0; y < h_; ++y)
+        for (int32_t x = 0; x < w_; ++x) layer_.UpdateAutoTileArea(x, y);
+    if (map_.WidePassages > 0) {
+        for (int32_t y = 1; y <= h_ - 1; ++y)
+            for (int32_t x = 1; x <= w_ - 2; ++x)
+                if (!g_.Empty(x + 1, y)) g_.Set(x, y, g_.Get(x + 1, y));
+        for (int32_t y = 1; y <= h_ - 2; ++y)
+            for (int32_t x = 1; x <= w_ - 1; ++x)
+                if (!g_.Empty(x, y + 1)) g_.Set(x, y, g_.Get(x, y + 1));
+    }
+    static constexpr int32_t kAroundDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static constexpr int32_t kAroundDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (const TPoint& p : points_)
+        for (int i = 0; i < 8; ++i) g_.Set(p.x + kAroundDx[i], p.y + kAroundDy[i], f);
+    if (map_.ClosedBorder) g_.Ring(0);
+    for (const TPoint& p : points_) g_.Set(p.x, p.y, f);
+    for (int32_t y = 0; y < h_; ++y)
+        for (int32_t x = 0; x < w_; ++x) {
+            if (g_.Get(x, y) != f) continue;
+            const int32_t r = Random(16);
+            if (r >= 1 && r <= 3) g_.Set(x, y, t_[4]);
+            else if (r == 4) g_.Set(x, y, t_[5]);
+        }
+    for (int32_t y = 0; y < h_; ++y)
+        for (int32_t x = 0; x < w_; ++x)
+            if (!g_.Empty(x, y)) Paint(x, y, g_.Get(x, y));
+    const bool tall = map_.TallWalls != 0;
+    for (int32_t y = 1; y <= h_ - 1; ++y)
+        for (int32_t x = 0; x < w_; ++x) {
+            if (g_.Empty(x, y)) continue;
+            uint16_t first = 0;
+            uint16_t second = 0;
+            if (g_.Empty(x, y - 1)) {
+                first = t_[1];
+                // A one-row gap between two floors becomes floor.
+                if (y >= 2 && !g_.Empty(x, y - 2)) first = f;
+            }
+            if (tall && y >= 2 && g_.Empty(x, y - 1) && g_.Empty(x, y - 2)) {
+                second = t_[2];
+                if (y >= 3 && !g_.Empty(x, y - 3)) {
+                    second = f;
+                    first = f;
+                }
+            }
+            if (first != 0) Paint(x, y - 1, first);
+            if (second != 0) Paint(x, y - 2, second);
+        }
+}
+
+}  // namespace
+
+void TVyrMapLayer::Generate(bool upper, int32_t style, int32_t partyX, int32_t partyY, const TVyrEvent& events,
+                            const TVyrMapTree& tree, std::array<uint16_t, 18> tiles) {
+    // Anchors are drawn with Random(width - 2) and Random(height - 3); a floor
+    // of 0 would carve nothing and leave a maze wander running for ever.
+    if (!Map || Width < 3 || Height < 4) return;
+    if (!upper && tiles[3] == 0) return;
+    TDungeonGenerator generator(*this, *Map, tiles);
+    generator.PlacePoints(partyX, partyY, events, tree);
+    if (upper) generator.GenerateUpper(style);
+    else generator.GenerateLower(style);
 }

@@ -91,6 +91,7 @@ private:
 
 class TVyrBaseMapUnit : public TCatalogItem {
 public:
+    static constexpr char kMagic[] = "VyrMapUnit";
     bool Modified = false;
 
     // Clears, then reads the magic and the record from FileName (found
