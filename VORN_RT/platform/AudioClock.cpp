@@ -1,5 +1,6 @@
 #include "VORN_RT/platform/AudioClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -190,4 +191,19 @@ void AudioAdvanceClock(uint32_t milliseconds) {
         FirePeriodicHeadless(now);
         AudioPump();
     }
+}
+
+int AudioMulDiv(int64_t a, int64_t b, int64_t c) {
+    if (c == 0) return -1;
+    int64_t p = a * b;
+    bool negative = (p < 0) != (c < 0);
+    int64_t ap = p < 0 ? -p : p, ac = c < 0 ? -c : c;
+    int64_t q = (ap + ac / 2) / ac;
+    if (negative) q = -q;
+    return static_cast<int>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
+int FadePercent(uint32_t now, uint32_t start, int duration) {
+    if (duration <= 0) return 100;
+    return AudioMulDiv(static_cast<int64_t>(static_cast<uint32_t>(now - start)), 100, duration);
 }

@@ -32,3 +32,10 @@ void AudioPump();
 // at a time, firing periodic timers, then main-thread timers and posted work,
 // at each step.
 void AudioAdvanceClock(uint32_t milliseconds);
+
+// A x B / C rounded to the nearest (halves away from zero), in 64 bits and
+// clamped to 32; -1 when C is 0.
+int AudioMulDiv(int64_t a, int64_t b, int64_t c);
+// How far a fade of Duration ms that began at Start has come by Now, in
+// percent (not clamped); 100 for a duration of 0 or less.
+int FadePercent(uint32_t now, uint32_t start, int duration);
