@@ -91,7 +91,7 @@ TEST_F(MidiPlay, LoopsToControllerOneHundredEleven) {
     Load(TMidiBuilder()
              .Track({{0, {0x90, 60, 100}}, {480, {0xB0, 111, 0}}, {0, {0x90, 62, 100}}, {480, {0x90, 64, 100}}})
              .Build());
-    uint32_t t0 = Start();
+    Start();
     AudioAdvanceClock(141 + 1200);
     EXPECT_TRUE(player->Looped());
     auto notes = midi.log.Find(0x90);
