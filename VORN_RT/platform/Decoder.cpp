@@ -49,10 +49,20 @@ void AppendFrame(const AVFrame* frame, int channels, std::vector<uint8_t>& out) 
     }
 }
 
+// FFmpeg's own log would only repeat what the exceptions say.
+void Quiet() {
+    static const bool once = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)once;
+}
+
 }  // namespace
 
 std::vector<uint8_t> DecodeMsAdpcm(int channels, int rate, int blockAlign, const uint8_t* data,
                                    size_t count) {
+    Quiet();
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_MS);
     if (!codec) throw EVornError("No MS ADPCM decoder");
     std::unique_ptr<AVCodecContext, TCodecFree> ctx(avcodec_alloc_context3(codec));
@@ -145,6 +155,7 @@ struct TAudioFileSource::TImpl {
 TAudioFileSource::TAudioFileSource(const std::string& fileName) : impl_(std::make_unique<TImpl>()) {
     TImpl& m = *impl_;
     if (!m.packet || !m.frame) throw EOutOfMemory();
+    Quiet();
     int rc = avformat_open_input(&m.format, fileName.c_str(), nullptr, nullptr);
     if (rc < 0) throw EVornError(fileName + ": " + AvError(rc));
     rc = avformat_find_stream_info(m.format, nullptr);
