@@ -146,15 +146,19 @@ void TStaticVoice::MixInto(float* out, int frames, float left, float right) {
     const int16_t* s = sound_->samples.data();
     const double step = static_cast<double>(frequency_) / kMixerRate;
     constexpr float scale = 1.0f / 32768.0f;
-    for (int i = 0; i < frames; ++i) {
-        if (cursor_ >= static_cast<double>(total)) {
-            if (!loop_ || total == 0) {
-                playing_ = false;
-                cursor_ = 0;
-                return;
-            }
-            cursor_ = std::fmod(cursor_, static_cast<double>(total));
+    // A cursor at or past the end stops the voice, or wraps it when looping.
+    auto atEnd = [&] {
+        if (cursor_ < static_cast<double>(total)) return false;
+        if (!loop_ || total == 0) {
+            playing_ = false;
+            cursor_ = 0;
+            return true;
         }
+        cursor_ = std::fmod(cursor_, static_cast<double>(total));
+        return false;
+    };
+    if (atEnd()) return;
+    for (int i = 0; i < frames; ++i) {
         int64_t a = static_cast<int64_t>(cursor_);
         float t = static_cast<float>(cursor_ - static_cast<double>(a));
         int64_t b = a + 1;
@@ -164,6 +168,7 @@ void TStaticVoice::MixInto(float* out, int frames, float left, float right) {
         out[2 * i] += (l0 + (l1 - l0) * t) * scale * left;
         out[2 * i + 1] += (r0 + (r1 - r0) * t) * scale * right;
         cursor_ += step;
+        if (atEnd()) return;
     }
 }
 
