@@ -25,7 +25,7 @@ public:
         if (!settings_) throw EVornError("MIDI synthesiser settings cannot be created");
         fluid_settings_setnum(settings_, "synth.sample-rate", kMixerRate);
         fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
-        fluid_settings_setnum(settings_, "synth.gain", 0.6);
+        fluid_settings_setnum(settings_, "synth.gain", 0.4);
         synth_ = new_fluid_synth(settings_);
         if (!synth_) {
             delete_fluid_settings(settings_);
