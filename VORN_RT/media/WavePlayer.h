@@ -70,6 +70,7 @@ public:
     // The mixer voice of buffer I (0..3), null while nothing is loaded.
     TStaticVoice* Voice(int i) const { return buffers_[static_cast<size_t>(i & 3)].get(); }
     int FadeLevel(int i) const { return fadeLevel_[static_cast<size_t>(i & 3)]; }
+    TWavePlayer* Owner() const { return owner_; }
 
 private:
     template <class F> void ForEach(int index, F f);
