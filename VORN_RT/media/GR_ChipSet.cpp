@@ -261,12 +261,6 @@ TVyrChipSetGraphic::TVyrChipSetGraphic()
     Analyse();
 }
 
-void TVyrChipSetGraphic::SetWaterAnimation(int32_t pattern, int32_t speed)
-{
-    waterPattern_ = pattern;
-    waterSpeed_ = speed;
-}
-
 void TVyrChipSetGraphic::LoadSheet(const std::string& fileName)
 {
     if (fileName == FileName)
@@ -342,9 +336,10 @@ void TVyrChipSetGraphic::DrawTile(TNimbraBoard& board, int32_t x, int32_t y, int
         const int corners = (tileId % 1000) / 50;
         const TQuarterSet& table = kind == 0 ? WaterATable[shape] : kind == 1 ? WaterBTable[shape] : DeepWaterTable[shape];
         const TQuarterSet& cornerSet = kind == 2 ? DeepWaterCorners : WaterCorners;
-        const uint32_t step = waterSpeed_ != 0 ? counter / 12 : counter / 24;
+        const bool fast = Tileset && Tileset->WaterSpeed != 0;
+        const uint32_t step = fast ? counter / 12 : counter / 24;
         int frame;
-        if (waterPattern_ != 0) {
+        if (Tileset && Tileset->WaterPattern != 0) {
             frame = static_cast<int>(step % 3);
         } else {
             frame = static_cast<int>(step % 4);
@@ -409,10 +404,10 @@ int32_t TVyrChipSetGraphic::LinkedAutotile(int32_t kind) const
 void TVyrChipSetGraphic::SetChipSet(const TVyrChipSetItem* tileset)
 {
     Tileset = tileset;
-    LoadSheet(std::string());
+    LoadSheet(tileset ? tileset->SheetName : std::string());
 }
 
-void TVyrChipSetGraphic::BindChipSet(int32_t /*tilesetId*/)
+void TVyrChipSetGraphic::BindChipSet(int32_t tilesetId)
 {
-    SetChipSet(nullptr);
+    SetChipSet(Tilesets ? &Tilesets->FindByID(tilesetId) : nullptr);
 }

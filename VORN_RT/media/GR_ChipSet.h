@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "VORN_RT/data/VD_ChipSet.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/media/NimbraSheet.h"
-
-class TVyrChipSetItem;
 
 // A cell of the sheet in units of 8 pixels: x in the low byte, y in the high.
 using TChipCell = uint16_t;
@@ -62,19 +61,17 @@ public:
     void SetColorKey(bool on) { Sheet.Transparent = on; }
     void SetOpacityLevel(int32_t level) { Sheet.Opacity = 255 - 30 * level; }
 
-    // The map's binding by tileset id, looked up in the tileset table.
+    // The map's binding by tileset id, looked up in Tilesets (its "does not
+    // exist" error passes through); without a table nothing is bound.
     void BindChipSet(int32_t tilesetId) override;
 
     // Re-runs the analysis after the sheet's pixels were set by hand (tests,
     // the sample tools).
     void Analyse();
 
-    // The water options of the bound tileset: pattern 0 cycles the frames
-    // 0, 1, 2, 1, another value 0, 1, 2; speed 0 holds a frame for 24 frames,
-    // another value for 12. SetChipSet takes them from the record.
-    void SetWaterAnimation(int32_t pattern, int32_t speed);
 
-    const TVyrChipSetItem* Tileset = nullptr;
+    const TVyrChipSetItem* Tileset = nullptr;  // not owned
+    const TVyrChipSet* Tilesets = nullptr;     // the database's tileset table, not owned
     std::string FileName;
     TNimbraSheet Sheet;
     std::array<TVyrChipKindRecord, ChipKindRecordCount> KindRecords{};
@@ -84,9 +81,6 @@ private:
     void DrawQuarters(TNimbraBoard& board, int32_t x, int32_t y, int32_t half, TChipCell base,
                       const TChipQuarter (&quarters)[4]);
     void DrawCell(TNimbraBoard& board, int32_t x, int32_t y, int32_t size, int cellX, int cellY);
-
-    int32_t waterPattern_ = 0;
-    int32_t waterSpeed_ = 0;
 };
 
 // Base cell of each kind 0 to 17.

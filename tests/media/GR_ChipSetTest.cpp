@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "VORN_RT/media/GR_ChipSet.h"
+#include "TestFolder.h"
+#include "VORN_RT/media/NimbraFolders.h"
 #include "support/SheetFixtures.h"
 
 namespace {
@@ -92,7 +94,10 @@ TEST_F(ChipSetTest, TileIdsDrawTheirCells)
 
 TEST_F(ChipSetTest, WaterOptionsOfTheTileset)
 {
-    chips.SetWaterAnimation(1, 1);  // frames 0, 1, 2 of 12 game frames each
+    TVyrChipSetItem tileset;  // no picture: the marked sheet stays
+    tileset.WaterPattern = 1;  // frames 0, 1, 2
+    tileset.WaterSpeed = 1;    // of 12 game frames each
+    chips.SetChipSet(&tileset);
     const int32_t anims[] = {0, 12, 24, 36, 47};
     const int expectedX[] = {0, 2, 4, 0, 0};
     for (int i = 0; i < 5; ++i)
@@ -171,6 +176,40 @@ TEST_F(ChipSetTest, OpacityLevel)
 {
     chips.SetOpacityLevel(2);
     EXPECT_EQ(chips.Sheet.Opacity, 195);
+}
+
+TEST(ChipSetLoadTest, LoadsTheTilesetPictureOnceByName)
+{
+    TTestFolder game;
+    TNimbraSheet picture;
+    picture.SetSize(ChipSetWidth, ChipSetHeight);
+    MarkCells(picture);
+    picture.FillRect(Bounds(192, 0, 16, 16), 0);
+    SetTracingPalette(picture);
+    game.Write("ChipSet/World.png", SheetPng(picture));
+    SetGamePath(game.Path());
+
+    TVyrChipSet table;
+    TVyrChipSetItem& row = *table.GetOrCreate(3);
+    row.SheetName = "world";
+    TVyrChipSetGraphic chips;
+    chips.Tilesets = &table;
+    chips.BindChipSet(3);
+    EXPECT_EQ(chips.Tileset, &row);
+    EXPECT_EQ(chips.FileName, "world");
+    EXPECT_EQ(chips.Sheet.ScanLine(0)[8], 2);
+    EXPECT_TRUE(chips.KindRecords[18].IsEmpty);
+    EXPECT_TRUE(chips.IsOpaque(5001));
+
+    // The same picture again is not reloaded.
+    chips.Sheet.ScanLine(0)[8] = 99;
+    chips.BindChipSet(3);
+    EXPECT_EQ(chips.Sheet.ScanLine(0)[8], 99);
+
+    EXPECT_THROW(chips.BindChipSet(4), EVornError);
+    row.SheetName = "Missing";
+    EXPECT_THROW(chips.SetChipSet(&row), EVornError);
+    SetGamePath("");
 }
 
 }  // namespace

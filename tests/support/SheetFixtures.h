@@ -3,7 +3,11 @@
 // index its own RGB565 value, and the reverse of it for reading boards.
 #include <cstdint>
 
+#include <vector>
+
+#include "VORN_RT/media/NimbraPng.h"
 #include "VORN_RT/media/NimbraSheet.h"
+#include "VORN_RT/platform/core/Streams.h"
 
 // Index i shows as red = i mod 32, green = i div 32 (at most 7), blue = 0.
 inline void SetTracingPalette(TNimbraSheet& sheet)
@@ -49,4 +53,20 @@ struct TCellPos {
 inline TCellPos CellAt(const TNimbraBoard& board, int x, int y)
 {
     return {TracedIndexAt(board, x, y) - 1, TracedIndexAt(board, x + 1, y) - 1};
+}
+
+// The sheet's indexes and palette as an 8-bit PNG file.
+inline std::vector<uint8_t> SheetPng(const TNimbraSheet& sheet)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+    bitmap.SetSize(sheet.Width(), sheet.Height());
+    for (int y = 0; y < sheet.Height(); ++y)
+        for (int x = 0; x < sheet.Width(); ++x)
+            bitmap.ScanLine(y)[x] = sheet.ScanLine(y)[x];
+    bitmap.Palette = sheet.Palette;
+    bitmap.PaletteCount = 256;
+    TMemoryStream out;
+    WritePng(bitmap, out);
+    return out.Bytes();
 }
