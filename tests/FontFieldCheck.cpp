@@ -5,13 +5,11 @@
 // the first text. Writes those 12 bytes as the font changer's "header.dat".
 //
 //   vorn_fontfield_check EXECUTABLE HEADER_DAT
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -21,16 +19,13 @@ int Fail(const std::string& message)
     return 1;
 }
 
-size_t Count(const std::vector<char>& data, size_t from, const std::string& what, size_t& first)
+size_t Count(const std::string& data, size_t from, const std::string& what, size_t& first)
 {
     size_t n = 0;
     first = std::string::npos;
-    auto it = data.begin() + static_cast<std::ptrdiff_t>(std::min(from, data.size()));
-    while ((it = std::search(it, data.end(), what.begin(), what.end())) != data.end()) {
+    for (size_t at = data.find(what, from); at != std::string::npos; at = data.find(what, at + 1))
         if (n++ == 0)
-            first = static_cast<size_t>(it - data.begin());
-        ++it;
-    }
+            first = at;
     return n;
 }
 
@@ -41,7 +36,7 @@ int main(int argc, char** argv)
     if (argc != 3)
         return Fail("usage: vorn_fontfield_check EXECUTABLE HEADER_DAT");
     std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (data.empty())
         return Fail(std::string("cannot read ") + argv[1]);
 
