@@ -1,0 +1,294 @@
+#include "VORN_RT/data/DataBaseObj.h"
+
+#include <limits>
+#include <vector>
+
+#include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/platform/core/Files.h"
+
+TVyrDataBase* VyrDataBase = nullptr;
+TVyrPlayer* VyrPlayer = nullptr;
+TVyrJob* VyrJob = nullptr;
+TVyrSkill* VyrSkill = nullptr;
+TVyrItem* VyrItem = nullptr;
+TVyrMonster* VyrMonster = nullptr;
+TVyrMonGroup* VyrMonGroup = nullptr;
+#ifdef VORN_HAVE_GROUND
+TVyrGround* VyrGround = nullptr;
+#endif
+#ifdef VORN_HAVE_ATTRIB
+TVyrAttrib* VyrAttrib = nullptr;
+#endif
+#ifdef VORN_HAVE_STATUS
+TVyrStatus* VyrStatus = nullptr;
+#endif
+#ifdef VORN_HAVE_ANIMATION
+TVyrAnimation* VyrAnimation = nullptr;
+#endif
+#ifdef VORN_HAVE_CHIPSET
+TVyrChipSet* VyrChipSet = nullptr;
+#endif
+TVyrVocabulary* VyrVocabulary = nullptr;
+TVyrSystem* VyrSystem = nullptr;
+TVyrSwitch* VyrSwitch = nullptr;
+TVyrVariable* VyrVariable = nullptr;
+#ifdef VORN_HAVE_CMNEVENT
+TVyrCommonEvent* VyrCommonEvent = nullptr;
+#endif
+TVyrAnimation2* VyrAnimation2 = nullptr;
+TVyrBattle* VyrBattle = nullptr;
+
+namespace {
+const char kWrongMagic[] = "Event script referenced a \"shigunichi\" that does not exist.";
+
+std::string& GameFolderStore() {
+    static std::string folder;
+    return folder;
+}
+
+// A stamp of 32 bits that still changes whenever the 64-bit one does in practice.
+int32_t FoldAge(int64_t age) {
+    uint64_t bits = static_cast<uint64_t>(age);
+    return static_cast<int32_t>(static_cast<uint32_t>(bits ^ (bits >> 32)));
+}
+}  // namespace
+
+TVyrDataBase::TVyrDataBase() {
+    Player = std::make_unique<TVyrPlayer>();
+    Job = std::make_unique<TVyrJob>();
+    Skill = std::make_unique<TVyrSkill>();
+    Item = std::make_unique<TVyrItem>();
+    Monster = std::make_unique<TVyrMonster>();
+    MonGroup = std::make_unique<TVyrMonGroup>();
+#ifdef VORN_HAVE_GROUND
+    Ground = std::make_unique<TVyrGround>();
+#endif
+#ifdef VORN_HAVE_ATTRIB
+    Attrib = std::make_unique<TVyrAttrib>();
+#endif
+#ifdef VORN_HAVE_STATUS
+    Status = std::make_unique<TVyrStatus>();
+#endif
+#ifdef VORN_HAVE_ANIMATION
+    Animation = std::make_unique<TVyrAnimation>();
+#endif
+#ifdef VORN_HAVE_CHIPSET
+    ChipSet = std::make_unique<TVyrChipSet>();
+#endif
+    Vocabulary = std::make_unique<TVyrVocabulary>();
+    System = std::make_unique<TVyrSystem>();
+    Switch = std::make_unique<TVyrSwitch>();
+    Variable = std::make_unique<TVyrVariable>();
+#ifdef VORN_HAVE_CMNEVENT
+    CommonEvent = std::make_unique<TVyrCommonEvent>();
+#endif
+    Animation2 = std::make_unique<TVyrAnimation2>();
+    Battle = std::make_unique<TVyrBattle>();
+    Reset();
+    previous_ = VyrDataBase;
+    Bind();
+}
+
+TVyrDataBase::~TVyrDataBase() {
+    if (VyrDataBase != this) return;
+    if (previous_) {
+        previous_->Bind();
+        return;
+    }
+    VyrDataBase = nullptr;
+    VyrPlayer = nullptr;
+    VyrJob = nullptr;
+    VyrSkill = nullptr;
+    VyrItem = nullptr;
+    VyrMonster = nullptr;
+    VyrMonGroup = nullptr;
+#ifdef VORN_HAVE_GROUND
+    VyrGround = nullptr;
+#endif
+#ifdef VORN_HAVE_ATTRIB
+    VyrAttrib = nullptr;
+#endif
+#ifdef VORN_HAVE_STATUS
+    VyrStatus = nullptr;
+#endif
+#ifdef VORN_HAVE_ANIMATION
+    VyrAnimation = nullptr;
+#endif
+#ifdef VORN_HAVE_CHIPSET
+    VyrChipSet = nullptr;
+#endif
+    VyrVocabulary = nullptr;
+    VyrSystem = nullptr;
+    VyrSwitch = nullptr;
+    VyrVariable = nullptr;
+#ifdef VORN_HAVE_CMNEVENT
+    VyrCommonEvent = nullptr;
+#endif
+    VyrAnimation2 = nullptr;
+    VyrBattle = nullptr;
+}
+
+void TVyrDataBase::Bind() {
+    VyrDataBase = this;
+    VyrPlayer = Player.get();
+    VyrJob = Job.get();
+    VyrSkill = Skill.get();
+    VyrItem = Item.get();
+    VyrMonster = Monster.get();
+    VyrMonGroup = MonGroup.get();
+#ifdef VORN_HAVE_GROUND
+    VyrGround = Ground.get();
+#endif
+#ifdef VORN_HAVE_ATTRIB
+    VyrAttrib = Attrib.get();
+#endif
+#ifdef VORN_HAVE_STATUS
+    VyrStatus = Status.get();
+#endif
+#ifdef VORN_HAVE_ANIMATION
+    VyrAnimation = Animation.get();
+#endif
+#ifdef VORN_HAVE_CHIPSET
+    VyrChipSet = ChipSet.get();
+#endif
+    VyrVocabulary = Vocabulary.get();
+    VyrSystem = System.get();
+    VyrSwitch = Switch.get();
+    VyrVariable = Variable.get();
+#ifdef VORN_HAVE_CMNEVENT
+    VyrCommonEvent = CommonEvent.get();
+#endif
+    VyrAnimation2 = Animation2.get();
+    VyrBattle = Battle.get();
+}
+
+void TVyrDataBase::ResetTable(TCatalog& table, int32_t n) {
+    table.Clear();
+    for (int32_t id = 1; id <= n; ++id) table.GetOrCreate(id);
+}
+
+void TVyrDataBase::Reset() {
+    ResetTable(*Player, 1);
+    ResetTable(*Job, 1);
+    ResetTable(*Skill, 1);
+    ResetTable(*Item, 1);
+    ResetTable(*Monster, 1);
+    ResetTable(*MonGroup, 1);
+#ifdef VORN_HAVE_GROUND
+    ResetTable(*Ground, 1);
+#endif
+#ifdef VORN_HAVE_ATTRIB
+    ResetTable(*Attrib, 1);
+#endif
+#ifdef VORN_HAVE_STATUS
+    ResetTable(*Status, 1);
+#endif
+#ifdef VORN_HAVE_ANIMATION
+    ResetTable(*Animation, 1);
+#endif
+#ifdef VORN_HAVE_CHIPSET
+    ResetTable(*ChipSet, 1);
+#endif
+    ResetTable(*Switch, 1);
+    ResetTable(*Variable, 1);
+#ifdef VORN_HAVE_CMNEVENT
+    ResetTable(*CommonEvent, 1);
+#endif
+    ResetTable(*Animation2, 1);
+    Vocabulary->Clear();
+    System->Clear();
+    Battle->Clear();
+    LoadedSize = 0;
+    LoadedAge = 0;
+}
+
+TCatalogPersistent* TVyrDataBase::TableOfChunk(int32_t id) const {
+    switch (id) {
+    case 11: return Player.get();
+    case 12: return Skill.get();
+    case 13: return Item.get();
+    case 14: return Monster.get();
+    case 15: return MonGroup.get();
+#ifdef VORN_HAVE_GROUND
+    case 16: return Ground.get();
+#endif
+#ifdef VORN_HAVE_ATTRIB
+    case 17: return Attrib.get();
+#endif
+#ifdef VORN_HAVE_STATUS
+    case 18: return Status.get();
+#endif
+#ifdef VORN_HAVE_ANIMATION
+    case 19: return Animation.get();
+#endif
+#ifdef VORN_HAVE_CHIPSET
+    case 20: return ChipSet.get();
+#endif
+    case 21: return Vocabulary.get();
+    case 22: return System.get();
+    case 23: return Switch.get();
+    case 24: return Variable.get();
+#ifdef VORN_HAVE_CMNEVENT
+    case 25: return CommonEvent.get();
+#endif
+    case 29: return Battle.get();
+    case 30: return Job.get();
+    case 32: return Animation2.get();
+    default: return nullptr;
+    }
+}
+
+void TVyrDataBase::LoadFromStream(TStream& stream) {
+    if (ReadBerString(stream) != kDataBaseMagic) throw EReadError(kWrongMagic);
+    while (stream.Position() < stream.Size()) {
+        int32_t id = ReadBerInt(stream);
+        int32_t length = ReadBerInt(stream);
+        int64_t start = stream.Position();
+        // A length that points backwards or past the end of the file is damage:
+        // skipping by it could loop forever or leave the data.
+        if (length < 0 || length > stream.Size() - start) throw EReadError();
+        if (TCatalogPersistent* table = TableOfChunk(id)) {
+            TStreamView payload(stream, start + length);
+            table->LoadFromStream(payload);
+        }
+        stream.SetPosition(start + length);
+    }
+}
+
+void TVyrDataBase::LoadFromFile(const std::string& fileName) {
+    TFileStream file(fileName, TFileStream::Mode::Read);
+    int64_t size = file.Size();
+    int32_t age = FoldAge(FileAge(file.FileName()));
+    if (size != LoadedSize || age != LoadedAge) {
+        Reset();
+        LoadedSize = static_cast<int32_t>(size);
+        LoadedAge = age;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    file.ReadBuffer(bytes.data(), size);
+    TMemoryStream memory(std::move(bytes));
+    LoadFromStream(memory);
+}
+
+void TVyrDataBase::LoadFromGameFolder() {
+    const std::string& folder = GameFolder();
+    LoadFromFile((folder.empty() ? std::string() : IncludeTrailingPathDelimiter(folder)) + kDataBaseFileName);
+}
+
+void TVyrDataBase::SetGameFolder(const std::string& folder) { GameFolderStore() = folder; }
+
+const std::string& TVyrDataBase::GameFolder() { return GameFolderStore(); }
+
+int32_t DataBaseConditionCount() {
+#ifdef VORN_HAVE_STATUS
+    if (VyrStatus) return VyrStatus->Count();
+#endif
+    return std::numeric_limits<int32_t>::max();
+}
+
+int32_t DataBaseAttributeCount() {
+#ifdef VORN_HAVE_ATTRIB
+    if (VyrAttrib) return VyrAttrib->Count();
+#endif
+    return std::numeric_limits<int32_t>::max();
+}
