@@ -93,6 +93,9 @@ public:
     TVyrDataBase(const TVyrDataBase&) = delete;
     TVyrDataBase& operator=(const TVyrDataBase&) = delete;
 
+    // Makes this the process database until another one is created or activated.
+    void Activate() { Bind(); }
+
     static void ResetTable(TCatalog& table, int32_t n);
     // Every list table to one row (Id 1) in its reset state, the three
     // records reset, LoadedSize and LoadedAge 0.
