@@ -3,29 +3,30 @@
 #include <algorithm>
 
 #include "VORN_RT/data/VD_Battle.h"
-#include "support/FieldTable.h"
+#include "support/FieldRoundTrip.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 TEST(Battle, EveryChunkLandsInItsField) {
-    ExpectChunksLandInFields<TVyrBattle>({
-        {{2, &TVyrBattle::AutoPlacement}, {6, &TVyrBattle::Option6}, {7, &TVyrBattle::Layout},
-         {16, &TVyrBattle::DefeatCommonEvent}, {20, &TVyrBattle::SmallWindows}, {26, &TVyrBattle::DefeatMap},
-         {27, &TVyrBattle::DefeatX}, {28, &TVyrBattle::DefeatY}, {29, &TVyrBattle::DefeatFacing}},
-        {{9, &TVyrBattle::Option9}, {24, &TVyrBattle::TransparentWindows}, {25, &TVyrBattle::DefeatTeleport}},
-        {},
+    using B = TVyrBattle;
+    ExpectFieldsRoundTrip<B>({
+        IntSpec<B>(2, &B::AutoPlacement, 0), IntSpec<B>(6, &B::Option6, 0), IntSpec<B>(7, &B::Layout, 0),
+        ByteSpec<B>(9, &B::Option9, 1), IntSpec<B>(16, &B::DefeatCommonEvent, 1), IntSpec<B>(20, &B::SmallWindows, 0),
+        ByteSpec<B>(24, &B::TransparentWindows, 0), ByteSpec<B>(25, &B::DefeatTeleport, 0),
+        IntSpec<B>(26, &B::DefeatMap, 1), IntSpec<B>(27, &B::DefeatX, 0), IntSpec<B>(28, &B::DefeatY, 0),
+        IntSpec<B>(29, &B::DefeatFacing, 0),
     });
-    ExpectChunksLandInFields<TVyrCBADataItem>({
-        {{2, &TVyrCBADataItem::Value}, {3, &TVyrCBADataItem::DrawingMode}, {4, &TVyrCBADataItem::WeaponSprite},
-         {5, &TVyrCBADataItem::MovementStyle}, {6, &TVyrCBADataItem::MotionAnimation},
-         {7, &TVyrCBADataItem::RangedValue1}, {9, &TVyrCBADataItem::RangedValue2},
-         {12, &TVyrCBADataItem::RangedValue3}, {13, &TVyrCBADataItem::Animation}, {14, &TVyrCBADataItem::Pose}},
-        {{8, &TVyrCBADataItem::Ranged}},
-        {},
+    using C = TVyrCBADataItem;
+    ExpectFieldsRoundTrip<C>({
+        IntSpec<C>(2, &C::Value, 0), IntSpec<C>(3, &C::DrawingMode, 0), IntSpec<C>(4, &C::WeaponSprite, 0),
+        IntSpec<C>(5, &C::MovementStyle, 0), IntSpec<C>(6, &C::MotionAnimation, 0),
+        IntSpec<C>(7, &C::RangedValue1, 0), ByteSpec<C>(8, &C::Ranged, 0), IntSpec<C>(9, &C::RangedValue2, 0),
+        IntSpec<C>(12, &C::RangedValue3, 0), IntSpec<C>(13, &C::Animation, 1), IntSpec<C>(14, &C::Pose, 3),
     });
-    ExpectChunksLandInFields<TVyrBattleCMDItem>({{{2, &TVyrBattleCMDItem::Kind}}, {}, {{1, &TVyrBattleCMDItem::Name}}});
+    using M = TVyrBattleCMDItem;
+    ExpectFieldsRoundTrip<M>({StrSpec<M>(1, &M::Name), IntSpec<M>(2, &M::Kind, 0)});
 }
 
 TEST(Battle, RecordWithoutChunksHasTheResetValues) {

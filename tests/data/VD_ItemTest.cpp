@@ -2,7 +2,7 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Item.h"
-#include "support/FieldTable.h"
+#include "support/FieldRoundTrip.h"
 
 namespace {
 
@@ -10,19 +10,26 @@ using Bytes = std::vector<uint8_t>;
 using I = TVyrItemItem;
 
 TEST(Item, EveryChunkLandsInItsField) {
-    ExpectChunksLandInFields<I>({
-        {{5, &I::Price}, {6, &I::Uses}, {11, &I::Attack}, {12, &I::Defence}, {13, &I::Spirit}, {14, &I::Agility},
-         {16, &I::AttackSpCost}, {17, &I::HitRate}, {18, &I::CriticalBonus}, {20, &I::WeaponAnimation},
-         {32, &I::HpPercent}, {33, &I::HpAmount}, {34, &I::SpPercent}, {35, &I::SpAmount}, {41, &I::BoostMaxHp},
-         {42, &I::BoostMaxSp}, {43, &I::BoostAttack}, {44, &I::BoostDefence}, {45, &I::BoostSpirit},
-         {46, &I::BoostAgility}, {53, &I::Skill}, {55, &I::Switch}, {67, &I::ConditionChance},
-         {68, &I::ConditionMode}, {69, &I::Option}, {75, &I::WeaponMotion1}, {76, &I::WeaponMotion2}},
-        {{3, &I::Kind}, {15, &I::TwoHanded}, {21, &I::WeaponGivesInitiative}, {22, &I::WeaponAttacksTwice},
-         {23, &I::WeaponAttacksAll}, {24, &I::WeaponIgnoresEvasion}, {25, &I::ArmorPreventsCritical},
-         {26, &I::ArmorRaisesEvasion}, {27, &I::ArmorHalvesSpCost}, {28, &I::ArmorBlocksTerrainDamage},
-         {29, &I::Cursed}, {31, &I::WholeParty}, {37, &I::MapOnly}, {38, &I::DeadTargetsOnly},
-         {51, &I::ActAsSkillUser}, {57, &I::SwitchOnMap}, {58, &I::SwitchInBattle}, {71, &I::UsableEquipment}},
-        {{1, &I::Name}, {2, &I::Description}},
+    ExpectFieldsRoundTrip<I>({
+        StrSpec<I>(1, &I::Name), StrSpec<I>(2, &I::Description), ByteSpec<I>(3, &I::Kind, 0),
+        IntSpec<I>(5, &I::Price, 0), IntSpec<I>(6, &I::Uses, 1), IntSpec<I>(11, &I::Attack, 0),
+        IntSpec<I>(12, &I::Defence, 0), IntSpec<I>(13, &I::Spirit, 0), IntSpec<I>(14, &I::Agility, 0),
+        ByteSpec<I>(15, &I::TwoHanded, 0), IntSpec<I>(16, &I::AttackSpCost, 0), IntSpec<I>(17, &I::HitRate, 90),
+        IntSpec<I>(18, &I::CriticalBonus, 0), IntSpec<I>(20, &I::WeaponAnimation, 1),
+        ByteSpec<I>(21, &I::WeaponGivesInitiative, 0), ByteSpec<I>(22, &I::WeaponAttacksTwice, 0),
+        ByteSpec<I>(23, &I::WeaponAttacksAll, 0), ByteSpec<I>(24, &I::WeaponIgnoresEvasion, 0),
+        ByteSpec<I>(25, &I::ArmorPreventsCritical, 0), ByteSpec<I>(26, &I::ArmorRaisesEvasion, 0),
+        ByteSpec<I>(27, &I::ArmorHalvesSpCost, 0), ByteSpec<I>(28, &I::ArmorBlocksTerrainDamage, 0),
+        ByteSpec<I>(29, &I::Cursed, 0), ByteSpec<I>(31, &I::WholeParty, 0), IntSpec<I>(32, &I::HpPercent, 0),
+        IntSpec<I>(33, &I::HpAmount, 0), IntSpec<I>(34, &I::SpPercent, 0), IntSpec<I>(35, &I::SpAmount, 0),
+        ByteSpec<I>(37, &I::MapOnly, 0), ByteSpec<I>(38, &I::DeadTargetsOnly, 0), IntSpec<I>(41, &I::BoostMaxHp, 0),
+        IntSpec<I>(42, &I::BoostMaxSp, 0), IntSpec<I>(43, &I::BoostAttack, 0), IntSpec<I>(44, &I::BoostDefence, 0),
+        IntSpec<I>(45, &I::BoostSpirit, 0), IntSpec<I>(46, &I::BoostAgility, 0),
+        ByteSpec<I>(51, &I::ActAsSkillUser, 0), IntSpec<I>(53, &I::Skill, 1), IntSpec<I>(55, &I::Switch, 1),
+        ByteSpec<I>(57, &I::SwitchOnMap, 1), ByteSpec<I>(58, &I::SwitchInBattle, 0),
+        IntSpec<I>(67, &I::ConditionChance, 0), IntSpec<I>(68, &I::ConditionMode, 0), IntSpec<I>(69, &I::Option, -1),
+        ByteSpec<I>(71, &I::UsableEquipment, 0), IntSpec<I>(75, &I::WeaponMotion1, 0),
+        IntSpec<I>(76, &I::WeaponMotion2, 0),
     });
 }
 
