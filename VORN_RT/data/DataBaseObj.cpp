@@ -13,28 +13,16 @@ TVyrSkill* VyrSkill = nullptr;
 TVyrItem* VyrItem = nullptr;
 TVyrMonster* VyrMonster = nullptr;
 TVyrMonGroup* VyrMonGroup = nullptr;
-#ifdef VORN_HAVE_GROUND
 TVyrGround* VyrGround = nullptr;
-#endif
-#ifdef VORN_HAVE_ATTRIB
 TVyrAttrib* VyrAttrib = nullptr;
-#endif
-#ifdef VORN_HAVE_STATUS
 TVyrStatus* VyrStatus = nullptr;
-#endif
-#ifdef VORN_HAVE_ANIMATION
 TVyrAnimation* VyrAnimation = nullptr;
-#endif
-#ifdef VORN_HAVE_CHIPSET
 TVyrChipSet* VyrChipSet = nullptr;
-#endif
 TVyrVocabulary* VyrVocabulary = nullptr;
 TVyrSystem* VyrSystem = nullptr;
 TVyrSwitch* VyrSwitch = nullptr;
 TVyrVariable* VyrVariable = nullptr;
-#ifdef VORN_HAVE_CMNEVENT
 TVyrCommonEvent* VyrCommonEvent = nullptr;
-#endif
 TVyrAnimation2* VyrAnimation2 = nullptr;
 TVyrBattle* VyrBattle = nullptr;
 
@@ -60,28 +48,16 @@ TVyrDataBase::TVyrDataBase() {
     Item = std::make_unique<TVyrItem>();
     Monster = std::make_unique<TVyrMonster>();
     MonGroup = std::make_unique<TVyrMonGroup>();
-#ifdef VORN_HAVE_GROUND
     Ground = std::make_unique<TVyrGround>();
-#endif
-#ifdef VORN_HAVE_ATTRIB
     Attrib = std::make_unique<TVyrAttrib>();
-#endif
-#ifdef VORN_HAVE_STATUS
     Status = std::make_unique<TVyrStatus>();
-#endif
-#ifdef VORN_HAVE_ANIMATION
     Animation = std::make_unique<TVyrAnimation>();
-#endif
-#ifdef VORN_HAVE_CHIPSET
     ChipSet = std::make_unique<TVyrChipSet>();
-#endif
     Vocabulary = std::make_unique<TVyrVocabulary>();
     System = std::make_unique<TVyrSystem>();
     Switch = std::make_unique<TVyrSwitch>();
     Variable = std::make_unique<TVyrVariable>();
-#ifdef VORN_HAVE_CMNEVENT
     CommonEvent = std::make_unique<TVyrCommonEvent>();
-#endif
     Animation2 = std::make_unique<TVyrAnimation2>();
     Battle = std::make_unique<TVyrBattle>();
     Reset();
@@ -102,28 +78,16 @@ TVyrDataBase::~TVyrDataBase() {
     VyrItem = nullptr;
     VyrMonster = nullptr;
     VyrMonGroup = nullptr;
-#ifdef VORN_HAVE_GROUND
     VyrGround = nullptr;
-#endif
-#ifdef VORN_HAVE_ATTRIB
     VyrAttrib = nullptr;
-#endif
-#ifdef VORN_HAVE_STATUS
     VyrStatus = nullptr;
-#endif
-#ifdef VORN_HAVE_ANIMATION
     VyrAnimation = nullptr;
-#endif
-#ifdef VORN_HAVE_CHIPSET
     VyrChipSet = nullptr;
-#endif
     VyrVocabulary = nullptr;
     VyrSystem = nullptr;
     VyrSwitch = nullptr;
     VyrVariable = nullptr;
-#ifdef VORN_HAVE_CMNEVENT
     VyrCommonEvent = nullptr;
-#endif
     VyrAnimation2 = nullptr;
     VyrBattle = nullptr;
 }
@@ -136,28 +100,16 @@ void TVyrDataBase::Bind() {
     VyrItem = Item.get();
     VyrMonster = Monster.get();
     VyrMonGroup = MonGroup.get();
-#ifdef VORN_HAVE_GROUND
     VyrGround = Ground.get();
-#endif
-#ifdef VORN_HAVE_ATTRIB
     VyrAttrib = Attrib.get();
-#endif
-#ifdef VORN_HAVE_STATUS
     VyrStatus = Status.get();
-#endif
-#ifdef VORN_HAVE_ANIMATION
     VyrAnimation = Animation.get();
-#endif
-#ifdef VORN_HAVE_CHIPSET
     VyrChipSet = ChipSet.get();
-#endif
     VyrVocabulary = Vocabulary.get();
     VyrSystem = System.get();
     VyrSwitch = Switch.get();
     VyrVariable = Variable.get();
-#ifdef VORN_HAVE_CMNEVENT
     VyrCommonEvent = CommonEvent.get();
-#endif
     VyrAnimation2 = Animation2.get();
     VyrBattle = Battle.get();
 }
@@ -174,26 +126,14 @@ void TVyrDataBase::Reset() {
     ResetTable(*Item, 1);
     ResetTable(*Monster, 1);
     ResetTable(*MonGroup, 1);
-#ifdef VORN_HAVE_GROUND
     ResetTable(*Ground, 1);
-#endif
-#ifdef VORN_HAVE_ATTRIB
     ResetTable(*Attrib, 1);
-#endif
-#ifdef VORN_HAVE_STATUS
     ResetTable(*Status, 1);
-#endif
-#ifdef VORN_HAVE_ANIMATION
     ResetTable(*Animation, 1);
-#endif
-#ifdef VORN_HAVE_CHIPSET
     ResetTable(*ChipSet, 1);
-#endif
     ResetTable(*Switch, 1);
     ResetTable(*Variable, 1);
-#ifdef VORN_HAVE_CMNEVENT
     ResetTable(*CommonEvent, 1);
-#endif
     ResetTable(*Animation2, 1);
     Vocabulary->Clear();
     System->Clear();
@@ -209,28 +149,16 @@ TCatalogPersistent* TVyrDataBase::TableOfChunk(int32_t id) const {
     case 13: return Item.get();
     case 14: return Monster.get();
     case 15: return MonGroup.get();
-#ifdef VORN_HAVE_GROUND
     case 16: return Ground.get();
-#endif
-#ifdef VORN_HAVE_ATTRIB
     case 17: return Attrib.get();
-#endif
-#ifdef VORN_HAVE_STATUS
     case 18: return Status.get();
-#endif
-#ifdef VORN_HAVE_ANIMATION
     case 19: return Animation.get();
-#endif
-#ifdef VORN_HAVE_CHIPSET
     case 20: return ChipSet.get();
-#endif
     case 21: return Vocabulary.get();
     case 22: return System.get();
     case 23: return Switch.get();
     case 24: return Variable.get();
-#ifdef VORN_HAVE_CMNEVENT
     case 25: return CommonEvent.get();
-#endif
     case 29: return Battle.get();
     case 30: return Job.get();
     case 32: return Animation2.get();
@@ -280,15 +208,11 @@ void TVyrDataBase::SetGameFolder(const std::string& folder) { GameFolderStore() 
 const std::string& TVyrDataBase::GameFolder() { return GameFolderStore(); }
 
 int32_t DataBaseConditionCount() {
-#ifdef VORN_HAVE_STATUS
     if (VyrStatus) return VyrStatus->Count();
-#endif
     return std::numeric_limits<int32_t>::max();
 }
 
 int32_t DataBaseAttributeCount() {
-#ifdef VORN_HAVE_ATTRIB
     if (VyrAttrib) return VyrAttrib->Count();
-#endif
     return std::numeric_limits<int32_t>::max();
 }

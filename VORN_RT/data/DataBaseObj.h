@@ -6,42 +6,24 @@
 #include <string>
 
 #include "VORN_RT/data/Catalog.h"
+#include "VORN_RT/data/VD_Animation.h"
+#include "VORN_RT/data/VD_Attrib.h"
 #include "VORN_RT/data/VD_Battle.h"
 #include "VORN_RT/data/VD_BattleMyCharacter.h"
+#include "VORN_RT/data/VD_ChipSet.h"
+#include "VORN_RT/data/VD_CmnEvent.h"
+#include "VORN_RT/data/VD_Ground.h"
 #include "VORN_RT/data/VD_Item.h"
 #include "VORN_RT/data/VD_Job.h"
 #include "VORN_RT/data/VD_MonGroup.h"
 #include "VORN_RT/data/VD_Monster.h"
 #include "VORN_RT/data/VD_Player.h"
 #include "VORN_RT/data/VD_Skill.h"
+#include "VORN_RT/data/VD_Status.h"
 #include "VORN_RT/data/VD_Switch.h"
 #include "VORN_RT/data/VD_System.h"
 #include "VORN_RT/data/VD_Variable.h"
 #include "VORN_RT/data/VD_Vocabulary.h"
-#if __has_include("VORN_RT/data/VD_Ground.h")
-#include "VORN_RT/data/VD_Ground.h"
-#define VORN_HAVE_GROUND 1
-#endif
-#if __has_include("VORN_RT/data/VD_Attrib.h")
-#include "VORN_RT/data/VD_Attrib.h"
-#define VORN_HAVE_ATTRIB 1
-#endif
-#if __has_include("VORN_RT/data/VD_Status.h")
-#include "VORN_RT/data/VD_Status.h"
-#define VORN_HAVE_STATUS 1
-#endif
-#if __has_include("VORN_RT/data/VD_Animation.h")
-#include "VORN_RT/data/VD_Animation.h"
-#define VORN_HAVE_ANIMATION 1
-#endif
-#if __has_include("VORN_RT/data/VD_ChipSet.h")
-#include "VORN_RT/data/VD_ChipSet.h"
-#define VORN_HAVE_CHIPSET 1
-#endif
-#if __has_include("VORN_RT/data/VD_CmnEvent.h")
-#include "VORN_RT/data/VD_CmnEvent.h"
-#define VORN_HAVE_CMNEVENT 1
-#endif
 
 // The name of the database file in the game folder.
 inline constexpr char kDataBaseFileName[] = "VORN_RT.vdb";
@@ -56,28 +38,16 @@ public:
     std::unique_ptr<TVyrItem> Item;
     std::unique_ptr<TVyrMonster> Monster;
     std::unique_ptr<TVyrMonGroup> MonGroup;
-#ifdef VORN_HAVE_GROUND
     std::unique_ptr<TVyrGround> Ground;
-#endif
-#ifdef VORN_HAVE_ATTRIB
     std::unique_ptr<TVyrAttrib> Attrib;
-#endif
-#ifdef VORN_HAVE_STATUS
     std::unique_ptr<TVyrStatus> Status;
-#endif
-#ifdef VORN_HAVE_ANIMATION
     std::unique_ptr<TVyrAnimation> Animation;
-#endif
-#ifdef VORN_HAVE_CHIPSET
     std::unique_ptr<TVyrChipSet> ChipSet;
-#endif
     std::unique_ptr<TVyrVocabulary> Vocabulary;
     std::unique_ptr<TVyrSystem> System;
     std::unique_ptr<TVyrSwitch> Switch;
     std::unique_ptr<TVyrVariable> Variable;
-#ifdef VORN_HAVE_CMNEVENT
     std::unique_ptr<TVyrCommonEvent> CommonEvent;
-#endif
     std::unique_ptr<TVyrAnimation2> Animation2;
     std::unique_ptr<TVyrBattle> Battle;
 
@@ -127,28 +97,16 @@ extern TVyrSkill* VyrSkill;
 extern TVyrItem* VyrItem;
 extern TVyrMonster* VyrMonster;
 extern TVyrMonGroup* VyrMonGroup;
-#ifdef VORN_HAVE_GROUND
 extern TVyrGround* VyrGround;
-#endif
-#ifdef VORN_HAVE_ATTRIB
 extern TVyrAttrib* VyrAttrib;
-#endif
-#ifdef VORN_HAVE_STATUS
 extern TVyrStatus* VyrStatus;
-#endif
-#ifdef VORN_HAVE_ANIMATION
 extern TVyrAnimation* VyrAnimation;
-#endif
-#ifdef VORN_HAVE_CHIPSET
 extern TVyrChipSet* VyrChipSet;
-#endif
 extern TVyrVocabulary* VyrVocabulary;
 extern TVyrSystem* VyrSystem;
 extern TVyrSwitch* VyrSwitch;
 extern TVyrVariable* VyrVariable;
-#ifdef VORN_HAVE_CMNEVENT
 extern TVyrCommonEvent* VyrCommonEvent;
-#endif
 extern TVyrAnimation2* VyrAnimation2;
 extern TVyrBattle* VyrBattle;
 

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "VORN_RT/data/DataBaseObj.h"
+
 namespace {
 const char kBattleCommandMissing[] = "Event script referenced a battle command that does not exist.";
+const char kTerrainMissing[] = "Event script referenced terrain that does not exist.";
 const char kBattlerAnimationMissing[] = "Event script referenced a battle animation that does not exist.";
 
 // Signed 32-bit sums and differences that wrap instead of overflowing: the
@@ -223,7 +226,11 @@ int32_t TVyrBattle::GetFormationCode(int32_t condition, int32_t index) {
 TVyrFormation BattleFormation(int32_t mode, int32_t terrainId) {
     TVyrFormation f;
     if (terrainId >= 1) {
-        // TERRAIN-GAP: filled from the terrain table once it is in the database.
+        if (!VyrGround) throw EVyrLookupError(kTerrainMissing);
+        const TVyrGroundItem& terrain = VyrGround->FindByID(terrainId);
+        f.YBase = terrain.FormationYBase;
+        f.Angle = terrain.FormationAngle;
+        f.XFactor = terrain.FormationXFactor;
         return f;
     }
     if (mode == 2) {

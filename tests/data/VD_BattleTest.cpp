@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "VORN_RT/data/VD_Battle.h"
 #include "support/FieldRoundTrip.h"
@@ -116,7 +117,13 @@ TEST_P(BattlePlacement, GivesTheWorkedValue) {
     EXPECT_EQ(p.place(p.condition, p.mode, p.index, p.count), p.expected) << p.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Geometry, BattlePlacement, ::testing::ValuesIn(kPlacements));
+INSTANTIATE_TEST_SUITE_P(Geometry, BattlePlacement, ::testing::ValuesIn(kPlacements),
+                         [](const ::testing::TestParamInfo<Placement>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(Battle, FormationCodesAndOffsets) {
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(TVyrBattle::GetFormationCode(4, i), (i + 1) % 2) << i;

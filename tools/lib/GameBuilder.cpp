@@ -210,6 +210,66 @@ void FillSampleDataBase(TVyrDataBase& db) {
     for (int32_t i = 0; i < 3; ++i) db.Switch->ItemAt(i)->Name = "Switch " + std::to_string(i + 1);
     for (int32_t i = 0; i < 2; ++i) db.Variable->ItemAt(i)->Name = "Variable " + std::to_string(i + 1);
 
+    TVyrDataBase::ResetTable(*db.Ground, 2);
+    db.Ground->ItemAt(0)->Name = "Grass";
+    db.Ground->ItemAt(0)->Backdrop = "Field";
+    db.Ground->ItemAt(1)->Name = "Swamp";
+    db.Ground->ItemAt(1)->Backdrop = "Marsh";
+    db.Ground->ItemAt(1)->StepDamage = 1;
+    db.Ground->ItemAt(1)->FormationYBase = 100;
+    db.Ground->ItemAt(1)->FormationXFactor = 20000;
+
+    TVyrDataBase::ResetTable(*db.Attrib, 2);
+    db.Attrib->ItemAt(0)->Name = "Blade";
+    db.Attrib->ItemAt(1)->Name = "Flame";
+    db.Attrib->ItemAt(1)->Kind = 1;
+
+    TVyrDataBase::ResetTable(*db.Status, 3);
+    const char* const conditionNames[] = {"Down", "Poison", "Sleep"};
+    for (int32_t i = 0; i < 3; ++i) db.Status->ItemAt(i)->Name = conditionNames[i];
+    db.Item->ItemAt(2)->SetConditionCount(2);
+    db.Item->ItemAt(2)->ConditionSet[1] = 1;  // the potion cures poison
+    db.Skill->ItemAt(0)->SetAttributeCount(2);
+    db.Skill->ItemAt(0)->AttributeSet[1] = 1;  // fire carries flame
+    db.Monster->ItemAt(1)->SetAttributeRankCount(2);
+    db.Monster->ItemAt(1)->AttributeRanks[1] = 0;
+    db.MonGroup->ItemAt(1)->SetTerrainCount(2);
+    db.MonGroup->ItemAt(1)->TerrainSet[1] = 1;
+
+    TVyrDataBase::ResetTable(*db.Animation, 2);
+    const char* const animationNames[] = {"Slash", "Blaze"};
+    for (int32_t a = 0; a < 2; ++a) {
+        TVyrAnimationItem* animation = db.Animation->ItemAt(a);
+        animation->Name = animationNames[a];
+        animation->SheetName = animationNames[a];
+        for (int32_t f = 1; f <= 6; ++f) {
+            TVyrAnimationCellItem* cell = animation->Frames.GetOrCreate(f)->Cells.GetOrCreate(1);
+            cell->CellIndex = f - 1;
+            cell->X = 4 * f;
+        }
+        animation->Timings.GetOrCreate(1)->Frame = 1;
+        animation->Timings.ItemAt(0)->Sound.Name = animationNames[a];
+    }
+
+    TVyrDataBase::ResetTable(*db.ChipSet, 1);
+    db.ChipSet->ItemAt(0)->Name = "World";
+    db.ChipSet->ItemAt(0)->SheetName = "World";
+
+    TVyrDataBase::ResetTable(*db.CommonEvent, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        TVyrCommonEventItem* event = db.CommonEvent->ItemAt(i);
+        event->Name = i == 0 ? "Intro" : "Heal all";
+        event->Commands.Clear();
+        event->Commands.Add(Line(10110, 0, i == 0 ? "Welcome!" : "You feel rested.", {}));
+        event->Commands.Add(Line(0, 0, "", {}));
+    }
+    db.CommonEvent->ItemAt(0)->Trigger = 3;
+    db.CommonEvent->ItemAt(0)->SwitchCondition = 1;
+
+    db.Vocabulary->Fight = "Fight";
+    db.Vocabulary->Escape = "Escape";
+    db.Vocabulary->Currency = "G";
+
     db.System->TitleGraphic = "Title";
     db.System->SystemGraphic = "System";
     db.System->PartyCount = 2;
@@ -266,4 +326,27 @@ void FillSyntheticDataBase(TVyrDataBase& db, const TSyntheticSize& size) {
     }
     TVyrDataBase::ResetTable(*db.Animation2, size.Animations);
     for (int32_t i = 0; i < db.Animation2->Count(); ++i) db.Animation2->ItemAt(i)->Name = "Set " + std::to_string(i + 1);
+    TVyrDataBase::ResetTable(*db.Animation, size.Animations);
+    for (int32_t i = 0; i < db.Animation->Count(); ++i) {
+        TVyrAnimationItem* animation = db.Animation->ItemAt(i);
+        animation->Name = "Animation " + std::to_string(i + 1);
+        animation->SheetName = "Effects";
+        for (int32_t f = 1; f <= 12; ++f)
+            for (int32_t c = 1; c <= 4; ++c) {
+                TVyrAnimationCellItem* cell = animation->Frames.GetOrCreate(f)->Cells.GetOrCreate(c);
+                cell->CellIndex = (f + c) % 25;
+                cell->X = 8 * c - 16;
+                cell->Y = 4 * f;
+                cell->Zoom = 100 + f;
+            }
+        for (int32_t t = 1; t <= 3; ++t) animation->Timings.GetOrCreate(t)->Frame = t * 3;
+    }
+    TVyrDataBase::ResetTable(*db.CommonEvent, size.CommonEvents);
+    for (int32_t i = 0; i < db.CommonEvent->Count(); ++i) {
+        TVyrCommonEventItem* event = db.CommonEvent->ItemAt(i);
+        event->Name = "Common " + std::to_string(i + 1);
+        event->Commands.Clear();
+        for (int32_t l = 0; l < size.LinesPerEvent; ++l)
+            event->Commands.Add(Line(10110 + l % 50, l % 4, l % 3 ? "" : text, {l, -l, 7, 1000 + l}));
+    }
 }
