@@ -242,6 +242,7 @@ void FillSampleDataBase(TVyrDataBase& db) {
         TVyrAnimationItem* animation = db.Animation->ItemAt(a);
         animation->Name = animationNames[a];
         animation->SheetName = animationNames[a];
+        animation->Frames.SetCount(6);
         for (int32_t f = 1; f <= 6; ++f) {
             TVyrAnimationCellItem* cell = animation->Frames.GetOrCreate(f)->Cells.GetOrCreate(1);
             cell->CellIndex = f - 1;
@@ -331,6 +332,7 @@ void FillSyntheticDataBase(TVyrDataBase& db, const TSyntheticSize& size) {
         TVyrAnimationItem* animation = db.Animation->ItemAt(i);
         animation->Name = "Animation " + std::to_string(i + 1);
         animation->SheetName = "Effects";
+        animation->Frames.SetCount(12);
         for (int32_t f = 1; f <= 12; ++f)
             for (int32_t c = 1; c <= 4; ++c) {
                 TVyrAnimationCellItem* cell = animation->Frames.GetOrCreate(f)->Cells.GetOrCreate(c);
