@@ -84,4 +84,16 @@ TEST(Monster, SavingTrimsRanksToTheirLastTellingEntry) {
     EXPECT_EQ(back.AttributeRankCount, 0);
 }
 
+TEST(Monster, FileNamesAreKeptAsTheirBytes) {
+    // Refusing names that would leave the game folders is the asset lookup's
+    // work; the record keeps exactly what the file holds.
+    const std::string name("../\\x\xff\x00y", 8);
+    M monster;
+    LoadBytes(monster, ChunkBuilder().StrChunk(2, name).End());
+    EXPECT_EQ(monster.Picture, name);
+    M back;
+    LoadBytes(back, SaveBytes(monster));
+    EXPECT_EQ(back.Picture, name);
+}
+
 }  // namespace
