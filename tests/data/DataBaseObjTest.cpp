@@ -103,6 +103,8 @@ struct Damaged {
     Bytes bytes;
 };
 
+void PrintTo(const Damaged& d, std::ostream* os) { *os << d.what; }
+
 class DataBaseDamaged : public ::testing::TestWithParam<Damaged> {};
 
 TEST_P(DataBaseDamaged, RaisesTheStreamReadError) {

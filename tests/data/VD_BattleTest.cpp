@@ -110,6 +110,8 @@ const Placement kPlacements[] = {
     {"ninth enemy of a large group y", EnemyY, 0, 0, 8, 12, 112},
 };
 
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.what; }
+
 class BattlePlacement : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(BattlePlacement, GivesTheWorkedValue) {
