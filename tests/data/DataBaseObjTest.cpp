@@ -7,6 +7,7 @@
 #include "VORN_RT/data/StreamUtils.h"
 #include "support/ChunkBuilder.h"
 #include "support/RecordIO.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -185,23 +186,14 @@ TEST(DataBase, TheNewestDatabaseIsTheProcessDatabase) {
     EXPECT_EQ(VyrDataBase, before);
 }
 
-// A folder of its own for each test.
-class DataBaseFile : public ::testing::Test {
+class DataBaseFile : public TempFolderTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vorn_db_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
     std::string Write(const std::string& name, const Bytes& bytes) {
         std::string path = (folder_ / name).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    std::filesystem::path folder_;
 };
 
 TEST_F(DataBaseFile, LoadFromFileStoresSizeAndResetsOnlyForAChangedFile) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "support/ChunkBuilder.h"
+#include "support/TempFolder.h"
 #include "tools/lib/GameBuilder.h"
 
 namespace {
@@ -25,17 +25,7 @@ std::vector<std::pair<int32_t, Bytes>> TopLevel(const Bytes& file) {
     return chunks;
 }
 
-class GameBuilderFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vorn_builder_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
-};
+using GameBuilderFolder = TempFolderTest;
 
 TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
     {
