@@ -1,5 +1,6 @@
 #include "VORN_RT/data/DataBaseObj.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -28,6 +29,12 @@ TVyrBattle* VyrBattle = nullptr;
 
 namespace {
 const char kWrongMagic[] = "Event script referenced a \"shigunichi\" that does not exist.";
+
+// The databases alive, in the order they were created.
+std::vector<TVyrDataBase*>& LiveDataBases() {
+    static std::vector<TVyrDataBase*> live;
+    return live;
+}
 
 std::string& GameFolderStore() {
     static std::string folder;
@@ -61,14 +68,16 @@ TVyrDataBase::TVyrDataBase() {
     Animation2 = std::make_unique<TVyrAnimation2>();
     Battle = std::make_unique<TVyrBattle>();
     Reset();
-    previous_ = VyrDataBase;
+    LiveDataBases().push_back(this);
     Bind();
 }
 
 TVyrDataBase::~TVyrDataBase() {
+    auto& live = LiveDataBases();
+    live.erase(std::find(live.begin(), live.end(), this));
     if (VyrDataBase != this) return;
-    if (previous_) {
-        previous_->Bind();
+    if (!live.empty()) {
+        live.back()->Bind();
         return;
     }
     VyrDataBase = nullptr;

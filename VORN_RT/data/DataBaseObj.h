@@ -55,9 +55,9 @@ public:
     int32_t LoadedSize = 0;
     int32_t LoadedAge = 0;
 
-    // Creates the tables and resets them. The newest database that is alive
-    // is the process database: the globals below reach its tables, and when
-    // it is freed they reach the one created before it again.
+    // Creates the tables and resets them. The newest database is the process
+    // database: the globals below reach its tables; when the process database
+    // is freed they reach the newest one still alive, or nil.
     TVyrDataBase();
     ~TVyrDataBase();
     TVyrDataBase(const TVyrDataBase&) = delete;
@@ -85,7 +85,6 @@ public:
     static const std::string& GameFolder();
 
 private:
-    TVyrDataBase* previous_ = nullptr;
     void Bind();
 };
 

@@ -184,6 +184,13 @@ TEST(DataBase, TheNewestDatabaseIsTheProcessDatabase) {
         EXPECT_EQ(VyrCommonEvent, first.CommonEvent.get());
     }
     EXPECT_EQ(VyrDataBase, before);
+    // Freed out of order, the globals never reach a freed database.
+    auto older = std::make_unique<TVyrDataBase>();
+    auto newer = std::make_unique<TVyrDataBase>();
+    older.reset();
+    EXPECT_EQ(VyrDataBase, newer.get());
+    newer.reset();
+    EXPECT_EQ(VyrDataBase, before);
 }
 
 class DataBaseFile : public TempFolderTest {
