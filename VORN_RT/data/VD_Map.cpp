@@ -160,20 +160,36 @@ void TVyrMapLayer::UpdateAutoTile(int32_t x, int32_t y, uint8_t mask, int32_t ti
     if (x < 0 || x >= Width || y < 0 || y >= Height) return;
     // A tile id is 16 bits; anything else names no tile.
     if (tile < 0 || tile > 65535) return;
-    if (tile < 5000 && tile % 50 == 49) tile -= 49;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x);
+    if (tile >= 5000) {
+        // A plain or upper tile has no variants: it is its own result,
+        // whatever its neighbours are.
+        if (Cells[at] != tile) Cells[at] = static_cast<uint16_t>(tile);
+        return;
+    }
+    if (tile % 50 == 49) tile -= 49;
     const int32_t kind = TileIdToKind(tile);
-    const uint8_t oldPattern = tile < 5000 ? kVariantPattern[tile % 50] : 0;
+    const uint8_t oldPattern = kVariantPattern[tile % 50];
 
-    int32_t kinds[8];
+    // Water reads every neighbour for its edges; other kinds only the ones
+    // the mask re-examines.
+    const uint8_t needed = kind <= 2 ? 255 : mask;
+    int32_t kinds[8] = {};
+    const bool inner = x > 0 && y > 0 && x < Width - 1 && y < Height - 1;
     uint8_t bits = 0;
     for (int i = 0; i < 8; ++i) {
-        const int32_t k = TileIdToKind(GetTile(x + kNeighbourDx[i], y + kNeighbourDy[i]));
+        if (!(needed & (1u << i))) continue;
+        // Away from the edges no neighbour wraps or lies outside.
+        const int32_t id = inner ? Cells[static_cast<size_t>(static_cast<ptrdiff_t>(at) + kNeighbourDy[i] * Width + kNeighbourDx[i])]
+                                 : GetTile(x + kNeighbourDx[i], y + kNeighbourDy[i]);
+        const int32_t k = TileIdToKind(id);
         kinds[i] = k;
-        const bool connects = k == -1 || k == kind || LinkedAutotile(k) == kind || (kind < 6 && k < 6);
+        const bool connects = k == -1 || k == kind || (kind < 6 && k < 6) || LinkedAutotile(k) == kind;
         if (!connects) bits |= static_cast<uint8_t>(1u << i);
     }
     const uint8_t pattern = static_cast<uint8_t>((bits & mask) | (oldPattern & ~mask));
 
+    // Ids 4600 to 4999 have kinds from 18 on, whose first id is a plain tile.
     int32_t result = KindToTileId(kind);
     if (result < 5000) result += AutoTileVariant(pattern);
     if (kind <= 2) {
@@ -194,7 +210,7 @@ void TVyrMapLayer::UpdateAutoTile(int32_t x, int32_t y, uint8_t mask, int32_t ti
         if (corner[2] && side[3] && side[2]) edge += 8;
         result += edge * 50;
     }
-    if (result != GetTile(x, y)) SetTile(x, y, static_cast<uint16_t>(result));
+    if (result != Cells[at]) Cells[at] = static_cast<uint16_t>(result);
 }
 
 void TVyrMapLayer::UpdateAutoTileAt(int32_t x, int32_t y, uint8_t mask, int32_t tile) {
