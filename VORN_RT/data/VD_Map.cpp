@@ -432,19 +432,35 @@ struct TPoint {
     int32_t x, y;
 };
 
-// The work data of one generator call. Every access is checked: a cell outside
-// the map reads as occupied (not 0) and ignores writes, so no anchor or walk
-// can reach past the grids.
-class TDungeonGrid {
+// A work grid of one generator call. Every access is checked: a cell outside
+// the map reads as Outside and ignores writes, so no anchor or walk can reach
+// past the grid.
+template <class T>
+class TWorkGrid {
 public:
-    TDungeonGrid(int32_t width, int32_t height)
-        : width_(width), height_(height), cells_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+    TWorkGrid(int32_t width, int32_t height, T initial, T outside)
+        : width_(width), height_(height), outside_(outside),
+          cells_(static_cast<size_t>(width) * static_cast<size_t>(height), initial) {}
 
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
-    uint16_t Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : 1; }
-    void Set(int32_t x, int32_t y, uint16_t value) {
+    T Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : outside_; }
+    void Set(int32_t x, int32_t y, T value) {
         if (Inside(x, y)) cells_[Index(x, y)] = value;
     }
+
+protected:
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    }
+    int32_t width_, height_;
+    T outside_;
+    std::vector<T> cells_;
+};
+
+// G: 0 is solid, anything else the tile the cell will get; outside is not empty.
+class TDungeonGrid : public TWorkGrid<uint16_t> {
+public:
+    TDungeonGrid(int32_t width, int32_t height) : TWorkGrid(width, height, 0, 1) {}
     bool Empty(int32_t x, int32_t y) const { return Get(x, y) == 0; }
     void Row(int32_t y, int32_t x0, int32_t x1, uint16_t value) {
         for (int32_t x = std::min(x0, x1); x <= std::max(x0, x1); ++x) Set(x, y, value);
@@ -458,35 +474,12 @@ public:
         Column(0, 0, height_ - 1, value);
         Column(width_ - 1, 0, height_ - 1, value);
     }
-
-private:
-    size_t Index(int32_t x, int32_t y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-    }
-    int32_t width_, height_;
-    std::vector<uint16_t> cells_;
 };
 
 // Room marks of the rooms style: 30000 + walk number. Marks are 32-bit and the
 // unmarked value lies outside every mark, however many anchors there are.
-class TMarkGrid {
-public:
-    static constexpr uint32_t kUnmarked = 0xFFFFFFFFu;
-    TMarkGrid(int32_t width, int32_t height)
-        : width_(width), height_(height), cells_(static_cast<size_t>(width) * static_cast<size_t>(height), kUnmarked) {}
-    bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
-    uint32_t Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : kUnmarked; }
-    void Set(int32_t x, int32_t y, uint32_t mark) {
-        if (Inside(x, y)) cells_[Index(x, y)] = mark;
-    }
-
-private:
-    size_t Index(int32_t x, int32_t y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-    }
-    int32_t width_, height_;
-    std::vector<uint32_t> cells_;
-};
+constexpr uint32_t kUnmarked = 0xFFFFFFFFu;
+using TMarkGrid = TWorkGrid<uint32_t>;
 
 class TDungeonGenerator {
 public:
@@ -634,10 +627,10 @@ void TDungeonGenerator::StampRoom(TMarkGrid& m, int32_t x, int32_t y, uint32_t m
 }
 
 void TDungeonGenerator::Rooms() {
-    TMarkGrid m(w_, h_);
+    TMarkGrid m(w_, h_, kUnmarked, kUnmarked);
     auto visit = [&](int32_t x, int32_t y, uint32_t mark) {
         const uint32_t old = m.Get(x, y);
-        if (old != TMarkGrid::kUnmarked && old != mark) StampRoom(m, x, y, mark);
+        if (old != kUnmarked && old != mark) StampRoom(m, x, y, mark);
         m.Set(x, y, mark);
     };
     for (size_t i = 0; i + 1 < points_.size(); ++i) {
@@ -651,7 +644,7 @@ void TDungeonGenerator::Rooms() {
     }
     for (size_t i = 0; i < points_.size(); ++i) StampRoom(m, points_[i].x, points_[i].y, 30000u + static_cast<uint32_t>(i));
     for (int32_t y = 0; y < h_; ++y)
-        for (int32_t x = 0; x < w_; ++x) g_.Set(x, y, m.Get(x, y) != TMarkGrid::kUnmarked ? F() : 0);
+        for (int32_t x = 0; x < w_; ++x) g_.Set(x, y, m.Get(x, y) != kUnmarked ? F() : 0);
 }
 
 // Runs of RowStep rows or 4 columns from (X, Y) until a run meets a cell that
