@@ -502,30 +502,63 @@ TEST(DungeonGenerator, EveryStyleReachesEveryAnchorByFloor) {
     EXPECT_EQ(runs, 6 * 4 * 20);
 }
 
-TEST(DungeonGenerator, HallLayoutWithoutTallWallsOrDecoration) {
-    for (uint16_t base : {uint16_t{kBase}, uint16_t{4000}}) {
+TEST(DungeonGenerator, HallLayoutWithoutDecoration) {
+    struct Case {
+        uint8_t tall;
+        uint16_t base;
+    };
+    for (const Case c : {Case{0, kBase}, Case{0, 4000}, Case{1, kBase}}) {
         TVyrMap map;
-        Prepare(map, {20, 15, 0, 1, 0, 0, 0, 4, 2});
+        Prepare(map, {20, 15, c.tall, 1, 0, 0, 0, 4, 2});
         TVyrMapTree tree;
         RandSeed = 12345;
-        map.LowerLayer.Generate(false, 3, -1, -1, map.Events, tree, LowerTiles(base));
+        map.LowerLayer.Generate(false, 3, -1, -1, map.Events, tree, LowerTiles(c.base));
         const TVyrMapLayer& layer = map.LowerLayer;
+        const int32_t top = c.tall ? 2 : 1;
+        int32_t tallFaces = 0;
         for (int32_t y = 0; y < 15; ++y)
             for (int32_t x = 0; x < 20; ++x) {
                 const int32_t tile = layer.GetTile(x, y);
                 if (x == 0 || x == 19 || y == 14) {
-                    if (base == kBase) EXPECT_EQ(tile, kBase) << x << "," << y;
+                    if (c.base == kBase) EXPECT_EQ(tile, kBase) << x << "," << y;
                     else EXPECT_EQ(TileIdToKind(tile), 6) << x << "," << y;
-                } else {
-                    EXPECT_EQ(tile, y == 0 ? kWall : kFloor) << x << "," << y;
+                } else if (y >= top) {
+                    EXPECT_EQ(tile, kFloor) << x << "," << y;
+                } else if (y == top - 1 && !(c.tall && tile == kFloor)) {
+                    // With tall walls an anchor in row 2 opens row 1 beside it.
+                    EXPECT_EQ(tile, kWall) << x << "," << y;
+                } else if (y == 0) {
+                    EXPECT_EQ(tile, layer.GetTile(x, 1) == kFloor ? kWall : kWall2) << x;
+                    tallFaces += tile == kWall2;
                 }
             }
-        if (base == 4000) {
+        if (c.tall) {
+            EXPECT_GT(tallFaces, 9);
+        }
+        if (c.base == 4000) {
             EXPECT_EQ(layer.GetTile(0, 0), 4024);   // wall to the right, floor below right
             EXPECT_EQ(layer.GetTile(19, 0), 4016);  // wall to the left
             EXPECT_EQ(layer.GetTile(0, 14), 4002);  // floor only up to the right
         }
     }
+}
+
+TEST(DungeonGenerator, ThousandsOfAnchorsInTheRoomsStyleStayConnected) {
+    // More walks than marks 30000 + i fit below 32767.
+    TVyrMap map;
+    Prepare(map, {200, 200, 0, 1, 1, 1, 0, 1, 1});
+    RandSeed = 3;
+    std::vector<std::pair<int32_t, int32_t>> anchors;
+    for (int32_t e = 0; e < 3000; ++e) {
+        TVyrEventItem* event = map.Events.Add();
+        event->X = 1 + Random(198);
+        event->Y = 1 + Random(198);
+        anchors.push_back({event->X, event->Y});
+    }
+    TVyrMapTree tree;
+    map.LowerLayer.Generate(false, 1, -1, -1, map.Events, tree, LowerTiles());
+    for (auto [x, y] : anchors) ASSERT_TRUE(IsFloor(map.LowerLayer.GetTile(x, y)));
+    EXPECT_TRUE(Connected(map.LowerLayer, anchors));
 }
 
 TEST(DungeonGenerator, PartyCellIsFloorInEveryStyleEvenOnTheClosedBorder) {
