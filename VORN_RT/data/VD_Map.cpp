@@ -252,12 +252,14 @@ void TVyrBaseMapUnit::LoadFromFile(const std::string& fileName) {
     TMemoryStream stream;
     stream.LoadFromFile(fileName);
     sourceName_ = fileName;
-    struct TForget {
-        std::string& name;
-        ~TForget() { name.clear(); }
-    } forget{sourceName_};
-    if (ReadBerString(stream) != kMagic) throw EReadError(kVyrWrongMagicMessage);
-    LoadFromStream(stream);
+    try {
+        if (ReadBerString(stream) != kMagic) throw EReadError(kVyrWrongMagicMessage);
+        LoadFromStream(stream);
+    } catch (...) {
+        sourceName_.clear();
+        throw;
+    }
+    sourceName_.clear();
 }
 
 void TVyrBaseMapUnit::SaveToFile(const std::string& fileName) {
