@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/data/VD_MapTree.h"
@@ -759,8 +760,12 @@ void TVyrMapLayer::Generate(bool upper, int32_t style, int32_t partyX, int32_t p
     // of 0 would carve nothing and leave a maze wander running for ever.
     if (!Map || Width < 3 || Height < 4) return;
     if (!upper && tiles[3] == 0) return;
-    TDungeonGenerator generator(*this, *Map, tiles);
-    generator.PlacePoints(partyX, partyY, events, tree);
-    if (upper) generator.GenerateUpper(style);
-    else generator.GenerateLower(style);
+    try {
+        TDungeonGenerator generator(*this, *Map, tiles);
+        generator.PlacePoints(partyX, partyY, events, tree);
+        if (upper) generator.GenerateUpper(style);
+        else generator.GenerateLower(style);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
 }
