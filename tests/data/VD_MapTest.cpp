@@ -73,6 +73,16 @@ TVyrMapLayer Layer(int32_t w, int32_t h, uint16_t tile, bool wrapH = false, bool
     return layer;
 }
 
+class MapFileTest : public TempFolderTest {
+protected:
+    std::string Folder() const { return folder_.string() + "/"; }
+    std::string Write(const std::string& name, const Bytes& bytes) const {
+        const std::string path = Folder() + name;
+        TMemoryStream(bytes).SaveToFile(path);
+        return path;
+    }
+};
+
 std::string MessageOf(const std::function<void()>& call) {
     try {
         call();
@@ -292,14 +302,13 @@ TEST(MapRecord, LayersEndAtTheFinalSizeWhateverTheChunkOrder) {
     EXPECT_EQ(wrong.UpperLayer.Cells, std::vector<uint16_t>(16, 10005));
 }
 
-TEST(MapRecord, ImpossibleSizesAreRefusedBeforeAnythingIsAllocated) {
+TEST_F(MapFileTest, ImpossibleSizesAreRefusedBeforeAnythingIsAllocated) {
     const std::pair<int32_t, int32_t> sizes[] = {{0, 15}, {20, 0}, {-1, 15}, {20, -2147483647 - 1}, {4097, 4096}, {65536, 65536}, {2147483647, 2147483647}};
-    TempFolder folder;
     for (auto [w, h] : sizes) {
         const Bytes withLayer = ChunkBuilder().IntChunk(2, w).IntChunk(3, h).Chunk(71, Bytes(4, 0)).End();
         const Bytes withoutLayer = ChunkBuilder().IntChunk(2, w).IntChunk(3, h).End();
         for (const Bytes& record : {withLayer, withoutLayer}) {
-            const std::string file = folder.Write("Map0001.vmu", MapFile(record));
+            const std::string file = Write("Map0001.vmu", MapFile(record));
             TVyrMap map;
             const std::string message = MessageOf([&] { map.LoadFromFile(file); });
             EXPECT_EQ(message.rfind("Invalid map size", 0), 0u) << message;
@@ -312,28 +321,26 @@ TEST(MapRecord, ImpossibleSizesAreRefusedBeforeAnythingIsAllocated) {
     EXPECT_EQ(largest.LowerLayer.Cells.size(), 4096u * 4096u);
 }
 
-TEST(MapFile, BadFilesRaiseClearErrors) {
-    TempFolder folder;
+TEST_F(MapFileTest, BadFilesRaiseClearErrors) {
     TVyrMap map(0, std::make_unique<TFakeChipSet>());
-    const std::string wrongMagic = folder.Write("Map0002.vmu", ChunkBuilder().Str("VyrMapTree").End());
+    const std::string wrongMagic = Write("Map0002.vmu", ChunkBuilder().Str("VyrMapTree").End());
     EXPECT_EQ(MessageOf([&] { map.LoadFromFile(wrongMagic); }), "Event script referenced a \"shigunichi\" that does not exist.");
     EXPECT_EQ(map.Width, 20);  // cleared
-    const std::string truncated = folder.Write("Map0003.vmu", MapFile(ChunkBuilder().IntChunk(2, 5).Raw({0x47, 0x05})));
+    const std::string truncated = Write("Map0003.vmu", MapFile(ChunkBuilder().IntChunk(2, 5).Raw({0x47, 0x05})));
     EXPECT_EQ(MessageOf([&] { map.LoadFromFile(truncated); }), "Stream read error");
-    const std::string missing = folder.Path() + "Map0009.vmu";
+    const std::string missing = Folder() + "Map0009.vmu";
     EXPECT_THROW(map.LoadFromFile(missing), EFOpenError);
     EXPECT_NE(MessageOf([&] { map.LoadFromFile(missing); }).find(missing), std::string::npos);
 
     // A missing tileset: the fields are loaded, the graphics keep their state.
-    const std::string noTileset = folder.Write("Map0004.vmu", MapFile(ChunkBuilder().IntChunk(1, 9).IntChunk(2, 6).End()));
+    const std::string noTileset = Write("Map0004.vmu", MapFile(ChunkBuilder().IntChunk(1, 9).IntChunk(2, 6).End()));
     EXPECT_EQ(MessageOf([&] { map.LoadFromFile(noTileset); }), "Event script referenced a tileset that does not exist.");
     EXPECT_EQ(map.TileSetId, 9);
     EXPECT_EQ(map.Width, 6);
     EXPECT_EQ(static_cast<TFakeChipSet&>(*map.ChipSetGraphic).Bound, 0);
 }
 
-TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
-    TempFolder folder;
+TEST_F(MapFileTest, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
     TVyrMap source;
     source.Clear();
     source.TileSetId = 2;
@@ -344,7 +351,7 @@ TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
         event->Pages.ItemAt(0)->GraphicName = sheet;
         event->Pages.GetOrCreate(2)->GraphicName = std::string(sheet) + "2";
     }
-    const std::string written = folder.Path() + "MAP0012.VMU";
+    const std::string written = Folder() + "MAP0012.VMU";
     source.SaveToFile(written);
     EXPECT_EQ(source.SaveCounter, 1);
 
@@ -353,7 +360,7 @@ TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
     auto charSets = std::make_unique<TFakeCharSets>();
     TFakeCharSets& log = *charSets;
     TVyrMap map(0, std::move(chipSet), std::move(charSets));
-    map.LoadByID(12, folder.Path());
+    map.LoadByID(12, Folder());
     EXPECT_EQ(map.Id, 12);
     EXPECT_EQ(map.SaveCounter, 1);
     EXPECT_EQ(map.LowerLayer.GetTile(4, 5), 5100);
@@ -364,7 +371,7 @@ TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
     // A failing sheet still trims before the error passes on.
     log.Log.clear();
     log.FailOn = "2";
-    EXPECT_THROW(map.LoadByID(12, folder.Path()), EVornError);
+    EXPECT_THROW(map.LoadByID(12, Folder()), EVornError);
     EXPECT_EQ(log.Log.back(), "trim");
     EXPECT_EQ(TVyrBaseMapUnit::FileNameOf(1), "Map0001.vmu");
     EXPECT_EQ(TVyrBaseMapUnit::FileNameOf(12345), "Map12345.vmu");
