@@ -1,0 +1,168 @@
+// Sheet blits beside SDL's own 8-bit-to-RGB565 blit and beside memcpy of the
+// same bytes; PNG decode beside zlib's inflate alone. Compare the pairs by
+// their bytes_per_second (or time): the ratio is the figure that matters.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "VORN_RT/media/NimbraPng.h"
+#include "VORN_RT/media/NimbraSheet.h"
+#include "VORN_RT/platform/core/Streams.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct TCellSize {
+    int w, h;
+};
+const TCellSize kCells[] = {{16, 16}, {24, 32}, {320, 240}};
+
+void FillSheet(TNimbraSheet& s, int w, int h) {
+    s.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.ScanLine(y)[x] = static_cast<uint8_t>((x * 7 + y * 3) % 5 == 0 ? 0 : x + y);
+    for (int i = 0; i < 256; ++i) s.SetPaletteEntry(i, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), 99);
+    s.UpdateColorTable();
+}
+
+// A whole screen covered by cells of one size (cut at the right and bottom edge).
+template <typename Draw>
+void CoverScreen(int cw, int ch, Draw draw) {
+    for (int y = 0; y < kH; y += ch)
+        for (int x = 0; x < kW; x += cw) draw(x, y);
+}
+
+void BM_DrawSheet(benchmark::State& state) {
+    const TCellSize cell = kCells[state.range(0)];
+    TNimbraSheet sheet;
+    FillSheet(sheet, cell.w, cell.h);
+    sheet.Transparent = state.range(1) != 0;
+    TNimbraBoard board;
+    board.SetSize(kW, kH);
+    for (auto _ : state) {
+        CoverScreen(cell.w, cell.h, [&](int x, int y) { board.DrawSheet(x, y, sheet, sheet.GetBounds()); });
+        benchmark::DoNotOptimize(board.Bits());
+    }
+    state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+}
+BENCHMARK(BM_DrawSheet)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"cell", "transparent"});
+
+void BM_Reference_SdlBlit(benchmark::State& state) {
+    const TCellSize cell = kCells[state.range(0)];
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, cell.w, cell.h, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_Color colors[256];
+    for (int i = 0; i < 256; ++i) colors[i] = {static_cast<Uint8>(i), static_cast<Uint8>(i * 3), 99, 255};
+    SDL_SetPaletteColors(src->format->palette, colors, 0, 256);
+    auto* px = static_cast<uint8_t*>(src->pixels);
+    for (int y = 0; y < cell.h; ++y)
+        for (int x = 0; x < cell.w; ++x)
+            px[y * src->pitch + x] = static_cast<uint8_t>((x * 7 + y * 3) % 5 == 0 ? 0 : x + y);
+    if (state.range(1)) SDL_SetColorKey(src, SDL_TRUE, 0);
+    for (auto _ : state) {
+        CoverScreen(cell.w, cell.h, [&](int x, int y) {
+            SDL_Rect to{x, y, cell.w, cell.h};
+            SDL_BlitSurface(src, nullptr, dst, &to);
+        });
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
+BENCHMARK(BM_Reference_SdlBlit)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"cell", "transparent"});
+
+// The same bytes as a screen of cells, copied row by row.
+void BM_Reference_Memcpy(benchmark::State& state) {
+    const TCellSize cell = kCells[state.range(0)];
+    std::vector<uint16_t> src(static_cast<size_t>(cell.w) * cell.h, 0x1234), dst(static_cast<size_t>(kW) * kH);
+    for (auto _ : state) {
+        CoverScreen(cell.w, cell.h, [&](int x, int y) {
+            const int w = std::min(cell.w, kW - x), h = std::min(cell.h, kH - y);
+            for (int r = 0; r < h; ++r)
+                std::memcpy(&dst[static_cast<size_t>(y + r) * kW + x], &src[static_cast<size_t>(r) * cell.w], w * 2);
+        });
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+}
+BENCHMARK(BM_Reference_Memcpy)->DenseRange(0, 2)->ArgName("cell");
+
+void BM_FullScreenEffects(benchmark::State& state) {
+    TNimbraSheet sheet;
+    FillSheet(sheet, kW, kH);
+    sheet.Transparent = true;
+    TNimbraBoard board;
+    board.SetSize(kW, kH);
+    const int which = static_cast<int>(state.range(0));
+    if (which == 0) sheet.Opacity = 128;
+    uint8_t step = 0;
+    for (auto _ : state) {
+        switch (which) {
+        case 0: board.DrawSheet(0, 0, sheet, sheet.GetBounds()); break;
+        case 1: board.DrawSheetRotated(160, 120, sheet, sheet.GetBounds(), 160, 120, step++, 1.0); break;
+        case 2: board.DrawSheetWaved(160, 120, sheet, sheet.GetBounds(), 160, 120, 8, 32, step++, 1.0); break;
+        default: board.DrawSheetZoomed(160, 120, sheet, sheet.GetBounds(), 160, 120, 1.5); break;
+        }
+        benchmark::DoNotOptimize(board.Bits());
+    }
+    state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+    state.SetLabel(which == 0 ? "blended" : which == 1 ? "rotated" : which == 2 ? "waved" : "zoomed 1.5");
+}
+BENCHMARK(BM_FullScreenEffects)->DenseRange(0, 3)->ArgName("effect");
+
+// A 480x256 indexed picture, the size of a tileset.
+struct TPngFixture {
+    std::vector<uint8_t> png, deflated;
+    size_t rawSize = 0;
+    TPngFixture() {
+        TBitmap b;
+        b.SetPixelFormat(TPixelFormat::pf8bit);
+        b.SetSize(480, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 480; ++x) b.ScanLine(y)[x] = static_cast<uint8_t>((x / 16 + y / 16) * 5 + (x ^ y) % 7);
+        TMemoryStream s;
+        WritePng(b, s, 0, 8192);
+        png = s.Bytes();
+        std::vector<uint8_t> raw;
+        for (int y = 0; y < 256; ++y) {
+            raw.push_back(0);
+            raw.insert(raw.end(), b.ScanLine(y), b.ScanLine(y) + 480);
+        }
+        rawSize = raw.size();
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        deflated.resize(size);
+        compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+        deflated.resize(size);
+    }
+};
+
+void BM_PngDecode480x256(benchmark::State& state) {
+    static const TPngFixture f;
+    for (auto _ : state) {
+        TMemoryStream s(f.png.data(), static_cast<int64_t>(f.png.size()));
+        TBitmap b;
+        ReadPng(b, s);
+        benchmark::DoNotOptimize(b.ScanLine(0));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.rawSize));
+}
+BENCHMARK(BM_PngDecode480x256);
+
+void BM_Reference_Inflate480x256(benchmark::State& state) {
+    static const TPngFixture f;
+    std::vector<uint8_t> out(f.rawSize);
+    for (auto _ : state) {
+        uLongf size = static_cast<uLongf>(out.size());
+        uncompress(out.data(), &size, f.deflated.data(), static_cast<uLong>(f.deflated.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.rawSize));
+}
+BENCHMARK(BM_Reference_Inflate480x256);
+
+}  // namespace
