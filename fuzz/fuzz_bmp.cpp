@@ -1,20 +1,6 @@
-// The BMP reader on arbitrary bytes (files and bare bitmap resources), then
-// the sheet copy of what it read.
-#include <cstddef>
-#include <cstdint>
-
-#include "VORN_RT/media/NimbraSheet.h"
-#include "VORN_RT/platform/core/Streams.h"
+// The BMP reader on arbitrary bytes: files and bare bitmap resources.
+#include "fuzz/ImageFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TMemoryStream stream(data, static_cast<int64_t>(size));
-    TBitmap bitmap;
-    try {
-        bitmap.LoadFromStream(stream);
-        TNimbraSheet sheet;
-        sheet.AutoSize = true;
-        sheet.LoadFromBitmap(bitmap, {0, 0});
-    } catch (const EVornError&) {
-    }
-    return 0;
+    return FuzzImageReader(data, size, [](TBitmap& b, TStream& s) { b.LoadFromStream(s); });
 }

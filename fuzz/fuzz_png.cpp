@@ -1,20 +1,7 @@
-// The PNG reader on arbitrary bytes, then the sheet copy of what it read.
-#include <cstddef>
-#include <cstdint>
-
+// The PNG reader on arbitrary bytes.
 #include "VORN_RT/media/NimbraPng.h"
-#include "VORN_RT/media/NimbraSheet.h"
-#include "VORN_RT/platform/core/Streams.h"
+#include "fuzz/ImageFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TMemoryStream stream(data, static_cast<int64_t>(size));
-    TBitmap bitmap;
-    try {
-        ReadPng(bitmap, stream);
-        TNimbraSheet sheet;
-        sheet.AutoSize = true;
-        sheet.LoadFromBitmap(bitmap, {0, 0});
-    } catch (const EVornError&) {
-    }
-    return 0;
+    return FuzzImageReader(data, size, [](TBitmap& b, TStream& s) { ReadPng(b, s); });
 }
