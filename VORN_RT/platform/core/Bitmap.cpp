@@ -1,6 +1,7 @@
 #include "VORN_RT/platform/core/Bitmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -202,8 +203,7 @@ void TCanvas::FillRect(const TRect& rect, TColor color) {
             switch (b.PixelFormat()) {
             case TPixelFormat::pf16bit: {
                 const uint16_t c = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
-                line[2 * x] = static_cast<uint8_t>(c & 0xFF);
-                line[2 * x + 1] = static_cast<uint8_t>(c >> 8);
+                std::memcpy(line + 2 * x, &c, 2);
                 break;
             }
             case TPixelFormat::pf24bit:
