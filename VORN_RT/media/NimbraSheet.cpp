@@ -82,11 +82,13 @@ TRect Intersect(const TRect& a, const TRect& b) {
 // RGB565 channels spread into 16-bit lanes of one 64-bit value, so that a
 // blend of all three is two multiplications.
 inline uint64_t Spread(uint16_t c) {
-    return (static_cast<uint64_t>(c >> 11) << 32) | (static_cast<uint64_t>((c >> 5) & 0x3F) << 16) | (c & 0x1F);
+    return (static_cast<uint64_t>(c & 0xF800) << 21) | (static_cast<uint64_t>(c & 0x07E0) << 11) | (c & 0x1F);
+}
+inline uint16_t Pack(uint64_t v) {
+    return static_cast<uint16_t>(((v >> 29) & 0xF800) | ((v >> 19) & 0x07E0) | ((v >> 8) & 0x1F));
 }
 inline uint16_t Blend(uint16_t source, uint16_t target, uint32_t a) {
-    const uint64_t v = Spread(source) * a + Spread(target) * (257 - a);
-    return static_cast<uint16_t>((((v >> 40) & 0x1F) << 11) | (((v >> 24) & 0x3F) << 5) | ((v >> 8) & 0x1F));
+    return Pack(Spread(source) * a + Spread(target) * (257 - a));
 }
 
 // The common pixel rule, chosen once per call: Opaque writes the table colour,
