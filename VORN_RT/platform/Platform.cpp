@@ -14,6 +14,7 @@
 namespace {
 
 std::unique_ptr<TPlatform> gPlatform;
+uint64_t gGeneration = 0;
 
 // Restores a flag when the scope ends, also by an exception.
 struct TFlagGuard {
@@ -209,6 +210,7 @@ TPlatform& PlatformStart(TPlatformKind kind) {
         kind = env != nullptr && std::strcmp(env, "headless") == 0 ? TPlatformKind::Headless : TPlatformKind::Sdl;
     }
     gPlatform = kind == TPlatformKind::Headless ? CreateHeadlessPlatform() : CreateSdlPlatform();
+    ++gGeneration;
     return *gPlatform;
 }
 
@@ -218,6 +220,8 @@ TPlatform& Platform() {
 }
 
 void PlatformShutdown() { gPlatform.reset(); }
+uint64_t PlatformGeneration() { return gGeneration; }
+bool PlatformRunning() { return gPlatform != nullptr; }
 
 // ---- text
 

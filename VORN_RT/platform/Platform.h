@@ -247,6 +247,10 @@ TPlatform& Platform();
 TPlatform& PlatformStart(TPlatformKind kind);
 // Ends the current platform, if any; the next Platform() starts a new one.
 void PlatformShutdown();
+// Counts the platforms started; an object that registered with one platform
+// compares it to tell whether that platform still runs.
+uint64_t PlatformGeneration();
+bool PlatformRunning();
 
 // Code page 932 text as UTF-8 with "\r\n" and a lone "\r" made "\n"; bytes
 // that are no character become "?".
