@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Values, BerIntTable,
                                            BerCase{16384, {0x81, 0x80, 0x00}},
                                            BerCase{2147483647, {0x87, 0xFF, 0xFF, 0xFF, 0x7F}},
                                            BerCase{-1, {0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
-                                           BerCase{INT32_MIN, {0x88, 0x80, 0x80, 0x80, 0x00}}));
+                                           BerCase{INT32_MIN, {0x88, 0x80, 0x80, 0x80, 0x00}}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(BerInt, AcceptsOverlongForms) {
     EXPECT_EQ(Decode({0x81, 0x80, 0x80, 0x80, 0x80, 0x00}), 0);  // bits above 32 are lost

@@ -62,7 +62,10 @@ private:
 // data does. Positions are the parent's own; Size is End.
 class TStreamView final : public TStream {
 public:
-    TStreamView(TStream& parent, int64_t end) : parent_(parent), end_(end) {}
+    // A view of a view reads its root directly, bounded by both ends, so nested
+    // chunks cost one indirection however deep they go.
+    TStreamView(TStream& parent, int64_t end)
+        : parent_(Root(parent)), end_(Bound(parent, end)) {}
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void*, int64_t) override;
     int64_t GetPosition() const override { return parent_.GetPosition(); }
@@ -70,6 +73,14 @@ public:
     int64_t GetSize() const override { return end_; }
 
 private:
+    static TStream& Root(TStream& s) {
+        auto* view = dynamic_cast<TStreamView*>(&s);
+        return view ? view->parent_ : s;
+    }
+    static int64_t Bound(TStream& s, int64_t end) {
+        auto* view = dynamic_cast<TStreamView*>(&s);
+        return view && view->end_ < end ? view->end_ : end;
+    }
     TStream& parent_;
     int64_t end_;
 };

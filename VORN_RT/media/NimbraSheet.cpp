@@ -1,0 +1,665 @@
+#include "VORN_RT/media/NimbraSheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "VORN_RT/media/NimbraPng.h"
+#include "VORN_RT/media/NimbraXyz.h"
+#include "VORN_RT/platform/core/Streams.h"
+
+namespace {
+
+std::array<double, 256> MakeTable(double (*f)(double)) {
+    std::array<double, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = f(i * M_PI / 128.0);
+    return t;
+}
+
+int32_t ClampInt(int64_t v, int64_t lo, int64_t hi) { return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v)); }
+
+// Double to integer without undefined behaviour for huge, infinite or NaN
+// values: those land on the edge of the range (NaN on 0).
+int64_t SafeInt64(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double kLimit = 4503599627370496.0;  // 2^52
+    if (v > kLimit) return static_cast<int64_t>(kLimit);
+    if (v < -kLimit) return -static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(v);
+}
+int32_t SafeTrunc(double v) {
+    return ClampInt(SafeInt64(std::trunc(v)), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+int32_t SafeRound(double v) {
+    return ClampInt(SafeInt64(std::nearbyint(v)), std::numeric_limits<int32_t>::min(),
+                    std::numeric_limits<int32_t>::max());
+}
+
+// One axis of the blit rule: a negative start moves the other start forward,
+// and the length is cut at the limit. 64-bit so that no rectangle overflows.
+void ClipAxis(int64_t& start, int64_t& other, int64_t& length, int64_t limit) {
+    if (start < 0) {
+        length += start;
+        other -= start;
+        start = 0;
+    }
+    if (start + length > limit) length = limit - start;
+}
+
+struct TBlitArea {
+    int32_t sx, sy, tx, ty, w, h;
+};
+
+// The blit rule shared by sheet-to-sheet, sheet-to-board and board-to-board
+// copies; false when nothing is left to draw.
+bool ClipBlit(int32_t x, int32_t y, const TRect& src, int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH,
+              TBlitArea& out) {
+    int64_t sx = src.Left, sy = src.Top, tx = x, ty = y;
+    int64_t w = static_cast<int64_t>(src.Right) - src.Left, h = static_cast<int64_t>(src.Bottom) - src.Top;
+    ClipAxis(sx, tx, w, srcW);
+    ClipAxis(sy, ty, h, srcH);
+    ClipAxis(tx, sx, w, dstW);
+    ClipAxis(ty, sy, h, dstH);
+    if (w <= 0 || h <= 0) return false;
+    out = {static_cast<int32_t>(sx), static_cast<int32_t>(sy), static_cast<int32_t>(tx), static_cast<int32_t>(ty),
+           static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    return true;
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+    return r;
+}
+
+// RGB565 channels spread into 16-bit lanes of one 64-bit value, so that a
+// blend of all three is two multiplications.
+inline uint64_t Spread(uint16_t c) {
+    return (static_cast<uint64_t>(c >> 11) << 32) | (static_cast<uint64_t>((c >> 5) & 0x3F) << 16) | (c & 0x1F);
+}
+inline uint16_t Blend(uint16_t source, uint16_t target, uint32_t a) {
+    const uint64_t v = Spread(source) * a + Spread(target) * (257 - a);
+    return static_cast<uint16_t>((((v >> 40) & 0x1F) << 11) | (((v >> 24) & 0x3F) << 5) | ((v >> 8) & 0x1F));
+}
+
+// The common pixel rule, chosen once per call: Opaque writes the table colour,
+// otherwise the colour is blended with weight A = opacity + 1.
+struct TPixelRule {
+    const uint16_t* table;
+    bool transparent;
+    bool opaque;
+    uint32_t a;
+    inline void Put(uint16_t* target, uint8_t index) const {
+        if (transparent && index == 0) return;
+        *target = opaque ? table[index] : Blend(table[index], *target, a);
+    }
+};
+
+TPixelRule RuleOf(const TNimbraSheet& sheet) {
+    const int32_t opacity = std::clamp(sheet.Opacity, 0, 255);
+    return {sheet.ColorTable.data(), sheet.Transparent, opacity >= 255, static_cast<uint32_t>(opacity + 1)};
+}
+
+void HandOverBrightness(TNimbraSheet& sheet, int32_t brightness) {
+    if (sheet.Brightness != brightness) {
+        sheet.Brightness = brightness;
+        sheet.UpdateColorTable();
+    }
+}
+
+}  // namespace
+
+const std::array<double, 256> SinTable = MakeTable(std::sin);
+const std::array<double, 256> CosTable = MakeTable(std::cos);
+
+// ---------------------------------------------------------------- colour control
+
+TNimbraColorControl::TNimbraColorControl(TNimbraSheet* sheet) : Sheet(sheet) {}
+
+void TNimbraColorControl::Reset(bool update) { SetAll(100, 100, 100, 100, 0, 0, 0, 0, update); }
+
+void TNimbraColorControl::SetTone(int32_t red, int32_t green, int32_t blue, int32_t saturation, bool update) {
+    SetAll(red, green, blue, saturation, FlashRed, FlashGreen, FlashBlue, FlashStrength, update);
+}
+
+void TNimbraColorControl::SetFlash(int32_t flashRed, int32_t flashGreen, int32_t flashBlue, int32_t flashStrength,
+                                   bool update) {
+    SetAll(Red, Green, Blue, Saturation, flashRed, flashGreen, flashBlue, flashStrength, update);
+}
+
+void TNimbraColorControl::SetAll(int32_t red, int32_t green, int32_t blue, int32_t saturation, int32_t flashRed,
+                                 int32_t flashGreen, int32_t flashBlue, int32_t flashStrength, bool update) {
+    if (red == Red && green == Green && blue == Blue && saturation == Saturation && flashRed == FlashRed &&
+        flashGreen == FlashGreen && flashBlue == FlashBlue && flashStrength == FlashStrength)
+        return;
+    Red = red;
+    Green = green;
+    Blue = blue;
+    Saturation = saturation;
+    FlashRed = flashRed;
+    FlashGreen = flashGreen;
+    FlashBlue = flashBlue;
+    FlashStrength = flashStrength;
+    if (update && Sheet) Sheet->UpdateColorTable();
+}
+
+// ---------------------------------------------------------------- sheet
+
+TNimbraSheet::TNimbraSheet() : ColorControl1(this), ColorControl2(this) {}
+
+void TNimbraSheet::SetSize(int32_t width, int32_t height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+    FreePixels();
+    try {
+        pixels_.assign(static_cast<size_t>(static_cast<int64_t>(width) * height), 0);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    } catch (const std::length_error&) {
+        throw EOutOfMemory();
+    }
+    width_ = width;
+    height_ = height;
+}
+
+void TNimbraSheet::Clear() {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    Palette = {};
+    ColorTable = {};
+}
+
+void TNimbraSheet::FreePixels() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    width_ = height_ = 0;
+}
+
+void TNimbraSheet::SetPaletteEntry(int index, uint8_t red, uint8_t green, uint8_t blue) {
+    if (index < 0 || index > 255) return;
+    Palette[index].Red = red;
+    Palette[index].Green = green;
+    Palette[index].Blue = blue;
+}
+
+void TNimbraSheet::UpdateColorTable() {
+    const TNimbraColorControl& c1 = ColorControl1;
+    const TNimbraColorControl& c2 = ColorControl2;
+    // 64-bit sums: event values may be anything a 32-bit parameter holds.
+    auto pct = [](int64_t a, int64_t b) { return static_cast<int64_t>(ClampInt(a + b - 100, 0, 200)); };
+    const int64_t pr = pct(c1.Red, c2.Red), pg = pct(c1.Green, c2.Green), pb = pct(c1.Blue, c2.Blue);
+    const int64_t ps = pct(c1.Saturation, c2.Saturation);
+    const int64_t bright = Brightness;
+    for (int i = 0; i < 256; ++i) {
+        int64_t r = Palette[i].Red >> 3, g = Palette[i].Green >> 2, b = Palette[i].Blue >> 3;
+        const int64_t grey = (3 * r + 3 * g + b) / 10;
+        if (ps < 100) {
+            r = ((100 - ps) * grey + ps * r) / 100;
+            g = ((100 - ps) * 2 * grey + ps * g) / 100;
+            b = ((100 - ps) * grey + ps * b) / 100;
+        } else if (ps > 100) {
+            r = std::clamp<int64_t>(((200 - ps) * r + (ps - 100) * (3 * r - 2 * grey)) / 100, 0, 31);
+            g = std::clamp<int64_t>(((200 - ps) * g + (ps - 100) * (3 * g - 4 * grey)) / 100, 0, 63);
+            b = std::clamp<int64_t>(((200 - ps) * b + (ps - 100) * (3 * b - 2 * grey)) / 100, 0, 31);
+        }
+        auto tone = [](int64_t v, int64_t p, int64_t max) {
+            if (p > 100) return v + (max - v) * (p - 100) / 100;
+            if (p < 100) return v * p / 100;
+            return v;
+        };
+        r = tone(r, pr, 31);
+        g = tone(g, pg, 63);
+        b = tone(b, pb, 31);
+        for (const TNimbraColorControl* c : {&c1, &c2}) {
+            const int64_t s = std::clamp<int64_t>(c->FlashStrength, 0, 32);
+            if (s > 0) {
+                r = (s * c->FlashRed + (32 - s) * r) >> 5;
+                g = (s * 2 * static_cast<int64_t>(c->FlashGreen) + (32 - s) * g) >> 5;
+                b = (s * c->FlashBlue + (32 - s) * b) >> 5;
+            }
+        }
+        if (bright < 100) {
+            r = r * bright / 100;
+            g = g * bright / 100;
+            b = b * bright / 100;
+        } else if (bright > 100) {
+            r = r + (bright - 100) * (31 - r) / 100;
+            g = g + (bright - 100) * (63 - g) / 100;
+            b = b + (bright - 100) * (31 - b) / 100;
+        }
+        // Each channel is held to its own bits, so that no out-of-range
+        // setting spills into the neighbouring channel.
+        r = std::clamp<int64_t>(r, 0, 31);
+        g = std::clamp<int64_t>(g, 0, 63);
+        b = std::clamp<int64_t>(b, 0, 31);
+        ColorTable[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+    }
+}
+
+void TNimbraSheet::RotateHue(int32_t degrees) {
+    if (degrees != 0) {
+        for (int i = 1; i < 256; ++i) {
+            TPaletteEntry& e = Palette[i];
+            const int R = e.Red, G = e.Green, B = e.Blue;
+            const int mx = std::max({R, G, B}), mn = std::min({R, G, B});
+            const int value = mx;
+            const int saturation = mx == 0 ? 0 : (mx - mn) * 255 / mx;
+            double hue = 0;
+            if (saturation != 0) {
+                const double delta = mx - mn;
+                if (R == mx) hue = 60.0 * ((G - B) / delta);
+                else if (G == mx) hue = 60.0 * (2.0 + (B - R) / delta);
+                else hue = 60.0 * (4.0 + (R - G) / delta);
+                if (hue < 0) hue += 360.0;
+            }
+            int64_t h = SafeInt64(std::nearbyint(hue + static_cast<double>(degrees))) % 360;
+            if (h < 0) h += 360;  // negative turns count backwards
+            double r, g, b;
+            if (saturation == 0) {
+                r = g = b = value;
+            } else {
+                const double c = saturation * value / 255.0;
+                const int k = static_cast<int>(h / 60);
+                const double f = h / 60.0 - k;
+                const double m = std::nearbyint(f * c);
+                const double low = value - c;
+                switch (k) {
+                case 0: r = value; g = low + m; b = low; break;
+                case 1: r = value - m; g = value; b = low; break;
+                case 2: r = low; g = value; b = low + m; break;
+                case 3: r = low; g = value - m; b = value; break;
+                case 4: r = low + m; g = low; b = value; break;
+                default: r = value; g = low; b = value - m; break;
+                }
+            }
+            auto channel = [](double v) { return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); };
+            e = {channel(r), channel(g), channel(b), 0};
+        }
+    }
+    UpdateColorTable();
+}
+
+void TNimbraSheet::LoadFromBitmap(const TBitmap& bitmap, TPoint origin) {
+    if (bitmap.PixelFormat() != TPixelFormat::pf8bit) throw EInvalidGraphic("Inavlid image format");
+    if (AutoSize) SetSize(bitmap.Width(), bitmap.Height());
+    // Origins come from game data: rows and columns outside the bitmap are
+    // left as they are instead of being read.
+    const int64_t rows = std::min<int64_t>(static_cast<int64_t>(bitmap.Height()) - origin.Y, height_);
+    const int64_t count = std::min<int64_t>(static_cast<int64_t>(bitmap.Width()) - origin.X, width_);
+    const int64_t firstRow = std::max<int64_t>(0, -static_cast<int64_t>(origin.Y));
+    const int64_t firstCol = std::max<int64_t>(0, -static_cast<int64_t>(origin.X));
+    if (count > firstCol) {
+        for (int64_t i = firstRow; i < rows; ++i) {
+            const uint8_t* src = bitmap.ScanLine(static_cast<int32_t>(origin.Y + i)) + origin.X + firstCol;
+            std::memcpy(ScanLine(static_cast<int32_t>(i)) + firstCol, src, static_cast<size_t>(count - firstCol));
+        }
+    }
+    for (int i = 0; i < bitmap.PaletteCount && i < 256; ++i) Palette[i] = bitmap.Palette[i];
+    UpdateColorTable();
+}
+
+void TNimbraSheet::LoadFromFileAt(const std::string& fileName, TPoint origin, bool raiseErrors) {
+    Clear();
+    if (fileName.empty()) return;
+    try {
+        TBitmap bitmap;
+        LoadImageFile(bitmap, fileName);
+        LoadFromBitmap(bitmap, origin);
+    } catch (const EVornError&) {
+        Clear();
+        if (raiseErrors) throw;
+    }
+}
+
+namespace {
+
+const std::vector<uint8_t>& ResourceOrRaise(TResourceInstance instance, const std::string& name,
+                                            const std::string& type) {
+    const std::vector<uint8_t>* bytes = FindResource(instance, name, type);
+    if (!bytes) throw EVornError("Resource " + name + " not found");
+    return *bytes;
+}
+
+}  // namespace
+
+void TNimbraSheet::LoadFromResourceName(TResourceInstance instance, const std::string& name, bool raiseErrors) {
+    Clear();
+    try {
+        const std::vector<uint8_t>& bytes = ResourceOrRaise(instance, name, RT_BITMAP);
+        TMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        TBitmap bitmap;
+        bitmap.LoadFromStream(stream);
+        LoadFromBitmap(bitmap, {0, 0});
+    } catch (const EVornError&) {
+        Clear();
+        if (raiseErrors) throw;
+    }
+}
+
+void TNimbraSheet::LoadFromXyzResource(TResourceInstance instance, const std::string& name, bool raiseErrors) {
+    Clear();
+    try {
+        const std::vector<uint8_t>& bytes = ResourceOrRaise(instance, name, "XYZ");
+        TMemoryStream stream(bytes.data(), static_cast<int64_t>(bytes.size()));
+        TBitmap bitmap;
+        ReadXyz(bitmap, stream);
+        LoadFromBitmap(bitmap, {0, 0});
+    } catch (const EVornError&) {
+        Clear();
+        if (raiseErrors) throw;
+    }
+}
+
+void TNimbraSheet::FlipHorizontal() {
+    for (int32_t y = 0; y < height_; ++y) std::reverse(ScanLine(y), ScanLine(y) + width_);
+}
+
+namespace {
+
+// Rectangle tests read only pixels inside the sheet; a pixel outside counts
+// as index 0.
+uint8_t PixelOrZero(const TNimbraSheet& s, int64_t x, int64_t y) {
+    if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height()) return 0;
+    return s.ScanLine(static_cast<int32_t>(y))[x];
+}
+
+template <typename F>
+bool AllPixels(const TNimbraSheet& s, const TRect& r, F test) {
+    for (int64_t y = r.Top; y < r.Bottom; ++y)
+        for (int64_t x = r.Left; x < r.Right; ++x)
+            if (!test(PixelOrZero(s, x, y))) return false;
+    return true;
+}
+
+bool Inside(const TNimbraSheet& s, const TRect& r) {
+    return r.Left >= 0 && r.Top >= 0 && r.Right <= s.Width() && r.Bottom <= s.Height();
+}
+
+}  // namespace
+
+bool TNimbraSheet::RectsEqual(const TRect& a, const TRect& b) const {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    if (a.Height() <= 0 || a.Width() <= 0) return true;
+    if (Inside(*this, a) && Inside(*this, b)) {
+        for (int32_t i = 0; i < a.Height(); ++i)
+            if (std::memcmp(ScanLine(a.Top + i) + a.Left, ScanLine(b.Top + i) + b.Left, a.Width()) != 0) return false;
+        return true;
+    }
+    for (int64_t i = 0; i < a.Height(); ++i)
+        for (int64_t j = 0; j < a.Width(); ++j)
+            if (PixelOrZero(*this, a.Left + j, a.Top + i) != PixelOrZero(*this, b.Left + j, b.Top + i)) return false;
+    return true;
+}
+
+bool TNimbraSheet::IsRectClear(const TRect& rect) const {
+    return AllPixels(*this, rect, [](uint8_t p) { return p == 0; });
+}
+
+bool TNimbraSheet::IsRectSolid(const TRect& rect) const {
+    return AllPixels(*this, rect, [](uint8_t p) { return p != 0; });
+}
+
+void TNimbraSheet::FillRect(const TRect& rect, uint8_t index) {
+    int64_t x = rect.Left, y = rect.Top;
+    int64_t w = static_cast<int64_t>(rect.Right) - rect.Left, h = static_cast<int64_t>(rect.Bottom) - rect.Top;
+    int64_t unused = 0;
+    ClipAxis(x, unused, w, width_);
+    ClipAxis(y, unused, h, height_);
+    if (w <= 0 || h <= 0) return;
+    for (int64_t i = 0; i < h; ++i) std::memset(ScanLine(static_cast<int32_t>(y + i)) + x, index, static_cast<size_t>(w));
+}
+
+void TNimbraSheet::Draw(int32_t x, int32_t y, const TNimbraSheet& source, const TRect& sourceRect) {
+    TBlitArea a;
+    if (!ClipBlit(x, y, sourceRect, source.Width(), source.Height(), width_, height_, a)) return;
+    // Within one sheet the rows may overlap: copy through a row buffer.
+    std::vector<uint8_t> row(static_cast<size_t>(a.w));
+    for (int32_t i = 0; i < a.h; ++i) {
+        const uint8_t* src = source.ScanLine(a.sy + i) + a.sx;
+        uint8_t* dst = ScanLine(a.ty + i) + a.tx;
+        std::memcpy(row.data(), src, row.size());
+        if (source.Transparent) {
+            for (int32_t j = 0; j < a.w; ++j)
+                if (row[j] != 0) dst[j] = row[j];
+        } else {
+            std::memcpy(dst, row.data(), row.size());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- loading
+
+void LoadImageFile(TBitmap& bitmap, const std::string& fileName) {
+    uint8_t magic[4];
+    {
+        TFileStream stream(fileName, TFileStream::Mode::Read);
+        stream.ReadBuffer(magic, 4);
+    }
+    if (magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G')
+        LoadPngFile(bitmap, fileName);
+    else if (magic[0] == 'X' && magic[1] == 'Y' && magic[2] == 'Z' && magic[3] == '1')
+        LoadXyzFile(bitmap, fileName);
+    else
+        bitmap.LoadFromFile(fileName);
+    if (bitmap.Empty()) throw EInvalidGraphic("Invalid Bitmap Image.");
+}
+
+// ---------------------------------------------------------------- board
+
+TNimbraBoard::TNimbraBoard() { bitmap_.SetPixelFormat(TPixelFormat::pf16bit); }
+
+void TNimbraBoard::SetSize(int32_t width, int32_t height) {
+    if (width != Width() || height != Height()) {
+        bitmap_.SetSize(0, 0);
+        bitmap_.SetWidth(width);
+        bitmap_.SetHeight(height);
+        RowStride = bitmap_.Height() >= 2 ? static_cast<int32_t>(bitmap_.RowBytes()) : 0;
+    }
+    Clear();
+}
+
+void TNimbraBoard::Clear() {
+    for (int32_t y = 0; y < Height(); ++y) std::memset(bitmap_.ScanLine(y), 0, static_cast<size_t>(bitmap_.RowBytes()));
+}
+
+void TNimbraBoard::FillRect(const TRect& rect, TColor color) {
+    const int64_t b = Brightness;
+    auto shade = [b](int64_t v) -> uint8_t {
+        if (b < 100) v = v * b / 100;
+        else if (b > 100) v = v + (b - 100) * (255 - v) / 100;
+        return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+    };
+    canvas_.FillRect(rect, RGBColor(shade(color & 0xFF), shade((color >> 8) & 0xFF), shade((color >> 16) & 0xFF)));
+}
+
+void TNimbraBoard::StretchToCanvas(TCanvas& canvas, const TRect& destRect) const {
+    TBitmap& target = canvas.Bitmap();
+    const int64_t dw = destRect.Width(), dh = destRect.Height();
+    if (dw <= 0 || dh <= 0 || Width() <= 0 || Height() <= 0 || target.PixelFormat() != TPixelFormat::pf16bit) return;
+    const int64_t x0 = std::max<int64_t>(destRect.Left, 0), x1 = std::min<int64_t>(destRect.Right, target.Width());
+    const int64_t y0 = std::max<int64_t>(destRect.Top, 0), y1 = std::min<int64_t>(destRect.Bottom, target.Height());
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint16_t* src = ScanLine(static_cast<int32_t>((y - destRect.Top) * Height() / dh));
+        uint16_t* dst = reinterpret_cast<uint16_t*>(target.ScanLine(static_cast<int32_t>(y)));
+        for (int64_t x = x0; x < x1; ++x) dst[x] = src[(x - destRect.Left) * Width() / dw];
+    }
+}
+
+void TNimbraBoard::CopyRect(int32_t x, int32_t y, const TNimbraBoard& source, const TRect& sourceRect) {
+    TBlitArea a;
+    if (!ClipBlit(x, y, sourceRect, source.Width(), source.Height(), Width(), Height(), a)) return;
+    for (int32_t i = 0; i < a.h; ++i) {
+        const uint16_t* src = source.ScanLine(a.sy + i) + a.sx;
+        uint16_t* dst = ScanLine(a.ty + i) + a.tx;
+        if (&source != this) {
+            std::memcpy(dst, src, static_cast<size_t>(a.w) * 2);
+        } else {
+            // A board copied onto itself goes row by row from the top, left to
+            // right, as callers that scroll the picture expect.
+            for (int32_t j = 0; j < a.w; ++j) dst[j] = src[j];
+        }
+    }
+}
+
+void TNimbraBoard::DrawSheet(int32_t x, int32_t y, TNimbraSheet& sheet, const TRect& sourceRect) {
+    TBlitArea a;
+    if (!ClipBlit(x, y, sourceRect, sheet.Width(), sheet.Height(), Width(), Height(), a)) return;
+    HandOverBrightness(sheet, Brightness);
+    const uint16_t* table = sheet.ColorTable.data();
+    const int32_t opacity = std::clamp(sheet.Opacity, 0, 255);
+    const uint32_t alpha = static_cast<uint32_t>(opacity + 1);
+    // Four loops so that only the index-0 test runs per pixel.
+    for (int32_t i = 0; i < a.h; ++i) {
+        const uint8_t* src = sheet.ScanLine(a.sy + i) + a.sx;
+        uint16_t* dst = ScanLine(a.ty + i) + a.tx;
+        if (opacity >= 255) {
+            if (sheet.Transparent) {
+                for (int32_t j = 0; j < a.w; ++j)
+                    if (src[j] != 0) dst[j] = table[src[j]];
+            } else {
+                for (int32_t j = 0; j < a.w; ++j) dst[j] = table[src[j]];
+            }
+        } else {
+            if (sheet.Transparent) {
+                for (int32_t j = 0; j < a.w; ++j)
+                    if (src[j] != 0) dst[j] = Blend(table[src[j]], dst[j], alpha);
+            } else {
+                for (int32_t j = 0; j < a.w; ++j) dst[j] = Blend(table[src[j]], dst[j], alpha);
+            }
+        }
+    }
+}
+
+void TNimbraBoard::StretchDrawSheet(const TRect& destRect, TNimbraSheet& sheet, const TRect& sourceRect) {
+    const int64_t dw = static_cast<int64_t>(destRect.Right) - destRect.Left;
+    const int64_t dh = static_cast<int64_t>(destRect.Bottom) - destRect.Top;
+    const int64_t sw = static_cast<int64_t>(sourceRect.Right) - sourceRect.Left;
+    const int64_t sh = static_cast<int64_t>(sourceRect.Bottom) - sourceRect.Top;
+    if (dw == sw && dh == sh) {
+        DrawSheet(destRect.Left, destRect.Top, sheet, sourceRect);
+        return;
+    }
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    // A target pixel is drawn only when the source pixel it maps to lies in
+    // both the source rectangle and the sheet; the mapping itself uses the
+    // unclipped sizes, so a clipped draw shows the same pixels.
+    const TRect src = Intersect(sourceRect, sheet.GetBounds());
+    if (src.Width() <= 0 || src.Height() <= 0) return;
+    auto range = [](int64_t destStart, int64_t destLen, int64_t limit, int64_t srcStart, int64_t srcLen,
+                    int64_t validLo, int64_t validHi, int64_t& lo, int64_t& hi) {
+        lo = std::max<int64_t>(destStart, 0);
+        hi = std::min<int64_t>(destStart + destLen, limit);
+        while (lo < hi && srcStart + (lo - destStart) * srcLen / destLen < validLo) ++lo;
+        while (hi > lo && srcStart + (hi - 1 - destStart) * srcLen / destLen >= validHi) --hi;
+    };
+    int64_t x0, x1, y0, y1;
+    range(destRect.Left, dw, Width(), sourceRect.Left, sw, src.Left, src.Right, x0, x1);
+    range(destRect.Top, dh, Height(), sourceRect.Top, sh, src.Top, src.Bottom, y0, y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    HandOverBrightness(sheet, Brightness);
+    std::vector<int32_t> cols(static_cast<size_t>(x1 - x0));
+    for (int64_t x = x0; x < x1; ++x)
+        cols[x - x0] = static_cast<int32_t>(sourceRect.Left + (x - destRect.Left) * sw / dw);
+    const TPixelRule rule = RuleOf(sheet);
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* srow = sheet.ScanLine(static_cast<int32_t>(sourceRect.Top + (y - destRect.Top) * sh / dh));
+        uint16_t* dst = ScanLine(static_cast<int32_t>(y)) + x0;
+        for (size_t i = 0; i < cols.size(); ++i) rule.Put(dst + i, srow[cols[i]]);
+    }
+}
+
+void TNimbraBoard::DrawSheetZoomed(int32_t centerX, int32_t centerY, TNimbraSheet& sheet, const TRect& sourceRect,
+                                   int32_t halfWidth, int32_t halfHeight, double zoom) {
+    const int32_t left = SafeRound(centerX - halfWidth * zoom);
+    const int32_t top = SafeRound(centerY - halfHeight * zoom);
+    if (zoom == 1.0) {
+        DrawSheet(left, top, sheet, sourceRect);
+        return;
+    }
+    StretchDrawSheet({left, top, SafeRound(centerX + halfWidth * zoom), SafeRound(centerY + halfHeight * zoom)}, sheet,
+                     sourceRect);
+}
+
+void TNimbraBoard::DrawSheetRotated(int32_t centerX, int32_t centerY, TNimbraSheet& sheet, const TRect& sourceRect,
+                                    int32_t halfWidth, int32_t halfHeight, uint8_t angle, double zoom) {
+    if (!(zoom > 0)) return;
+    // Only pixels inside both the source rectangle and the sheet are read.
+    const TRect src = Intersect(sourceRect, sheet.GetBounds());
+    if (src.Width() <= 0 || src.Height() <= 0) return;
+    HandOverBrightness(sheet, Brightness);
+    const double s = SinOf(angle), c = CosOf(angle);
+    const double w = sourceRect.Width(), h = sourceRect.Height();
+    const int32_t x0 = SafeTrunc(centerX - (halfWidth * c - halfHeight * s) * zoom);
+    const int32_t y0 = SafeTrunc(centerY - (halfWidth * s + halfHeight * c) * zoom);
+    const int32_t x1 = SafeTrunc(w * c * zoom + x0), y1 = SafeTrunc(w * s * zoom + y0);
+    const int32_t x2 = SafeTrunc(x0 - h * s * zoom), y2 = SafeTrunc(h * c * zoom + y0);
+    const int32_t x3 = SafeTrunc(w * c * zoom + x2), y3 = SafeTrunc(w * s * zoom + y2);
+    const int32_t bx0 = std::max(0, std::min({x0, x1, x2, x3}));
+    const int32_t bx1 = std::min(Width(), std::max({x0, x1, x2, x3}));
+    const int32_t by0 = std::max(0, std::min({y0, y1, y2, y3}));
+    const int32_t by1 = std::min(Height(), std::max({y0, y1, y2, y3}));
+    if (bx0 >= bx1 || by0 >= by1) return;
+    const int64_t du = SafeInt64(std::trunc(65536.0 * c / zoom));
+    const int64_t dv = SafeInt64(std::trunc(-65536.0 * s / zoom));
+    const double cx = static_cast<double>(sourceRect.Left) + halfWidth;
+    const double cy = static_cast<double>(sourceRect.Top) + halfHeight;
+    const TPixelRule rule = RuleOf(sheet);
+    for (int32_t y = by0; y < by1; ++y) {
+        const double dx = static_cast<double>(bx0) - centerX, dy = static_cast<double>(y) - centerY;
+        int64_t u = SafeInt64(std::trunc(((dx * c + dy * s) / zoom + cx) * 65536.0));
+        int64_t v = SafeInt64(std::trunc(((-dx * s + dy * c) / zoom + cy) * 65536.0));
+        uint16_t* dst = ScanLine(y);
+        for (int32_t x = bx0; x < bx1; ++x, u += du, v += dv) {
+            const int64_t sx = u >> 16, sy = v >> 16;
+            if (sx >= src.Left && sx < src.Right && sy >= src.Top && sy < src.Bottom)
+                rule.Put(dst + x, sheet.ScanLine(static_cast<int32_t>(sy))[sx]);
+        }
+    }
+}
+
+void TNimbraBoard::DrawSheetWaved(int32_t centerX, int32_t centerY, TNimbraSheet& sheet, const TRect& sourceRect,
+                                  int32_t halfWidth, int32_t halfHeight, int32_t amplitude, int32_t period,
+                                  uint8_t phase, double zoom) {
+    // Only the part of the source rectangle inside the sheet is drawn.
+    const TRect src = Intersect(sourceRect, sheet.GetBounds());
+    const int64_t sw = src.Width(), sh = src.Height();
+    if (sw <= 0 || sh <= 0 || period <= 0) return;
+    const int64_t hw = SafeTrunc(halfWidth * zoom), hh = SafeTrunc(halfHeight * zoom);
+    const int64_t left = centerX - hw, top = centerY - hh, right = centerX + hw, bottom = centerY + hh;
+    const int64_t dw = std::min<int64_t>(SafeTrunc(static_cast<double>(sw) * zoom), 1 << 20);
+    const int64_t dh = SafeTrunc(static_cast<double>(sh) * zoom);
+    if (right <= left || bottom <= top || dw <= 0 || dh <= 0) return;
+    // Target rows against the board by the scaled rule.
+    int64_t t = top, dh2 = dh, st = src.Top, sh2 = sh;
+    if (t < 0) {
+        const int64_t old = dh2;
+        dh2 += t;
+        if (dh2 > 0) {
+            sh2 = sh2 * dh2 / old;
+            st = st - t * sh2 / dh2;
+            t = 0;
+        }
+    }
+    if (t + dh2 > Height()) {
+        const int64_t old = dh2;
+        dh2 = Height() - t;
+        sh2 = std::max<int64_t>(1, sh2 * dh2 / old);
+    }
+    if (sh2 <= 0 || dh2 <= 0) return;
+    HandOverBrightness(sheet, Brightness);
+    std::vector<int32_t> cols(static_cast<size_t>(dw));
+    for (int64_t i = 0; i < dw; ++i) cols[i] = static_cast<int32_t>(std::min(sw - 1, sw * i / (right - left)));
+    const TPixelRule rule = RuleOf(sheet);
+    const double swing = static_cast<double>(amplitude) * zoom;
+    for (int64_t j = 0; j < dh2; ++j) {
+        const int64_t rowIndex = std::min(sh2 - 1, sh * (j + t - top) / (bottom - top) - (st - src.Top));
+        const int64_t sy = std::clamp<int64_t>(st + rowIndex, src.Top, src.Bottom - 1);
+        const int64_t k = (phase + ((j * 256 * sh2) / dh2) / period) % 256;
+        const int64_t offset = SafeTrunc(SinOf(static_cast<uint8_t>(k)) * swing);
+        const int64_t start = left + offset;
+        const int64_t i0 = std::max<int64_t>(0, -start), i1 = std::min<int64_t>(dw, Width() - start);
+        const uint8_t* srow = sheet.ScanLine(static_cast<int32_t>(sy)) + src.Left;
+        uint16_t* dst = ScanLine(static_cast<int32_t>(t + j));
+        for (int64_t i = i0; i < i1; ++i) rule.Put(dst + start + i, srow[cols[i]]);
+    }
+}

@@ -1,0 +1,221 @@
+#include "VORN_RT/platform/core/Bitmap.h"
+
+#include <algorithm>
+#include <new>
+
+#include "VORN_RT/platform/core/Streams.h"
+
+namespace {
+
+// Larger images than this are refused before anything is allocated: no game
+// graphic comes near it, and a corrupt header must not ask for gigabytes.
+constexpr int32_t kMaxSide = 16384;
+
+const char* const kInvalidBitmap = "Bitmap image is not valid";
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+TPixelFormat FormatOfBits(uint32_t bits) {
+    switch (bits) {
+    case 1: return TPixelFormat::pf1bit;
+    case 4: return TPixelFormat::pf4bit;
+    case 8: return TPixelFormat::pf8bit;
+    case 16: return TPixelFormat::pf16bit;
+    case 24: return TPixelFormat::pf24bit;
+    case 32: return TPixelFormat::pf32bit;
+    default: throw EInvalidGraphic(kInvalidBitmap);
+    }
+}
+
+// Run-length encoded 8-bit rows, stored bottom row first. Runs that would
+// leave the image are cut at its edge.
+void DecodeRle8(TStream& stream, TBitmap& bitmap) {
+    const int32_t w = bitmap.Width(), h = bitmap.Height();
+    int32_t x = 0, row = 0;  // row counted from the bottom
+    auto put = [&](uint8_t value) {
+        if (x < w && row < h) bitmap.ScanLine(h - 1 - row)[x] = value;
+        ++x;
+    };
+    while (row < h) {
+        uint8_t count = stream.ReadByte();
+        uint8_t value = stream.ReadByte();
+        if (count > 0) {
+            for (int i = 0; i < count; ++i) put(value);
+        } else if (value == 0) {
+            x = 0;
+            ++row;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            x += stream.ReadByte();
+            row += stream.ReadByte();
+        } else {
+            for (int i = 0; i < value; ++i) put(stream.ReadByte());
+            if (value & 1) stream.ReadByte();
+        }
+    }
+}
+
+}  // namespace
+
+int BitsPerPixel(TPixelFormat format) {
+    switch (format) {
+    case TPixelFormat::pf1bit: return 1;
+    case TPixelFormat::pf4bit: return 4;
+    case TPixelFormat::pf8bit: return 8;
+    case TPixelFormat::pf16bit: return 16;
+    case TPixelFormat::pf24bit: return 24;
+    case TPixelFormat::pf32bit: return 32;
+    case TPixelFormat::pfNone: break;
+    }
+    return 0;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+    if (format == format_) return;
+    format_ = format;
+    Allocate();
+}
+
+void TBitmap::SetSize(int32_t width, int32_t height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    Allocate();
+}
+
+void TBitmap::Allocate() {
+    rowBytes_ = (static_cast<int64_t>(width_) * BitsPerPixel(format_) + 7) / 8;
+    pixels_.clear();
+    try {
+        pixels_.assign(static_cast<size_t>(rowBytes_ * height_), 0);
+    } catch (const std::bad_alloc&) {
+        width_ = height_ = 0;
+        rowBytes_ = 0;
+        throw EOutOfMemory();
+    } catch (const std::length_error&) {
+        width_ = height_ = 0;
+        rowBytes_ = 0;
+        throw EOutOfMemory();
+    }
+}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+    TFileStream stream(fileName, TFileStream::Mode::Read);
+    LoadFromStream(stream);
+}
+
+void TBitmap::LoadFromStream(TStream& stream) {
+    const int64_t start = stream.Position();
+    uint8_t head[14];
+    int64_t dataOffset = -1;  // from the start; -1 when the pixels follow the palette
+    stream.ReadBuffer(head, 2);
+    if (head[0] == 'B' && head[1] == 'M') {
+        stream.ReadBuffer(head + 2, 12);
+        dataOffset = U32(head + 10);
+    } else {
+        stream.SetPosition(start);
+    }
+    uint8_t info[124] = {};
+    stream.ReadBuffer(info, 4);
+    const uint32_t infoSize = U32(info);
+    if (infoSize != 12 && (infoSize < 40 || infoSize > sizeof info)) throw EInvalidGraphic(kInvalidBitmap);
+    stream.ReadBuffer(info + 4, infoSize - 4);
+
+    int64_t width, height;
+    uint32_t bits, compression = 0, colorsUsed = 0;
+    bool core = infoSize == 12;
+    if (core) {
+        width = U16(info + 4);
+        height = U16(info + 6);
+        bits = U16(info + 10);
+    } else {
+        width = static_cast<int32_t>(U32(info + 4));
+        height = static_cast<int32_t>(U32(info + 8));
+        bits = U16(info + 14);
+        compression = U32(info + 16);
+        colorsUsed = U32(info + 32);
+        // Bit-field masks stand after a 40-byte header; they are not needed.
+        if (infoSize == 40 && compression == 3) stream.SetPosition(stream.Position() + 12);
+    }
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
+    const TPixelFormat format = FormatOfBits(bits);
+    if (width < 0 || width > kMaxSide || height > kMaxSide) throw EInvalidGraphic(kInvalidBitmap);
+    if (compression > 3 || (compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
+        (compression != 0 && topDown))
+        throw EInvalidGraphic(kInvalidBitmap);
+
+    Palette = {};
+    PaletteCount = 0;
+    if (bits <= 8) {
+        uint32_t count = colorsUsed == 0 ? (1u << bits) : std::min(colorsUsed, 1u << bits);
+        const int entrySize = core ? 3 : 4;
+        uint8_t entry[4];
+        for (uint32_t i = 0; i < count; ++i) {
+            stream.ReadBuffer(entry, entrySize);
+            Palette[i] = {entry[2], entry[1], entry[0], 0};
+        }
+        PaletteCount = static_cast<int>(count);
+    }
+
+    SetPixelFormat(TPixelFormat::pfNone);
+    SetSize(0, 0);
+    SetPixelFormat(format);
+    SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (dataOffset >= 0) stream.SetPosition(start + dataOffset);
+    if (Empty()) return;
+
+    if (compression == 1) {
+        DecodeRle8(stream, *this);
+        return;
+    }
+    if (compression == 2) return;  // 4-bit images are refused by every user; their runs are not decoded
+    const int64_t stored = (width * bits + 31) / 32 * 4;
+    std::vector<uint8_t> row(static_cast<size_t>(stored));
+    for (int64_t i = 0; i < height; ++i) {
+        stream.ReadBuffer(row.data(), stored);
+        const int32_t y = static_cast<int32_t>(topDown ? i : height - 1 - i);
+        std::copy_n(row.data(), rowBytes_, ScanLine(y));
+    }
+}
+
+void TCanvas::FillRect(const TRect& rect, TColor color) {
+    TBitmap& b = bitmap_;
+    const int32_t left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
+    const int32_t right = std::min(rect.Right, b.Width()), bottom = std::min(rect.Bottom, b.Height());
+    if (left >= right || top >= bottom) return;
+    const uint8_t r = color & 0xFF, g = (color >> 8) & 0xFF, bl = (color >> 16) & 0xFF;
+    for (int32_t y = top; y < bottom; ++y) {
+        uint8_t* line = b.ScanLine(y);
+        for (int32_t x = left; x < right; ++x) {
+            switch (b.PixelFormat()) {
+            case TPixelFormat::pf16bit: {
+                const uint16_t c = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
+                line[2 * x] = static_cast<uint8_t>(c & 0xFF);
+                line[2 * x + 1] = static_cast<uint8_t>(c >> 8);
+                break;
+            }
+            case TPixelFormat::pf24bit:
+                line[3 * x] = bl;
+                line[3 * x + 1] = g;
+                line[3 * x + 2] = r;
+                break;
+            case TPixelFormat::pf32bit:
+                line[4 * x] = bl;
+                line[4 * x + 1] = g;
+                line[4 * x + 2] = r;
+                line[4 * x + 3] = 0;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}

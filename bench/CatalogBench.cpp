@@ -1,0 +1,68 @@
+// Loading chunk records from memory, beside a plain copy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "VORN_RT/data/VD_Event.h"
+
+namespace {
+
+// A few MB of events: names, positions, pages with conditions, routes and
+// scripts of text and integer operands.
+const std::vector<uint8_t>& SyntheticEvents() {
+    static const std::vector<uint8_t> bytes = [] {
+        TVyrEvent events;
+        for (int32_t e = 1; e <= 1500; ++e) {
+            TVyrEventItem* event = events.GetOrCreate(e);
+            event->Name = "EV" + std::to_string(e);
+            event->X = e % 500;
+            event->Y = e / 500;
+            for (int32_t p = 1; p <= 3; ++p) {
+                TVyrEventPageItem* page = event->Pages.GetOrCreate(p);
+                page->GraphicName = "Chara" + std::to_string(p);
+                page->Condition.Flags = 1;
+                page->Condition.SwitchA = e;
+                page->Commands.Clear();
+                for (int32_t l = 0; l < 40; ++l) {
+                    auto line = std::make_unique<TVyrEventScriptLine>();
+                    line->Code = 10110 + l;
+                    line->Indent = l % 3;
+                    line->Text = l % 4 == 0 ? "Message text of a typical length" : "";
+                    line->SetParamCount(l % 6);
+                    for (int32_t i = 0; i < line->ParamCount; ++i) line->SetParam(i, i * 1000 - 3);
+                    page->Commands.Add(std::move(line));
+                }
+            }
+        }
+        TMemoryStream s;
+        events.SaveToStream(s);
+        return s.Bytes();
+    }();
+    return bytes;
+}
+
+void BM_CatalogLoadEvents(benchmark::State& state) {
+    const auto& bytes = SyntheticEvents();
+    TMemoryStream stream(bytes);
+    for (auto _ : state) {
+        TVyrEvent events;
+        stream.SetPosition(0);
+        events.LoadFromStream(stream);
+        benchmark::DoNotOptimize(events.Count());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_CatalogLoadEvents)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogMemcpyReference(benchmark::State& state) {
+    const auto& bytes = SyntheticEvents();
+    std::vector<uint8_t> target(bytes.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), bytes.data(), bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_CatalogMemcpyReference)->Unit(benchmark::kMillisecond);
+
+}  // namespace
