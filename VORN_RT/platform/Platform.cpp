@@ -153,7 +153,7 @@ void TPlatform::InjectClose() {
 
 // ---- presentation
 
-void TPlatform::Present(const uint16_t* pixels, int width, int height, int strideBytes, const TPlatformRect& dest) {
+void TPlatform::Present(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest) {
     if (!WindowOpen || pixels == nullptr || width <= 0 || height <= 0) return;
     if (strideBytes < width * 2) throw EVornError("Present: row stride shorter than a row");
     LastBoard.resize(static_cast<size_t>(width) * height);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "VORN_RT/platform/PlatformKeys.h"
+#include "VORN_RT/platform/core/Bitmap.h"
 #include "VORN_RT/platform/core/Errors.h"
 
 // A failure of the machine underneath. Code is the result-code name the media
@@ -32,13 +33,6 @@ class EPlatformError : public EVornError {
 public:
     EPlatformError(std::string code, const std::string& detail) : EVornError(detail), Code(std::move(code)) {}
     std::string Code;
-};
-
-struct TPlatformRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool operator==(const TPlatformRect&) const = default;
 };
 
 // The window shows a logical canvas of CanvasWidth x CanvasHeight pixels.
@@ -129,7 +123,7 @@ public:
     // Clears the canvas black and shows Width x Height RGB565 pixels (rows
     // StrideBytes apart) stretched onto Dest, in canvas coordinates. Nothing
     // happens before the window is open. The board is kept (LastPresented).
-    void Present(const uint16_t* pixels, int width, int height, int strideBytes, const TPlatformRect& dest);
+    void Present(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest);
     // Bits per pixel of the display as the game sees it (always a true-colour
     // display here).
     int DisplayBitsPerPixel() const { return 32; }
@@ -184,7 +178,7 @@ protected:
     // One event of the machine, translated; false when none is pending.
     virtual bool NextMachineEvent(TPlatformEvent& event) = 0;
     virtual void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes,
-                           const TPlatformRect& dest) = 0;
+                           const TRect& dest) = 0;
 
     // Timers due at Now fire. Returns the time of the next timer (INT64_MAX
     // when there is none).

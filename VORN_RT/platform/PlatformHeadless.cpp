@@ -49,7 +49,7 @@ void THeadlessPlatform::SetVideoMode(const TVideoMode& mode) {
     ++ModeChanges;
 }
 
-void THeadlessPlatform::ShowBoard(const uint16_t*, int width, int height, int, const TPlatformRect& dest) {
+void THeadlessPlatform::ShowBoard(const uint16_t*, int width, int height, int, const TRect& dest) {
     ++Presents;
     if (Limit == 0) return;
     while (History.size() >= Limit) History.pop_front();

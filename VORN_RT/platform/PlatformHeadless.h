@@ -32,7 +32,7 @@
 struct TPresentedBoard {
     std::vector<uint16_t> Pixels;  // Width x Height, rows packed
     int Width = 0, Height = 0;
-    TPlatformRect Dest;
+    TRect Dest;
     int64_t Frame = 0;  // FrameNumber() when it was presented
     uint16_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
@@ -92,7 +92,7 @@ public:
 
 protected:
     bool NextMachineEvent(TPlatformEvent& event) override;
-    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TPlatformRect& dest) override;
+    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest) override;
 
 private:
     bool WaitFor(int64_t timeoutMs, bool stopAtEvent);

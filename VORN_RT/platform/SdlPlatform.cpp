@@ -90,7 +90,7 @@ public:
 
 protected:
     bool NextMachineEvent(TPlatformEvent& event) override;
-    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TPlatformRect& dest) override;
+    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest) override;
 
 private:
     bool Translate(const SDL_Event& e, TPlatformEvent& event);
@@ -160,7 +160,7 @@ void TSdlPlatform::SetCaption(const std::string& caption) {
 }
 
 void TSdlPlatform::ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes,
-                             const TPlatformRect& dest) {
+                             const TRect& dest) {
     if (!Texture || TextureWidth != width || TextureHeight != height) {
         if (Texture) SDL_DestroyTexture(Texture);
         Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);

@@ -142,7 +142,8 @@ TEST_F(HeadlessPlatform, KeepsEveryPresentedBoardUpToTheLimit) {
     ASSERT_EQ(h->Presented().size(), 3u);
     EXPECT_EQ(h->Presented().front().At(3, 1), 2);
     EXPECT_EQ(h->Presented().back().Frame, 5);
-    EXPECT_EQ(h->Presented().back().Dest, (TPlatformRect{1, 2, 5, 4}));
+    const TRect& d = h->Presented().back().Dest;
+    EXPECT_EQ((std::vector<int>{d.Left, d.Top, d.Right, d.Bottom}), (std::vector<int>{1, 2, 5, 4}));
     EXPECT_EQ(h->LastPresented()[7], 4);
 }
 
