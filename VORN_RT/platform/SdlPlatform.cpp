@@ -8,6 +8,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "VORN_RT/platform/Platform.h"
 
@@ -101,6 +103,12 @@ private:
     SDL_Renderer* Renderer = nullptr;
     SDL_Texture* Texture = nullptr;
     int TextureWidth = 0, TextureHeight = 0;
+    // The texture holds 32-bit pixels of the window's own format: the software
+    // renderer then stretches without a per-pixel format conversion (which
+    // costs it some 15 ms a frame at 640x480), and every GPU renderer takes
+    // the format. Board pixels are widened through a table.
+    Uint32 TextureFormat = SDL_PIXELFORMAT_UNKNOWN;
+    std::vector<Uint32> Widen;
     SDL_Joystick* Joystick = nullptr;
     std::string CaptionUtf8;
 };
@@ -161,15 +169,40 @@ void TSdlPlatform::SetCaption(const std::string& caption) {
 
 void TSdlPlatform::ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes,
                              const TRect& dest) {
+    if (TextureFormat == SDL_PIXELFORMAT_UNKNOWN) {
+        Uint32 f = SDL_GetWindowPixelFormat(Window);
+        TextureFormat = SDL_BITSPERPIXEL(f) >= 24 && SDL_BYTESPERPIXEL(f) == 4 && !SDL_ISPIXELFORMAT_INDEXED(f)
+                            ? f
+                            : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        SDL_PixelFormat* format = SDL_AllocFormat(TextureFormat);
+        if (!format) throw EPlatformError("DDERR_INVALIDPIXELFORMAT", std::string("Pixel format: ") + SDL_GetError());
+        Widen.resize(65536);
+        for (unsigned p = 0; p < 65536; ++p) {
+            unsigned r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            Widen[p] = SDL_MapRGB(format, static_cast<Uint8>((r << 3) | (r >> 2)),
+                                  static_cast<Uint8>((g << 2) | (g >> 4)), static_cast<Uint8>((b << 3) | (b >> 2)));
+        }
+        SDL_FreeFormat(format);
+    }
     if (!Texture || TextureWidth != width || TextureHeight != height) {
         if (Texture) SDL_DestroyTexture(Texture);
-        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+        Texture = SDL_CreateTexture(Renderer, TextureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!Texture) throw EPlatformError("DDERR_OUTOFVIDEOMEMORY", std::string("Texture: ") + SDL_GetError());
+        SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
         TextureWidth = width;
         TextureHeight = height;
     }
-    if (SDL_UpdateTexture(Texture, nullptr, pixels, strideBytes) != 0)
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &locked, &pitch) != 0)
         throw EPlatformError("DDERR_SURFACEBUSY", std::string("Texture upload: ") + SDL_GetError());
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                                static_cast<size_t>(y) * strideBytes);
+        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(locked) + static_cast<size_t>(y) * pitch);
+        for (int x = 0; x < width; ++x) dst[x] = Widen[src[x]];
+    }
+    SDL_UnlockTexture(Texture);
     SDL_Rect d{dest.Left, dest.Top, dest.Width(), dest.Height()};
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
