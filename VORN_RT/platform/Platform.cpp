@@ -137,19 +137,20 @@ void TPlatform::ApplyEvent(TPlatformEvent& event) {
     if (IsInputEvent(event.Kind)) NotifyInputListeners();
 }
 
-void TPlatform::InjectKey(int virtualKey, bool down) {
+void TPlatform::InjectEvent(TPlatformEventKind kind, int key, int button) {
     TPlatformEvent e;
-    e.Kind = down ? TPlatformEventKind::KeyDown : TPlatformEventKind::KeyUp;
-    e.Key = virtualKey;
+    e.Kind = kind;
+    e.Key = key;
+    e.Button = button;
     ApplyEvent(e);
-    QueueInjected(e);
+    Injected.push_back(e);
 }
 
-void TPlatform::InjectClose() {
-    TPlatformEvent e;
-    e.Kind = TPlatformEventKind::Close;
-    QueueInjected(e);
+void TPlatform::InjectKey(int virtualKey, bool down) {
+    InjectEvent(down ? TPlatformEventKind::KeyDown : TPlatformEventKind::KeyUp, virtualKey);
 }
+
+void TPlatform::InjectClose() { InjectEvent(TPlatformEventKind::Close); }
 
 // ---- presentation
 

@@ -188,7 +188,8 @@ protected:
     // Applies an event to the key, mouse and activation state and tells the
     // input listeners.
     void ApplyEvent(TPlatformEvent& event);
-    void QueueInjected(const TPlatformEvent& event) { Injected.push_back(event); }
+    // Applies the event at once and queues it, marked as applied, for the pump.
+    void InjectEvent(TPlatformEventKind kind, int key = 0, int button = 0);
     void SetMouseButtonState(int button, bool down);
     void SetActiveState(bool active) { IsActive = active; }
     void NotifyInputListeners();

@@ -95,40 +95,23 @@ void THeadlessPlatform::MessageBox(const std::string& title, const std::string& 
 }
 
 void THeadlessPlatform::SetActive(bool active) {
-    TPlatformEvent e;
-    e.Kind = active ? TPlatformEventKind::Activate : TPlatformEventKind::Deactivate;
-    ApplyEvent(e);
-    QueueInjected(e);
+    InjectEvent(active ? TPlatformEventKind::Activate : TPlatformEventKind::Deactivate);
 }
 
 void THeadlessPlatform::SetMouseButton(int button, bool down) {
-    TPlatformEvent e;
-    e.Kind = down ? TPlatformEventKind::MouseDown : TPlatformEventKind::MouseUp;
-    e.Button = button;
-    ApplyEvent(e);
-    QueueInjected(e);
+    InjectEvent(down ? TPlatformEventKind::MouseDown : TPlatformEventKind::MouseUp, 0, button);
 }
 
 void THeadlessPlatform::SetJoystick(bool present, const TJoystickCaps& caps) {
     JoystickPresent = present;
     JoyCaps = caps;
-    TPlatformEvent e;
-    e.Kind = TPlatformEventKind::Joystick;
-    ApplyEvent(e);
-    QueueInjected(e);
+    InjectEvent(TPlatformEventKind::Joystick);
 }
 
 void THeadlessPlatform::SetJoystickPosition(const TJoystickPosition& position, bool readable) {
     JoyPosition = position;
     JoystickReadable = readable;
-    TPlatformEvent e;
-    e.Kind = TPlatformEventKind::Joystick;
-    ApplyEvent(e);
-    QueueInjected(e);
+    InjectEvent(TPlatformEventKind::Joystick);
 }
 
-void THeadlessPlatform::RequestExpose() {
-    TPlatformEvent e;
-    e.Kind = TPlatformEventKind::Expose;
-    QueueInjected(e);
-}
+void THeadlessPlatform::RequestExpose() { InjectEvent(TPlatformEventKind::Expose); }

@@ -3,25 +3,23 @@
 #include <memory>
 
 #include "VORN_RT/media/MultiInput.h"
-#include "VORN_RT/platform/PlatformHeadless.h"
+#include "support/HeadlessTest.h"
 
 namespace {
 
 constexpr uint32_t kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kDecision = 16, kCancel = 32, kMouseLeft = 64,
                    kShift = 256, kCtrl = 512, kDigit0 = 1024;
 
-class MultiInput : public ::testing::Test {
+class MultiInput : public THeadlessTest {
 protected:
     void SetUp() override {
-        PlatformStart(TPlatformKind::Headless);
-        h = PlatformHeadless();
+        THeadlessTest::SetUp();
         in = std::make_unique<TMultiInput>();
     }
     void TearDown() override {
         in.reset();
-        PlatformShutdown();
+        THeadlessTest::TearDown();
     }
-    THeadlessPlatform* h = nullptr;
     std::unique_ptr<TMultiInput> in;
 };
 

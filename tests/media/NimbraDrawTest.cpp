@@ -9,15 +9,14 @@
 #include <memory>
 
 #include "VORN_RT/media/NimbraDraw.h"
-#include "VORN_RT/platform/PlatformHeadless.h"
+#include "support/HeadlessTest.h"
 
 namespace {
 
-class NimbraDrawTest : public ::testing::Test {
+class NimbraDrawTest : public THeadlessTest {
 protected:
     void SetUp() override {
-        PlatformStart(TPlatformKind::Headless);
-        h = PlatformHeadless();
+        THeadlessTest::SetUp();
         h->SetTitle("Test Game");
         draw = std::make_unique<TNimbraDraw>();
         draw->SetFrameRate(60);
@@ -25,9 +24,8 @@ protected:
     }
     void TearDown() override {
         draw.reset();
-        PlatformShutdown();
+        THeadlessTest::TearDown();
     }
-    THeadlessPlatform* h = nullptr;
     std::unique_ptr<TNimbraDraw> draw;
 };
 

@@ -6,20 +6,11 @@
 
 #include <unistd.h>
 
-#include "VORN_RT/platform/PlatformHeadless.h"
+#include "support/HeadlessTest.h"
 
 namespace {
 
-class HeadlessPlatform : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PlatformStart(TPlatformKind::Headless);
-        h = PlatformHeadless();
-        ASSERT_NE(h, nullptr);
-    }
-    void TearDown() override { PlatformShutdown(); }
-    THeadlessPlatform* h = nullptr;
-};
+using HeadlessPlatform = THeadlessTest;
 
 TEST_F(HeadlessPlatform, ClockMovesOnlyInSleepsAndWaits) {
     EXPECT_EQ(h->NowMs(), 0);
