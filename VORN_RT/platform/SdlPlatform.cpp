@@ -61,6 +61,24 @@ int VirtualKeyOf(const SDL_Keysym& key) {
     }
 }
 
+// An OpenGL renderer that rasterises on the CPU (Mesa's llvmpipe, softpipe or
+// swrast, as under Xvfb or on a machine without a GPU driver) costs about half
+// a core at 60 frames a second; SDL's own software renderer with a plain
+// shared-memory framebuffer does the same work for a tenth of that.
+bool IsCpuRasterisedGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using TGetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<TGetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const unsigned char* name = getString(0x1F01);  // the renderer's name
+    if (!name) return false;
+    std::string n(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (n.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 class TSdlPlatform : public TPlatform {
 public:
     TSdlPlatform();
@@ -143,7 +161,14 @@ void TSdlPlatform::SetVideoMode(const TVideoMode& mode) {
                                   mode.FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         if (!Window) throw EPlatformError("DDERR_NODIRECTDRAWHW", std::string("No window: ") + SDL_GetError());
         Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
-        if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        if (Renderer && IsCpuRasterisedGl(Renderer)) {
+            SDL_DestroyRenderer(Renderer);
+            Renderer = nullptr;
+        }
+        if (!Renderer) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!Renderer) throw EPlatformError("DDERR_NODIRECTDRAWHW", std::string("No renderer: ") + SDL_GetError());
     } else {
         if (SDL_SetWindowFullscreen(Window, mode.FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
