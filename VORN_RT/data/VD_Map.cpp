@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/data/VD_MapTree.h"
@@ -160,20 +161,36 @@ void TVyrMapLayer::UpdateAutoTile(int32_t x, int32_t y, uint8_t mask, int32_t ti
     if (x < 0 || x >= Width || y < 0 || y >= Height) return;
     // A tile id is 16 bits; anything else names no tile.
     if (tile < 0 || tile > 65535) return;
-    if (tile < 5000 && tile % 50 == 49) tile -= 49;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x);
+    if (tile >= 5000) {
+        // A plain or upper tile has no variants: it is its own result,
+        // whatever its neighbours are.
+        if (Cells[at] != tile) Cells[at] = static_cast<uint16_t>(tile);
+        return;
+    }
+    if (tile % 50 == 49) tile -= 49;
     const int32_t kind = TileIdToKind(tile);
-    const uint8_t oldPattern = tile < 5000 ? kVariantPattern[tile % 50] : 0;
+    const uint8_t oldPattern = kVariantPattern[tile % 50];
 
-    int32_t kinds[8];
+    // Water reads every neighbour for its edges; other kinds only the ones
+    // the mask re-examines.
+    const uint8_t needed = kind <= 2 ? 255 : mask;
+    int32_t kinds[8] = {};
+    const bool inner = x > 0 && y > 0 && x < Width - 1 && y < Height - 1;
     uint8_t bits = 0;
     for (int i = 0; i < 8; ++i) {
-        const int32_t k = TileIdToKind(GetTile(x + kNeighbourDx[i], y + kNeighbourDy[i]));
+        if (!(needed & (1u << i))) continue;
+        // Away from the edges no neighbour wraps or lies outside.
+        const int32_t id = inner ? Cells[static_cast<size_t>(static_cast<ptrdiff_t>(at) + kNeighbourDy[i] * Width + kNeighbourDx[i])]
+                                 : GetTile(x + kNeighbourDx[i], y + kNeighbourDy[i]);
+        const int32_t k = TileIdToKind(id);
         kinds[i] = k;
-        const bool connects = k == -1 || k == kind || LinkedAutotile(k) == kind || (kind < 6 && k < 6);
+        const bool connects = k == -1 || k == kind || (kind < 6 && k < 6) || LinkedAutotile(k) == kind;
         if (!connects) bits |= static_cast<uint8_t>(1u << i);
     }
     const uint8_t pattern = static_cast<uint8_t>((bits & mask) | (oldPattern & ~mask));
 
+    // Ids 4600 to 4999 have kinds from 18 on, whose first id is a plain tile.
     int32_t result = KindToTileId(kind);
     if (result < 5000) result += AutoTileVariant(pattern);
     if (kind <= 2) {
@@ -194,7 +211,7 @@ void TVyrMapLayer::UpdateAutoTile(int32_t x, int32_t y, uint8_t mask, int32_t ti
         if (corner[2] && side[3] && side[2]) edge += 8;
         result += edge * 50;
     }
-    if (result != GetTile(x, y)) SetTile(x, y, static_cast<uint16_t>(result));
+    if (result != Cells[at]) Cells[at] = static_cast<uint16_t>(result);
 }
 
 void TVyrMapLayer::UpdateAutoTileAt(int32_t x, int32_t y, uint8_t mask, int32_t tile) {
@@ -236,12 +253,14 @@ void TVyrBaseMapUnit::LoadFromFile(const std::string& fileName) {
     TMemoryStream stream;
     stream.LoadFromFile(fileName);
     sourceName_ = fileName;
-    struct TForget {
-        std::string& name;
-        ~TForget() { name.clear(); }
-    } forget{sourceName_};
-    if (ReadBerString(stream) != kMagic) throw EReadError(kVyrWrongMagicMessage);
-    LoadFromStream(stream);
+    try {
+        if (ReadBerString(stream) != kMagic) throw EReadError(kVyrWrongMagicMessage);
+        LoadFromStream(stream);
+    } catch (...) {
+        sourceName_.clear();
+        throw;
+    }
+    sourceName_.clear();
 }
 
 void TVyrBaseMapUnit::SaveToFile(const std::string& fileName) {
@@ -416,19 +435,35 @@ struct TPoint {
     int32_t x, y;
 };
 
-// The work data of one generator call. Every access is checked: a cell outside
-// the map reads as occupied (not 0) and ignores writes, so no anchor or walk
-// can reach past the grids.
-class TDungeonGrid {
+// A work grid of one generator call. Every access is checked: a cell outside
+// the map reads as Outside and ignores writes, so no anchor or walk can reach
+// past the grid.
+template <class T>
+class TWorkGrid {
 public:
-    TDungeonGrid(int32_t width, int32_t height)
-        : width_(width), height_(height), cells_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+    TWorkGrid(int32_t width, int32_t height, T initial, T outside)
+        : width_(width), height_(height), outside_(outside),
+          cells_(static_cast<size_t>(width) * static_cast<size_t>(height), initial) {}
 
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
-    uint16_t Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : 1; }
-    void Set(int32_t x, int32_t y, uint16_t value) {
+    T Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : outside_; }
+    void Set(int32_t x, int32_t y, T value) {
         if (Inside(x, y)) cells_[Index(x, y)] = value;
     }
+
+protected:
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    }
+    int32_t width_, height_;
+    T outside_;
+    std::vector<T> cells_;
+};
+
+// G: 0 is solid, anything else the tile the cell will get; outside is not empty.
+class TDungeonGrid : public TWorkGrid<uint16_t> {
+public:
+    TDungeonGrid(int32_t width, int32_t height) : TWorkGrid(width, height, 0, 1) {}
     bool Empty(int32_t x, int32_t y) const { return Get(x, y) == 0; }
     void Row(int32_t y, int32_t x0, int32_t x1, uint16_t value) {
         for (int32_t x = std::min(x0, x1); x <= std::max(x0, x1); ++x) Set(x, y, value);
@@ -442,35 +477,12 @@ public:
         Column(0, 0, height_ - 1, value);
         Column(width_ - 1, 0, height_ - 1, value);
     }
-
-private:
-    size_t Index(int32_t x, int32_t y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-    }
-    int32_t width_, height_;
-    std::vector<uint16_t> cells_;
 };
 
 // Room marks of the rooms style: 30000 + walk number. Marks are 32-bit and the
 // unmarked value lies outside every mark, however many anchors there are.
-class TMarkGrid {
-public:
-    static constexpr uint32_t kUnmarked = 0xFFFFFFFFu;
-    TMarkGrid(int32_t width, int32_t height)
-        : width_(width), height_(height), cells_(static_cast<size_t>(width) * static_cast<size_t>(height), kUnmarked) {}
-    bool Inside(int32_t x, int32_t y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
-    uint32_t Get(int32_t x, int32_t y) const { return Inside(x, y) ? cells_[Index(x, y)] : kUnmarked; }
-    void Set(int32_t x, int32_t y, uint32_t mark) {
-        if (Inside(x, y)) cells_[Index(x, y)] = mark;
-    }
-
-private:
-    size_t Index(int32_t x, int32_t y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
-    }
-    int32_t width_, height_;
-    std::vector<uint32_t> cells_;
-};
+constexpr uint32_t kUnmarked = 0xFFFFFFFFu;
+using TMarkGrid = TWorkGrid<uint32_t>;
 
 class TDungeonGenerator {
 public:
@@ -618,10 +630,10 @@ void TDungeonGenerator::StampRoom(TMarkGrid& m, int32_t x, int32_t y, uint32_t m
 }
 
 void TDungeonGenerator::Rooms() {
-    TMarkGrid m(w_, h_);
+    TMarkGrid m(w_, h_, kUnmarked, kUnmarked);
     auto visit = [&](int32_t x, int32_t y, uint32_t mark) {
         const uint32_t old = m.Get(x, y);
-        if (old != TMarkGrid::kUnmarked && old != mark) StampRoom(m, x, y, mark);
+        if (old != kUnmarked && old != mark) StampRoom(m, x, y, mark);
         m.Set(x, y, mark);
     };
     for (size_t i = 0; i + 1 < points_.size(); ++i) {
@@ -635,7 +647,7 @@ void TDungeonGenerator::Rooms() {
     }
     for (size_t i = 0; i < points_.size(); ++i) StampRoom(m, points_[i].x, points_[i].y, 30000u + static_cast<uint32_t>(i));
     for (int32_t y = 0; y < h_; ++y)
-        for (int32_t x = 0; x < w_; ++x) g_.Set(x, y, m.Get(x, y) != TMarkGrid::kUnmarked ? F() : 0);
+        for (int32_t x = 0; x < w_; ++x) g_.Set(x, y, m.Get(x, y) != kUnmarked ? F() : 0);
 }
 
 // Runs of RowStep rows or 4 columns from (X, Y) until a run meets a cell that
@@ -748,8 +760,12 @@ void TVyrMapLayer::Generate(bool upper, int32_t style, int32_t partyX, int32_t p
     // of 0 would carve nothing and leave a maze wander running for ever.
     if (!Map || Width < 3 || Height < 4) return;
     if (!upper && tiles[3] == 0) return;
-    TDungeonGenerator generator(*this, *Map, tiles);
-    generator.PlacePoints(partyX, partyY, events, tree);
-    if (upper) generator.GenerateUpper(style);
-    else generator.GenerateLower(style);
+    try {
+        TDungeonGenerator generator(*this, *Map, tiles);
+        generator.PlacePoints(partyX, partyY, events, tree);
+        if (upper) generator.GenerateUpper(style);
+        else generator.GenerateLower(style);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
 }

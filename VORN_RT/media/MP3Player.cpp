@@ -38,7 +38,7 @@ void TMP3Player::Stop() {
     source_.reset();
     playing_ = false;
     looped_ = false;
-    fadeIn_ = fadeOut_ = false;
+    fade_.Clear();
 }
 
 void TMP3Player::SetBalance(int balance) {
@@ -57,22 +57,14 @@ void TMP3Player::SetTempo(int tempo) {
 }
 
 void TMP3Player::FadeIn(int milliseconds) {
-    if (fadeIn_) return;
-    fadeIn_ = milliseconds > 0;
-    fadeOut_ = false;
-    fadeDuration_ = milliseconds;
-    fadeLevel_ = milliseconds > 0 ? 0 : 100;
-    fadeStart_ = AudioNow();
+    if (fade_.fadeIn) return;
+    fade_.In(milliseconds, AudioNow());
     Update();
 }
 
 void TMP3Player::FadeOut(int milliseconds) {
-    if (fadeOut_) return;
-    fadeIn_ = false;
-    fadeOut_ = milliseconds > 0;
-    fadeDuration_ = milliseconds;
-    fadeLevel_ = milliseconds > 0 ? 100 : 0;
-    fadeStart_ = AudioNow();
+    if (fade_.fadeOut) return;
+    fade_.Out(milliseconds, AudioNow(), 100);
     Update();
 }
 
@@ -83,23 +75,8 @@ double TMP3Player::Position() const {
 int TMP3Player::Attenuation() const { return voice_ ? voice_->Volume() : 0; }
 
 void TMP3Player::Update() {
-    uint32_t now = AudioNow();
-    if (fadeIn_) {
-        fadeLevel_ = FadePercent(now, fadeStart_, fadeDuration_);
-        if (fadeLevel_ > 99) {
-            fadeLevel_ = 100;
-            fadeIn_ = false;
-        }
-    }
-    if (fadeOut_) {
-        fadeLevel_ = 100 - FadePercent(now, fadeStart_, fadeDuration_);
-        if (fadeLevel_ <= 0) {
-            fadeLevel_ = 0;
-            fadeOut_ = false;
-        }
-    }
-    fadeLevel_ = std::clamp(fadeLevel_, 0, 100);
-    if (voice_) voice_->SetVolume(WaveAttenuation(volume_, fadeLevel_));
+    fade_.Advance(AudioNow());
+    if (voice_) voice_->SetVolume(WaveAttenuation(volume_, fade_.level));
 }
 
 void TMP3Player::Poll() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/core/Errors.h"
 
 class EDirectShowError : public EVornError {
@@ -49,9 +50,6 @@ private:
     bool playing_ = false;
     bool looped_ = false;
     int balance_ = 0, volume_ = 0, tempo_ = 0;
-    bool fadeIn_ = false, fadeOut_ = false;
-    int fadeDuration_ = 0;
-    int fadeLevel_ = 0;
-    uint32_t fadeStart_ = 0;
+    TAudioFade fade_{false, false, 0, 0, 0, 0};  // level 0 until the first fade
     int timer_ = 0;
 };

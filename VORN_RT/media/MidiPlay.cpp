@@ -221,9 +221,7 @@ void TMidiPlayer::Play() {
     balance_ = 50;
     volume_ = 100;
     tempoPercent_ = 100;
-    fadeIn_ = fadeOut_ = false;
-    fadeDuration_ = 0;
-    fadeLevel_ = 100;
+    fade_ = TAudioFade{};
     resetSent_ = resetDone_ = paramsSent_ = volumesSent_ = pansSent_ = false;
     tempo_ = 500000;
     for (int i = 0; i < song_.events.Count(); ++i) {
@@ -255,7 +253,7 @@ void TMidiPlayer::Play() {
 
 void TMidiPlayer::Stop() {
     std::lock_guard<std::mutex> guard(lock_);
-    fadeIn_ = fadeOut_ = false;
+    fade_.Clear();
     if (!playing_) return;
     playing_ = false;
     looped_ = false;
@@ -265,30 +263,13 @@ void TMidiPlayer::Stop() {
 
 void TMidiPlayer::FadeIn(int milliseconds) {
     std::lock_guard<std::mutex> guard(lock_);
-    fadeIn_ = true;
-    fadeOut_ = false;
-    fadeDuration_ = milliseconds;
-    fadeLevel_ = 0;
-    fadeBase_ = 0;
-    fadeStart_ = AudioNow();
-    if (milliseconds <= 0) {
-        fadeIn_ = false;
-        fadeLevel_ = 100;
-    }
+    fade_.In(milliseconds, AudioNow());
     if (volumesSent_) SendVolumes(AudioNow());
 }
 
 void TMidiPlayer::FadeOut(int milliseconds) {
     std::lock_guard<std::mutex> guard(lock_);
-    fadeIn_ = false;
-    fadeOut_ = true;
-    fadeDuration_ = milliseconds;
-    fadeBase_ = fadeLevel_;
-    fadeStart_ = AudioNow();
-    if (milliseconds <= 0) {
-        fadeOut_ = false;
-        fadeLevel_ = 0;
-    }
+    fade_.Out(milliseconds, AudioNow(), fade_.level);
     if (volumesSent_) SendVolumes(AudioNow());
 }
 
@@ -331,23 +312,9 @@ int TMidiPlayer::EventCount() const {
 }
 
 void TMidiPlayer::SendVolumes(uint32_t now) {
-    if (fadeIn_) {
-        fadeLevel_ = fadeBase_ + FadePercent(now, fadeStart_, fadeDuration_);
-        if (fadeLevel_ >= 100) {
-            fadeLevel_ = 100;
-            fadeIn_ = false;
-        }
-    }
-    if (fadeOut_) {
-        fadeLevel_ = fadeBase_ - FadePercent(now, fadeStart_, fadeDuration_);
-        if (fadeLevel_ <= 0) {
-            fadeLevel_ = 0;
-            fadeOut_ = false;
-        }
-    }
-    fadeLevel_ = std::clamp(fadeLevel_, 0, 100);
+    fade_.Advance(now);
     for (uint32_t ch = 0; ch < 16; ++ch) {
-        int v = Clamp127(AudioMulDiv(AudioMulDiv(channelVolume_[ch], volume_, 100), fadeLevel_, 100));
+        int v = Clamp127(AudioMulDiv(AudioMulDiv(channelVolume_[ch], volume_, 100), fade_.level, 100));
         out_->ShortMessage((176 + ch) | 7u << 8 | static_cast<uint32_t>(v) << 16);
     }
     lastVolumeSend_ = now;
@@ -405,7 +372,7 @@ void TMidiPlayer::Tick() {
     int64_t ticks = sum / divisor_;
     remainder_ = sum - ticks * divisor_;
     tick_ += ticks;
-    if ((fadeIn_ || fadeOut_) && Reached(now, lastVolumeSend_ + 100)) SendVolumes(now);
+    if (fade_.Running() && Reached(now, lastVolumeSend_ + 100)) SendVolumes(now);
     bool wrapped = false;
     for (;;) {
         if (position_ >= song_.events.Count()) {
@@ -431,7 +398,7 @@ void TMidiPlayer::Tick() {
                 int value = static_cast<int>((message >> 16) & 0xFF);
                 if (controller == 7) {
                     channelVolume_[ch] = value;
-                    value = Clamp127(static_cast<int64_t>(value) * volume_ / 100 * fadeLevel_ / 100);
+                    value = Clamp127(static_cast<int64_t>(value) * volume_ / 100 * fade_.level / 100);
                     message = (message & 0xFFFF) | static_cast<uint32_t>(value) << 16;
                 } else if (controller == 10) {
                     channelPan_[ch] = value;

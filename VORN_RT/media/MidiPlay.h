@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/MidiOut.h"
 #include "VORN_RT/platform/core/Errors.h"
 
@@ -111,9 +112,7 @@ private:
     int64_t tick_ = 0;
     int64_t remainder_ = 0;
     int balance_ = 50, volume_ = 100, tempoPercent_ = 100;
-    bool fadeIn_ = false, fadeOut_ = false;
-    int fadeDuration_ = 0;
-    int fadeLevel_ = 100, fadeBase_ = 0;
+    TAudioFade fade_;
     bool resetSent_ = false, resetDone_ = false, paramsSent_ = false, volumesSent_ = false, pansSent_ = false;
-    uint32_t fadeStart_ = 0, lastVolumeSend_ = 0, startTime_ = 0;
+    uint32_t lastVolumeSend_ = 0, startTime_ = 0;
 };

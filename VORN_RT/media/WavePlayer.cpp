@@ -147,8 +147,7 @@ void TWaveBuffer::Play(int volume, int tempo, int balance, bool loop) {
     if (!Loaded()) return;
     int k = nextBuffer_;
     size_t i = static_cast<size_t>(k);
-    fadeIn_[i] = fadeOut_[i] = false;
-    fadeLevel_[i] = 100;
+    fade_[i] = TAudioFade{};
     SetVolume(k, volume);
     SetTempo(k, tempo);
     SetBalance(k, balance);
@@ -162,8 +161,7 @@ void TWaveBuffer::Stop() {
     for (auto& b : buffers_)
         if (b) b->Stop();
     // A fade must not carry over to whatever plays next.
-    fadeIn_.fill(false);
-    fadeOut_.fill(false);
+    for (auto& f : fade_) f.Clear();
 }
 
 void TWaveBuffer::Release() {
@@ -197,28 +195,16 @@ void TWaveBuffer::SetBalance(int index, int balance) {
 }
 
 void TWaveBuffer::FadeIn(int milliseconds) {
-    if (fadeIn_[0]) return;
+    if (fade_[0].fadeIn) return;
     uint32_t now = AudioNow();
-    ForEach(-1, [&](size_t i) {
-        fadeOut_[i] = false;
-        fadeIn_[i] = milliseconds > 0;
-        fadeDuration_[i] = milliseconds;
-        fadeLevel_[i] = milliseconds > 0 ? 0 : 100;
-        fadeStart_[i] = now;
-    });
+    for (auto& f : fade_) f.In(milliseconds, now);
     Update();
 }
 
 void TWaveBuffer::FadeOut(int milliseconds) {
-    if (fadeOut_[0]) return;
+    if (fade_[0].fadeOut) return;
     uint32_t now = AudioNow();
-    ForEach(-1, [&](size_t i) {
-        fadeIn_[i] = false;
-        fadeOut_[i] = milliseconds > 0;
-        fadeDuration_[i] = milliseconds;
-        fadeLevel_[i] = milliseconds > 0 ? 100 : 0;
-        fadeStart_[i] = now;
-    });
+    for (auto& f : fade_) f.Out(milliseconds, now, 100);
     Update();
 }
 
@@ -239,23 +225,8 @@ void TWaveBuffer::Update() {
     uint32_t now = AudioNow();
     for (size_t i = 0; i < 4; ++i) {
         if (!buffers_[i]) continue;
-        if (fadeIn_[i]) {
-            int level = FadePercent(now, fadeStart_[i], fadeDuration_[i]);
-            if (level >= 100) {
-                level = 100;
-                fadeIn_[i] = false;
-            }
-            fadeLevel_[i] = std::max(level, 0);
-        }
-        if (fadeOut_[i]) {
-            int level = 100 - FadePercent(now, fadeStart_[i], fadeDuration_[i]);
-            if (level <= 0) {
-                level = 0;
-                fadeOut_[i] = false;
-            }
-            fadeLevel_[i] = std::min(level, 100);
-        }
-        buffers_[i]->SetVolume(WaveAttenuation(volume_[i], fadeLevel_[i]));
+        fade_[i].Advance(now);
+        buffers_[i]->SetVolume(WaveAttenuation(volume_[i], fade_[i].level));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/Mixer.h"
 #include "VORN_RT/platform/core/Errors.h"
 
@@ -69,7 +70,7 @@ public:
     const TWaveFormat& Format() const { return format_; }
     // The mixer voice of buffer I (0..3), null while nothing is loaded.
     TStaticVoice* Voice(int i) const { return buffers_[static_cast<size_t>(i & 3)].get(); }
-    int FadeLevel(int i) const { return fadeLevel_[static_cast<size_t>(i & 3)]; }
+    int FadeLevel(int i) const { return fade_[static_cast<size_t>(i & 3)].level; }
     TWavePlayer* Owner() const { return owner_; }
 
 private:
@@ -85,11 +86,7 @@ private:
     std::array<int, 4> balance_{50, 50, 50, 50};
     std::array<int, 4> volume_{100, 100, 100, 100};
     std::array<int, 4> tempo_{100, 100, 100, 100};
-    std::array<bool, 4> fadeIn_{};
-    std::array<bool, 4> fadeOut_{};
-    std::array<int, 4> fadeDuration_{};
-    std::array<int, 4> fadeLevel_{100, 100, 100, 100};
-    std::array<uint32_t, 4> fadeStart_{};
+    std::array<TAudioFade, 4> fade_{};
 };
 
 class TWavePlayer {

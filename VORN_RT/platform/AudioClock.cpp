@@ -207,3 +207,39 @@ int FadePercent(uint32_t now, uint32_t start, int duration) {
     if (duration <= 0) return 100;
     return AudioMulDiv(static_cast<int64_t>(static_cast<uint32_t>(now - start)), 100, duration);
 }
+
+void TAudioFade::In(int milliseconds, uint32_t now) {
+    fadeOut = false;
+    fadeIn = milliseconds > 0;
+    duration = milliseconds;
+    base = 0;
+    level = fadeIn ? 0 : 100;
+    start = now;
+}
+
+void TAudioFade::Out(int milliseconds, uint32_t now, int from) {
+    fadeIn = false;
+    fadeOut = milliseconds > 0;
+    duration = milliseconds;
+    base = std::clamp(from, 0, 100);
+    level = fadeOut ? base : 0;
+    start = now;
+}
+
+void TAudioFade::Advance(uint32_t now) {
+    if (fadeIn) {
+        level = base + FadePercent(now, start, duration);
+        if (level >= 100) {
+            level = 100;
+            fadeIn = false;
+        }
+    }
+    if (fadeOut) {
+        level = base - FadePercent(now, start, duration);
+        if (level <= 0) {
+            level = 0;
+            fadeOut = false;
+        }
+    }
+    level = std::clamp(level, 0, 100);
+}

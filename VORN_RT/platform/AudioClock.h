@@ -39,3 +39,23 @@ int AudioMulDiv(int64_t a, int64_t b, int64_t c);
 // How far a fade of Duration ms that began at Start has come by Now, in
 // percent (not clamped); 100 for a duration of 0 or less.
 int FadePercent(uint32_t now, uint32_t start, int duration);
+
+// A fade of a player's level (0..100) over a duration in milliseconds. A
+// duration of 0 or less takes effect at once.
+struct TAudioFade {
+    bool fadeIn = false;
+    bool fadeOut = false;
+    int duration = 0;
+    int level = 100;
+    int base = 0;
+    uint32_t start = 0;
+
+    bool Running() const { return fadeIn || fadeOut; }
+    // From 0 up to 100.
+    void In(int milliseconds, uint32_t now);
+    // From From down to 0.
+    void Out(int milliseconds, uint32_t now, int from);
+    // Moves the level on to Now; the fade ends at 100 or 0.
+    void Advance(uint32_t now);
+    void Clear() { fadeIn = fadeOut = false; }
+};

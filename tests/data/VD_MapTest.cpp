@@ -73,6 +73,16 @@ TVyrMapLayer Layer(int32_t w, int32_t h, uint16_t tile, bool wrapH = false, bool
     return layer;
 }
 
+class MapFileTest : public TempFolderTest {
+protected:
+    std::string Folder() const { return folder_.string() + "/"; }
+    std::string Write(const std::string& name, const Bytes& bytes) const {
+        const std::string path = Folder() + name;
+        TMemoryStream(bytes).SaveToFile(path);
+        return path;
+    }
+};
+
 std::string MessageOf(const std::function<void()>& call) {
     try {
         call();
@@ -292,14 +302,13 @@ TEST(MapRecord, LayersEndAtTheFinalSizeWhateverTheChunkOrder) {
     EXPECT_EQ(wrong.UpperLayer.Cells, std::vector<uint16_t>(16, 10005));
 }
 
-TEST(MapRecord, ImpossibleSizesAreRefusedBeforeAnythingIsAllocated) {
+TEST_F(MapFileTest, ImpossibleSizesAreRefusedBeforeAnythingIsAllocated) {
     const std::pair<int32_t, int32_t> sizes[] = {{0, 15}, {20, 0}, {-1, 15}, {20, -2147483647 - 1}, {4097, 4096}, {65536, 65536}, {2147483647, 2147483647}};
-    TempFolder folder;
     for (auto [w, h] : sizes) {
         const Bytes withLayer = ChunkBuilder().IntChunk(2, w).IntChunk(3, h).Chunk(71, Bytes(4, 0)).End();
         const Bytes withoutLayer = ChunkBuilder().IntChunk(2, w).IntChunk(3, h).End();
         for (const Bytes& record : {withLayer, withoutLayer}) {
-            const std::string file = folder.Write("Map0001.vmu", MapFile(record));
+            const std::string file = Write("Map0001.vmu", MapFile(record));
             TVyrMap map;
             const std::string message = MessageOf([&] { map.LoadFromFile(file); });
             EXPECT_EQ(message.rfind("Invalid map size", 0), 0u) << message;
@@ -312,28 +321,26 @@ TEST(MapRecord, ImpossibleSizesAreRefusedBeforeAnythingIsAllocated) {
     EXPECT_EQ(largest.LowerLayer.Cells.size(), 4096u * 4096u);
 }
 
-TEST(MapFile, BadFilesRaiseClearErrors) {
-    TempFolder folder;
+TEST_F(MapFileTest, BadFilesRaiseClearErrors) {
     TVyrMap map(0, std::make_unique<TFakeChipSet>());
-    const std::string wrongMagic = folder.Write("Map0002.vmu", ChunkBuilder().Str("VyrMapTree").End());
+    const std::string wrongMagic = Write("Map0002.vmu", ChunkBuilder().Str("VyrMapTree").End());
     EXPECT_EQ(MessageOf([&] { map.LoadFromFile(wrongMagic); }), "Event script referenced a \"shigunichi\" that does not exist.");
     EXPECT_EQ(map.Width, 20);  // cleared
-    const std::string truncated = folder.Write("Map0003.vmu", MapFile(ChunkBuilder().IntChunk(2, 5).Raw({0x47, 0x05})));
+    const std::string truncated = Write("Map0003.vmu", MapFile(ChunkBuilder().IntChunk(2, 5).Raw({0x47, 0x05})));
     EXPECT_EQ(MessageOf([&] { map.LoadFromFile(truncated); }), "Stream read error");
-    const std::string missing = folder.Path() + "Map0009.vmu";
+    const std::string missing = Folder() + "Map0009.vmu";
     EXPECT_THROW(map.LoadFromFile(missing), EFOpenError);
     EXPECT_NE(MessageOf([&] { map.LoadFromFile(missing); }).find(missing), std::string::npos);
 
     // A missing tileset: the fields are loaded, the graphics keep their state.
-    const std::string noTileset = folder.Write("Map0004.vmu", MapFile(ChunkBuilder().IntChunk(1, 9).IntChunk(2, 6).End()));
+    const std::string noTileset = Write("Map0004.vmu", MapFile(ChunkBuilder().IntChunk(1, 9).IntChunk(2, 6).End()));
     EXPECT_EQ(MessageOf([&] { map.LoadFromFile(noTileset); }), "Event script referenced a tileset that does not exist.");
     EXPECT_EQ(map.TileSetId, 9);
     EXPECT_EQ(map.Width, 6);
     EXPECT_EQ(static_cast<TFakeChipSet&>(*map.ChipSetGraphic).Bound, 0);
 }
 
-TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
-    TempFolder folder;
+TEST_F(MapFileTest, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
     TVyrMap source;
     source.Clear();
     source.TileSetId = 2;
@@ -344,7 +351,7 @@ TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
         event->Pages.ItemAt(0)->GraphicName = sheet;
         event->Pages.GetOrCreate(2)->GraphicName = std::string(sheet) + "2";
     }
-    const std::string written = folder.Path() + "MAP0012.VMU";
+    const std::string written = Folder() + "MAP0012.VMU";
     source.SaveToFile(written);
     EXPECT_EQ(source.SaveCounter, 1);
 
@@ -353,7 +360,7 @@ TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
     auto charSets = std::make_unique<TFakeCharSets>();
     TFakeCharSets& log = *charSets;
     TVyrMap map(0, std::move(chipSet), std::move(charSets));
-    map.LoadByID(12, folder.Path());
+    map.LoadByID(12, Folder());
     EXPECT_EQ(map.Id, 12);
     EXPECT_EQ(map.SaveCounter, 1);
     EXPECT_EQ(map.LowerLayer.GetTile(4, 5), 5100);
@@ -364,7 +371,7 @@ TEST(MapFile, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {
     // A failing sheet still trims before the error passes on.
     log.Log.clear();
     log.FailOn = "2";
-    EXPECT_THROW(map.LoadByID(12, folder.Path()), EVornError);
+    EXPECT_THROW(map.LoadByID(12, Folder()), EVornError);
     EXPECT_EQ(log.Log.back(), "trim");
     EXPECT_EQ(TVyrBaseMapUnit::FileNameOf(1), "Map0001.vmu");
     EXPECT_EQ(TVyrBaseMapUnit::FileNameOf(12345), "Map12345.vmu");
@@ -502,30 +509,63 @@ TEST(DungeonGenerator, EveryStyleReachesEveryAnchorByFloor) {
     EXPECT_EQ(runs, 6 * 4 * 20);
 }
 
-TEST(DungeonGenerator, HallLayoutWithoutTallWallsOrDecoration) {
-    for (uint16_t base : {uint16_t{kBase}, uint16_t{4000}}) {
+TEST(DungeonGenerator, HallLayoutWithoutDecoration) {
+    struct Case {
+        uint8_t tall;
+        uint16_t base;
+    };
+    for (const Case c : {Case{0, kBase}, Case{0, 4000}, Case{1, kBase}}) {
         TVyrMap map;
-        Prepare(map, {20, 15, 0, 1, 0, 0, 0, 4, 2});
+        Prepare(map, {20, 15, c.tall, 1, 0, 0, 0, 4, 2});
         TVyrMapTree tree;
         RandSeed = 12345;
-        map.LowerLayer.Generate(false, 3, -1, -1, map.Events, tree, LowerTiles(base));
+        map.LowerLayer.Generate(false, 3, -1, -1, map.Events, tree, LowerTiles(c.base));
         const TVyrMapLayer& layer = map.LowerLayer;
+        const int32_t top = c.tall ? 2 : 1;
+        int32_t tallFaces = 0;
         for (int32_t y = 0; y < 15; ++y)
             for (int32_t x = 0; x < 20; ++x) {
                 const int32_t tile = layer.GetTile(x, y);
                 if (x == 0 || x == 19 || y == 14) {
-                    if (base == kBase) EXPECT_EQ(tile, kBase) << x << "," << y;
+                    if (c.base == kBase) EXPECT_EQ(tile, kBase) << x << "," << y;
                     else EXPECT_EQ(TileIdToKind(tile), 6) << x << "," << y;
-                } else {
-                    EXPECT_EQ(tile, y == 0 ? kWall : kFloor) << x << "," << y;
+                } else if (y >= top) {
+                    EXPECT_EQ(tile, kFloor) << x << "," << y;
+                } else if (y == top - 1 && !(c.tall && tile == kFloor)) {
+                    // With tall walls an anchor in row 2 opens row 1 beside it.
+                    EXPECT_EQ(tile, kWall) << x << "," << y;
+                } else if (y == 0) {
+                    EXPECT_EQ(tile, layer.GetTile(x, 1) == kFloor ? kWall : kWall2) << x;
+                    tallFaces += tile == kWall2;
                 }
             }
-        if (base == 4000) {
+        if (c.tall) {
+            EXPECT_GT(tallFaces, 9);
+        }
+        if (c.base == 4000) {
             EXPECT_EQ(layer.GetTile(0, 0), 4024);   // wall to the right, floor below right
             EXPECT_EQ(layer.GetTile(19, 0), 4016);  // wall to the left
             EXPECT_EQ(layer.GetTile(0, 14), 4002);  // floor only up to the right
         }
     }
+}
+
+TEST(DungeonGenerator, ThousandsOfAnchorsInTheRoomsStyleStayConnected) {
+    // More walks than marks 30000 + i fit below 32767.
+    TVyrMap map;
+    Prepare(map, {200, 200, 0, 1, 1, 1, 0, 1, 1});
+    RandSeed = 3;
+    std::vector<std::pair<int32_t, int32_t>> anchors;
+    for (int32_t e = 0; e < 3000; ++e) {
+        TVyrEventItem* event = map.Events.Add();
+        event->X = 1 + Random(198);
+        event->Y = 1 + Random(198);
+        anchors.push_back({event->X, event->Y});
+    }
+    TVyrMapTree tree;
+    map.LowerLayer.Generate(false, 1, -1, -1, map.Events, tree, LowerTiles());
+    for (auto [x, y] : anchors) ASSERT_TRUE(IsFloor(map.LowerLayer.GetTile(x, y)));
+    EXPECT_TRUE(Connected(map.LowerLayer, anchors));
 }
 
 TEST(DungeonGenerator, PartyCellIsFloorInEveryStyleEvenOnTheClosedBorder) {

@@ -92,18 +92,21 @@ TEST(MapTree, BadFilesRaiseTheirMessages) {
     EXPECT_TRUE(tree.TreeOrder.empty());
 }
 
-TEST(MapTree, LoadsFromTheGameFolderWhateverTheNameCase) {
-    TempFolder folder;
-    folder.Write("vorn_rt.VMT", TreeFile({{1, ChunkBuilder().StrChunk(1, "Town").End()}}, {1}));
+using MapTreeFile = TempFolderTest;
+
+TEST_F(MapTreeFile, LoadsFromTheGameFolderWhateverTheNameCase) {
+    const std::string game = folder_.string() + "/";
+    TMemoryStream(TreeFile({{1, ChunkBuilder().StrChunk(1, "Town").End()}}, {1})).SaveToFile(game + "vorn_rt.VMT");
     TVyrMapTree tree;
-    tree.LoadFromGameFolder(folder.Path());
+    tree.LoadFromGameFolder(game);
     EXPECT_EQ(tree.FindByID(1).Name, "Town");
-    TempFolder empty;
+    const std::string empty = game + "empty/";
+    std::filesystem::create_directory(empty);
     try {
-        tree.LoadFromGameFolder(empty.Path());
+        tree.LoadFromGameFolder(empty);
         ADD_FAILURE();
     } catch (const EFOpenError& e) {
-        EXPECT_NE(std::string(e.what()).find(empty.Path() + "VORN_RT.vmt"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(empty + "VORN_RT.vmt"), std::string::npos) << e.what();
     }
 }
 

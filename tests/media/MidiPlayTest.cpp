@@ -113,8 +113,8 @@ TEST_F(MidiPlay, LoopCases) {
         {"from the start", {{0, kNoteOn}, {480, {0x80, 60, 0}}}, 4},
         // Controller 111 at the last event's time: once, then silent.
         {"at the end", {{0, kNoteOn}, {480, {0xB0, 111, 0}}}, 1},
-        // Everything after the loop point at the same time: one wrap per tick.
-        {"all at the loop time", {{0, kNoteOn}, {480, {0xB0, 111, 0}}, {0, kNoteOn}}, 2},
+        // Events after the loop point but at its time: nothing to loop over.
+        {"events at the loop time", {{0, kNoteOn}, {480, {0xB0, 111, 0}}, {0, kNoteOn}}, 2},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,10 +123,7 @@ TEST_F(MidiPlay, LoopCases) {
         AudioAdvanceClock(141 + 2000 - 50);
         EXPECT_TRUE(player->Looped());
         EXPECT_TRUE(player->Playing());
-        if (std::string(c.name) != "all at the loop time")
-            EXPECT_EQ(static_cast<int>(midi.log.Find(0x90).size()), c.notesInTwoSeconds);
-        else
-            EXPECT_GE(static_cast<int>(midi.log.Find(0x90).size()), c.notesInTwoSeconds);
+        EXPECT_EQ(static_cast<int>(midi.log.Find(0x90).size()), c.notesInTwoSeconds);
     }
 }
 

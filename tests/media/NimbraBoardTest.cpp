@@ -26,6 +26,18 @@ void FillBoard(TNimbraBoard& b, uint16_t c) {
         for (int x = 0; x < b.Width(); ++x) b.ScanLine(y)[x] = c;
 }
 
+// Draw on one board equals a plain DrawSheet of the whole sheet at (X, Y).
+template <typename Draw>
+void ExpectSameAsDrawSheet(TNimbraSheet& s, int size, int x, int y, Draw draw) {
+    TNimbraBoard a, b;
+    a.SetSize(size, size);
+    b.SetSize(size, size);
+    draw(a);
+    b.DrawSheet(x, y, s, s.GetBounds());
+    for (int ty = 0; ty < size; ++ty)
+        for (int tx = 0; tx < size; ++tx) ASSERT_EQ(At(a, tx, ty), At(b, tx, ty)) << tx << "," << ty;
+}
+
 }  // namespace
 
 TEST(NimbraBoard, DrawSheetClipsAndSkipsIndexZeroInAllFourLoops) {
@@ -188,13 +200,8 @@ TEST(NimbraBoard, StretchPixelsAreExact) {
 TEST(NimbraBoard, ZoomedDraws) {
     TNimbraSheet s;
     MakeSheet(s, 10, 10);
-    TNimbraBoard a, b;
-    a.SetSize(40, 40);
-    b.SetSize(40, 40);
-    a.DrawSheetZoomed(20, 20, s, s.GetBounds(), 5, 5, 1.0);
-    b.DrawSheet(15, 15, s, s.GetBounds());
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(At(a, x, y), At(b, x, y));
+    ExpectSameAsDrawSheet(s, 40, 15, 15,
+                          [&](TNimbraBoard& a) { a.DrawSheetZoomed(20, 20, s, s.GetBounds(), 5, 5, 1.0); });
     TNimbraBoard z;
     z.SetSize(40, 40);
     z.DrawSheetZoomed(20, 20, s, s.GetBounds(), 5, 5, 2.0);
@@ -207,13 +214,8 @@ TEST(NimbraBoard, ZoomedDraws) {
 TEST(NimbraBoard, RotatedDraws) {
     TNimbraSheet s;
     MakeSheet(s, 4, 4);
-    TNimbraBoard a, b;
-    a.SetSize(20, 20);
-    b.SetSize(20, 20);
-    a.DrawSheetRotated(10, 10, s, s.GetBounds(), 2, 2, 0, 1.0);
-    b.DrawSheet(8, 8, s, s.GetBounds());
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(At(a, x, y), At(b, x, y)) << x << "," << y;
+    ExpectSameAsDrawSheet(s, 20, 8, 8,
+                          [&](TNimbraBoard& a) { a.DrawSheetRotated(10, 10, s, s.GetBounds(), 2, 2, 0, 1.0); });
 
     // A quarter turn is clockwise on the screen (y points down): along each
     // drawn row the source row index falls, so the picture's left column
@@ -247,13 +249,8 @@ TEST(NimbraBoard, RotatedDraws) {
 TEST(NimbraBoard, WavedDraws) {
     TNimbraSheet s;
     MakeSheet(s, 8, 8);
-    TNimbraBoard a, b;
-    a.SetSize(30, 30);
-    b.SetSize(30, 30);
-    a.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 0, 32, 17, 1.0);
-    b.DrawSheet(11, 11, s, s.GetBounds());
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x) ASSERT_EQ(At(a, x, y), At(b, x, y)) << x << "," << y;
+    ExpectSameAsDrawSheet(s, 30, 11, 11,
+                          [&](TNimbraBoard& a) { a.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 0, 32, 17, 1.0); });
 
     TNimbraBoard none;
     none.SetSize(30, 30);

@@ -67,3 +67,21 @@ TEST(NimbraXyz, ErrorTable) {
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.bytes), c.message) << c.what;
 }
+
+TEST(NimbraXyz, BothImageClassesAreRegisteredPictureFormats) {
+    const struct {
+        const char* ext;
+        const char* description;
+    } cases[] = {{"XYZ", "Original Graphics Format"}, {"png", "Portable Network Graphics"}, {"Bmp", "Bitmaps"}};
+    for (const auto& c : cases) {
+        const TPictureFormat f = FindFileFormat(c.ext);
+        ASSERT_NE(f.Make, nullptr) << c.ext;
+        EXPECT_EQ(f.Description, c.description);
+    }
+    const TBitmap image = IndexedBitmap(3, 2);
+    TMemoryStream s(XyzBytes(image));
+    std::unique_ptr<TBitmap> xyz = FindFileFormat("xyz").Make();
+    xyz->LoadFromStream(s);
+    EXPECT_TRUE(SamePixels(image, *xyz));
+    EXPECT_EQ(FindFileFormat("gif").Make, nullptr);
+}

@@ -73,6 +73,21 @@ TEST_F(Movie, AnEmptyRectanglePlaysTheSoundOnly) {
     EXPECT_TRUE(movie.Ended());
 }
 
+TEST_F(Movie, StoppingMidwayReleasesTheSound) {
+    std::string path = Make("r.avi", "-c:v mpeg4 -c:a pcm_s16le");
+    int voices = MixerVoiceCount();
+    {
+        TMovie movie(path);
+        movie.SetTargetSize(320, 240);
+        movie.Start();
+        AudioAdvanceClock(100);
+        movie.Update();
+        EXPECT_EQ(MixerVoiceCount(), voices + 1);
+        EXPECT_FALSE(movie.Ended());
+    }  // as when a reset unwinds the movie loop
+    EXPECT_EQ(MixerVoiceCount(), voices);
+}
+
 TEST_F(Movie, MissingOrBrokenFilesRaise) {
     EXPECT_THROW(TMovie(dir + "/none.avi"), EVornError);
     std::string junk = dir + "/junk.avi";

@@ -1,6 +1,8 @@
 #pragma once
 // A record with one field of every chunk kind, and a keyed list of rows: the
 // smallest classes that reach every path of the chunk loader and writer.
+#include <algorithm>
+
 #include "VORN_RT/data/Catalog.h"
 
 class TSubRecord : public TCatalogBaseItem {
@@ -48,7 +50,8 @@ public:
         case 1: vd.SetInteger(&Int, 7); break;
         case 2: vd.SetRaw(&Raw, 2); break;
         case 3: vd.SetInteger(&BlockCount, 0); break;
-        case 4: vd.SetBlock(&Block, BlockCount * 2); break;
+        // Bounded so that a fuzzed count cannot make the writer pad gigabytes.
+        case 4: vd.SetBlock(&Block, std::clamp(BlockCount, 0, 4096) * 2); break;
         case 5: vd.SetString(&Str, false); break;
         case 6: vd.SetString(&OmitStr, true); break;
         case 7: vd.SetList(&List); break;

@@ -1,36 +1,21 @@
 #pragma once
-// A fresh folder per test, removed with everything in it at the end, so tests
-// that write files can run in parallel.
-#include <cstdlib>
+// A folder of its own for each test, so tests that write files can run in
+// parallel; removed with everything in it when the test ends.
+#include <gtest/gtest.h>
+
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-#include <vector>
+#include <unistd.h>
 
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vorn-test-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern + "/";
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vorn_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
     }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder with its trailing separator.
-    const std::string& Path() const { return path_; }
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(path_ + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path_ + name;
-    }
-
-private:
-    std::string path_;
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
 };

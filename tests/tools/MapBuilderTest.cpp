@@ -34,8 +34,10 @@ TEST(MapBuilder, SmallMapFileHasItsExactBytes) {
     EXPECT_EQ(out.Bytes(), golden);
 }
 
-TEST(MapBuilder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
-    TempFolder game;
+using MapBuilderFolder = TempFolderTest;
+
+TEST_F(MapBuilderFolder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
+    const std::string game = folder_.string();
     TVyrMapTree tree;
     TVyrMapTreeItem& world = AddMapTreeRow(tree, 1, "World", 0);
     world.MusicMode = 2;
@@ -51,7 +53,7 @@ TEST(MapBuilder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
     tree.StartPosition.X[0] = 4;
     tree.StartPosition.Y[0] = 5;
     tree.StartPosition.MapId[2] = 2;
-    WriteMapTree(game.Path(), tree);
+    WriteMapTree(game, tree);
 
     TVyrMap world1;
     world1.Clear();
@@ -72,7 +74,7 @@ TEST(MapBuilder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
     line->Text = "Welcome";
     page->Commands.Clear();
     page->Commands.Add(std::move(line));
-    WriteMap(game.Path(), 1, world1);
+    WriteMap(game, 1, world1);
 
     TVyrMap cave2;
     cave2.Clear();
@@ -84,10 +86,10 @@ TEST(MapBuilder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
     cave2.ClosedBorder = 0;
     cave2.GeneratorTiles[3] = 5004;
     cave2.SaveCounter = 6;
-    WriteMap(game.Path(), 2, cave2);
+    WriteMap(game, 2, cave2);
 
     TVyrMapTree loadedTree;
-    loadedTree.LoadFromGameFolder(game.Path());
+    loadedTree.LoadFromGameFolder(game);
     ASSERT_EQ(loadedTree.Count(), 3);
     EXPECT_EQ(loadedTree.FindByID(1).Music.Name, "Field");
     EXPECT_EQ(loadedTree.FindByID(1).Encounters.GetItem(0)->MonsterGroup, 3);
@@ -100,7 +102,7 @@ TEST(MapBuilder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
     EXPECT_EQ(loadedTree.DecidingRow(2, &TVyrMapTreeItem::TeleportPermission), &loadedTree.FindByID(1));
 
     TVyrMap map;
-    map.LoadByID(1, game.Path());
+    map.LoadByID(1, game);
     EXPECT_EQ(map.TileSetId, 2);
     EXPECT_EQ(map.Width, 30);
     EXPECT_TRUE(map.LowerLayer.WrapsHorizontally);
@@ -113,7 +115,7 @@ TEST(MapBuilder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
     EXPECT_EQ(event.Pages.ItemAt(0)->GraphicName, "People");
     EXPECT_EQ(event.Pages.ItemAt(0)->Commands.GetLine(0).Text, "Welcome");
 
-    map.LoadByID(2, game.Path());
+    map.LoadByID(2, game);
     EXPECT_EQ(map.Width, 40);
     EXPECT_EQ(map.GeneratorStyle, 2);
     EXPECT_EQ(map.RoomWidth, 0);
