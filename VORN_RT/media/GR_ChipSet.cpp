@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/media/NimbraFolders.h"
 
 namespace {
@@ -409,5 +410,6 @@ void TVyrChipSetGraphic::SetChipSet(const TVyrChipSetItem* tileset)
 
 void TVyrChipSetGraphic::BindChipSet(int32_t tilesetId)
 {
-    SetChipSet(Tilesets ? &Tilesets->FindByID(tilesetId) : nullptr);
+    const TVyrChipSet* table = Tilesets ? Tilesets : VyrChipSet;
+    SetChipSet(table ? &table->FindByID(tilesetId) : nullptr);
 }

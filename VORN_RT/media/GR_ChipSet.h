@@ -61,8 +61,9 @@ public:
     void SetColorKey(bool on) { Sheet.Transparent = on; }
     void SetOpacityLevel(int32_t level) { Sheet.Opacity = 255 - 30 * level; }
 
-    // The map's binding by tileset id, looked up in Tilesets (its "does not
-    // exist" error passes through); without a table nothing is bound.
+    // The map's binding by tileset id, looked up in Tilesets, or in the
+    // process database's tileset table while Tilesets is not set (the "does
+    // not exist" error passes through); without a table nothing is bound.
     void BindChipSet(int32_t tilesetId) override;
 
     // Re-runs the analysis after the sheet's pixels were set by hand (tests,
@@ -71,7 +72,7 @@ public:
 
 
     const TVyrChipSetItem* Tileset = nullptr;  // not owned
-    const TVyrChipSet* Tilesets = nullptr;     // the database's tileset table, not owned
+    const TVyrChipSet* Tilesets = nullptr;     // not owned
     std::string FileName;
     TNimbraSheet Sheet;
     std::array<TVyrChipKindRecord, ChipKindRecordCount> KindRecords{};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/resources/ExFont.h"
 
@@ -288,44 +289,56 @@ void TVyrSystemGraphic::DrawCursor(TNimbraSheet& target, const TRect& rect, int3
     DrawSkinBlock(target, System, 64 + 32 * frame, 0, rect.Left, rect.Top, width, height, true);
 }
 
+TNimbraBoard* TVyrSystemGraphic::ScreenBoard() const
+{
+    if (Screen)
+        return Screen;
+    return NimbraDraw ? NimbraDraw->Screen() : nullptr;
+}
+
 void TVyrSystemGraphic::DrawUpArrow(int32_t x, int32_t y)
 {
-    if (!Screen)
+    TNimbraBoard* screen = ScreenBoard();
+    if (!screen)
         return;
     System.Transparent = true;
-    Screen->DrawSheet(x, y, System, Bounds(40, 8, 16, 8));
+    screen->DrawSheet(x, y, System, Bounds(40, 8, 16, 8));
 }
 
 void TVyrSystemGraphic::DrawDownArrow(int32_t x, int32_t y)
 {
-    if (!Screen)
+    TNimbraBoard* screen = ScreenBoard();
+    if (!screen)
         return;
     System.Transparent = true;
-    Screen->DrawSheet(x, y, System, Bounds(40, 16, 16, 8));
+    screen->DrawSheet(x, y, System, Bounds(40, 16, 16, 8));
 }
 
 void TVyrSystemGraphic::DrawEquipArrow(int32_t x, int32_t y, int32_t kind, int32_t frame)
 {
-    if (!Screen)
+    TNimbraBoard* screen = ScreenBoard();
+    if (!screen)
         return;
     System.Transparent = true;
-    Screen->DrawSheet(x, y, System, Bounds(128 + 8 * frame, 8 * kind, 8, 8));
+    screen->DrawSheet(x, y, System, Bounds(128 + 8 * frame, 8 * kind, 8, 8));
 }
 
 void TVyrSystemGraphic::DrawVehicleShadow(int32_t x, int32_t y, int32_t alpha)
 {
-    if (!Screen)
+    TNimbraBoard* screen = ScreenBoard();
+    if (!screen)
         return;
     System.Transparent = true;
     System.Opacity = alpha / 4;
-    Screen->DrawSheet(x, y, System, Bounds(128, 32, 16, 16));
-    Screen->DrawSheet(x, y, System, Bounds(144, 32, 16, 16));
+    screen->DrawSheet(x, y, System, Bounds(128, 32, 16, 16));
+    screen->DrawSheet(x, y, System, Bounds(144, 32, 16, 16));
     System.Opacity = 255;
 }
 
 void TVyrSystemGraphic::DrawTimer(int32_t x, int32_t y, int32_t frames)
 {
-    if (!Screen)
+    TNimbraBoard* screen = ScreenBoard();
+    if (!screen)
         return;
     System.Transparent = true;
     const int32_t seconds = frames / 60;
@@ -334,43 +347,45 @@ void TVyrSystemGraphic::DrawTimer(int32_t x, int32_t y, int32_t frames)
     for (int i : {0, 1, 3, 4}) {
         const char c = text[i];
         if (c >= '0' && c <= '9')
-            Screen->DrawSheet(x + 8 * i, y, System, Bounds(32 + 8 * (c - '0'), 32, 8, 16));
+            screen->DrawSheet(x + 8 * i, y, System, Bounds(32 + 8 * (c - '0'), 32, 8, 16));
     }
     // The colon blinks once a second.
     if (frames % 60 >= 30)
-        Screen->DrawSheet(x + 16, y, System, Bounds(112, 32, 8, 16));
+        screen->DrawSheet(x + 16, y, System, Bounds(112, 32, 8, 16));
 }
 
-void TVyrSystemGraphic::DrawGaugeFrom(TNimbraSheet& sheet, int32_t row, int32_t x, int32_t y, int32_t value)
+void TVyrSystemGraphic::DrawGaugeFrom(TNimbraBoard& screen, TNimbraSheet& sheet, int32_t row, int32_t x, int32_t y,
+                                      int32_t value)
 {
-    Screen->DrawSheet(x - 16, y, sheet, Bounds(0, row, 16, 16));
-    Screen->StretchDrawSheet(Bounds(x, y, 25, 16), sheet, Bounds(16, row, 16, 16));
-    Screen->DrawSheet(x + 25, y, sheet, Bounds(32, row, 16, 16));
+    screen.DrawSheet(x - 16, y, sheet, Bounds(0, row, 16, 16));
+    screen.StretchDrawSheet(Bounds(x, y, 25, 16), sheet, Bounds(16, row, 16, 16));
+    screen.DrawSheet(x + 25, y, sheet, Bounds(32, row, 16, 16));
     if (value > 24)
-        Screen->StretchDrawSheet(Bounds(x, y, value, 16), sheet, Bounds(64, row, 16, 16));
+        screen.StretchDrawSheet(Bounds(x, y, value, 16), sheet, Bounds(64, row, 16, 16));
     else if (value > 0)
-        Screen->StretchDrawSheet(Bounds(x, y, value, 16), sheet, Bounds(48, row, 16, 16));
+        screen.StretchDrawSheet(Bounds(x, y, value, 16), sheet, Bounds(48, row, 16, 16));
 }
 
 void TVyrSystemGraphic::DrawGauge(int32_t x, int32_t y, int32_t value, int32_t kind)
 {
-    if (Screen)
-        DrawGaugeFrom(System2, 32 + 16 * kind, x, y, value);
+    if (TNimbraBoard* screen = ScreenBoard())
+        DrawGaugeFrom(*screen, System2, 32 + 16 * kind, x, y, value);
 }
 
 void TVyrSystemGraphic::DrawGaugeTranslucent(int32_t x, int32_t y, int32_t value, int32_t /*kind*/)
 {
-    if (Screen)
-        DrawGaugeFrom(TranslucentGauge, 0, x, y, value);
+    if (TNimbraBoard* screen = ScreenBoard())
+        DrawGaugeFrom(*screen, TranslucentGauge, 0, x, y, value);
 }
 
 void TVyrSystemGraphic::DrawSystem2Anim(int32_t x, int32_t y, int32_t time, int32_t row)
 {
-    if (!Screen)
+    TNimbraBoard* screen = ScreenBoard();
+    if (!screen)
         return;
     const int32_t k = (time / 20) % 4;
     const int32_t frame = k == 0 ? 0 : k == 2 ? 2 : 1;
-    Screen->DrawSheet(x, y, System2, Bounds(16 * frame, row, 16, 16));
+    screen->DrawSheet(x, y, System2, Bounds(16 * frame, row, 16, 16));
 }
 
 void TVyrSystemGraphic::DrawSystem2AnimA(int32_t x, int32_t y, int32_t time)
@@ -385,16 +400,17 @@ void TVyrSystemGraphic::DrawSystem2AnimB(int32_t x, int32_t y, int32_t time)
 
 void TVyrSystemGraphic::DrawBigNumber(int32_t x, int32_t y, int32_t value)
 {
-    if (!Screen)
+    TNimbraBoard* screen = ScreenBoard();
+    if (!screen)
         return;
     const std::string text = std::to_string(value);
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] >= '0' && text[i] <= '9')
-            Screen->DrawSheet(x + 8 * static_cast<int32_t>(i), y, System2, Bounds(8 * (text[i] - '0'), 80, 8, 16));
+            screen->DrawSheet(x + 8 * static_cast<int32_t>(i), y, System2, Bounds(8 * (text[i] - '0'), 80, 8, 16));
 }
 
 void TVyrSystemGraphic::DrawFrameOverlay()
 {
-    if (Screen)
-        Screen->DrawSheet(0, 0, Frame, Frame.GetBounds());
+    if (TNimbraBoard* screen = ScreenBoard())
+        screen->DrawSheet(0, 0, Frame, Frame.GetBounds());
 }

@@ -41,8 +41,8 @@ public:
     void DrawWindowFrame(TNimbraSheet& target, int32_t x, int32_t y, int32_t width, int32_t height);
     void DrawCursor(TNimbraSheet& target, const TRect& rect, int32_t frame);
 
-    // These draw on Screen (the drawing component's board); nothing while it
-    // is not set.
+    // These draw on Screen, or while it is not set on the drawing component's
+    // screen board; nothing without either.
     void DrawUpArrow(int32_t x, int32_t y);
     void DrawDownArrow(int32_t x, int32_t y);
     void DrawEquipArrow(int32_t x, int32_t y, int32_t kind, int32_t frame);
@@ -66,7 +66,8 @@ public:
     TNimbraBoard* Screen = nullptr;  // not owned
 
 private:
-    void DrawGaugeFrom(TNimbraSheet& sheet, int32_t row, int32_t x, int32_t y, int32_t value);
+    TNimbraBoard* ScreenBoard() const;
+    void DrawGaugeFrom(TNimbraBoard& screen, TNimbraSheet& sheet, int32_t row, int32_t x, int32_t y, int32_t value);
     void DrawSystem2Anim(int32_t x, int32_t y, int32_t time, int32_t row);
     void PaintGlyph(TNimbraSheet& target, int32_t x, int32_t y, const TGlyphMask& mask, int32_t cx, int32_t cy,
                     uint8_t shadow);
