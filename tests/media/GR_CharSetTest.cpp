@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
 #include "VORN_RT/media/GR_CharSet.h"
+#include "VORN_RT/media/NimbraFolders.h"
+#include "support/SheetFixtures.h"
 #include "VORN_RT/platform/core/Errors.h"
 
 namespace {
@@ -33,6 +36,21 @@ TEST(CharSetCacheTest, AcquireLoadsOnceIgnoringCase)
     EXPECT_EQ(cache.IndexOf("hero2"), -1);
     EXPECT_EQ(cache.GetSheet(1), nullptr);
     EXPECT_EQ(cache.GetSheet(-1), nullptr);
+}
+
+TEST(CharSetCacheTest, LoadsSheetsFromTheGameFolder)
+{
+    TTestFolder game;
+    TNimbraSheet picture;
+    picture.SetSize(CharSetWidth, CharSetHeight);
+    picture.FillRect(Bounds(96, 192, 24, 32), 9);
+    game.Write("CharSet/Hero.png", SheetPng(picture));
+    SetGamePath(game.Path());
+    TVyrCharSetGraphic cache;
+    EXPECT_EQ(cache.Acquire("hero", false), 0);
+    EXPECT_EQ(cache.GetSheet(0)->ScanLine(192)[96], 9);
+    EXPECT_EQ(cache.GetSheet(0)->ScanLine(191)[96], 0);
+    SetGamePath("");
 }
 
 TEST(CharSetCacheTest, NamesFoldOnlySingleByteLetters)

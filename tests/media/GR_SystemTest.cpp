@@ -4,6 +4,8 @@
 
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/resources/ExFont.h"
+#include "TestFolder.h"
+#include "VORN_RT/media/NimbraFolders.h"
 #include "support/FakeGlyphs.h"
 #include "support/SheetFixtures.h"
 
@@ -96,6 +98,42 @@ TEST(FontFieldsTest, PatchedRoomsTakeEffect)
     for (size_t i = 0; i < FontFieldsSize; ++i)
         VornFontFields[i] = saved[i];
     EXPECT_EQ(FontFieldName(0), "Zandel");
+}
+
+TEST_F(SystemGraphicTest, LoadsTheGraphicsFromTheGameFolder)
+{
+    TTestFolder game;
+    TNimbraSheet system, system2, frame;
+    system.SetSize(200, 90);  // larger than 160x80: cut
+    system.ScanLine(32)[0] = 3;
+    system.SetPaletteEntry(3, 10, 20, 30);
+    system.ScanLine(79)[159] = 4;
+    system.ScanLine(80)[0] = 5;
+    system2.SetSize(80, 96);
+    system2.ScanLine(64)[1] = 6;
+    system2.ScanLine(79)[79] = 7;
+    frame.SetSize(320, 240);
+    frame.ScanLine(239)[319] = 8;
+    game.Write("System/Blue.png", SheetPng(system));
+    game.Write("System2/Gauges.png", SheetPng(system2));
+    game.Write("Frame/Border.png", SheetPng(frame));
+    SetGamePath(game.Path());
+
+    sys.Load("blue", "gauges", "border");
+    EXPECT_EQ(sys.System.Width(), 160);
+    EXPECT_EQ(sys.System.ScanLine(79)[159], 4);
+    EXPECT_EQ(sys.BackgroundColor(), RGBColor(10, 20, 30));
+    EXPECT_EQ(sys.System2.ScanLine(64)[1], 6);
+    EXPECT_EQ(sys.TranslucentGauge.ScanLine(0)[1], 6);
+    EXPECT_EQ(sys.TranslucentGauge.ScanLine(15)[79], 7);
+    EXPECT_EQ(sys.TranslucentGauge.Opacity, 96);
+    EXPECT_TRUE(sys.TranslucentGauge.Transparent);
+    EXPECT_EQ(sys.Frame.ScanLine(239)[319], 8);
+
+    sys.Load("blue", "gauges", "");
+    EXPECT_EQ(sys.Frame.ScanLine(239)[319], 0);
+    EXPECT_THROW(sys.Load("missing", "gauges", ""), EVornError);
+    SetGamePath("");
 }
 
 TEST_F(SystemGraphicTest, SetFontSelectsTheFieldFaces)

@@ -97,6 +97,13 @@ TEST(GlyphFontTest, UnknownNamesFallBackToTheRoleFace)
                 lowest = y;
     EXPECT_GE(lowest, 10);
 
+    // An installed Latin face draws Latin letters itself and leaves the
+    // double-byte ones to the role's face.
+    cache.SetFace("DejaVu Sans", TGlyphFaceRole::Gothic);
+    EXPECT_NE(cache.Single('A').Bits, a.Bits);
+    EXPECT_EQ(cache.Double(0x82, 0xA0).Bits, kana.Bits);
+
+    cache.SetFace("Zandel", TGlyphFaceRole::Gothic);
     const TGlyphMask gothic = cache.Double(0x88, 0x9F);
     cache.SetFace("Zandelg", TGlyphFaceRole::Mincho);
     const TGlyphMask mincho = cache.Double(0x88, 0x9F);
