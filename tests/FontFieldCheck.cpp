@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -35,8 +34,10 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
         return Fail("usage: vorn_fontfield_check EXECUTABLE HEADER_DAT");
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+    std::string data(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
     if (data.empty())
         return Fail(std::string("cannot read ") + argv[1]);
 
