@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/platform/core/Files.h"
@@ -75,10 +76,14 @@ enum : uint8_t {
     bDown = 128,
 };
 
-// Stands in for a tileset sheet in which no autotile links to another.
+// Stands in for the tileset renderer until one is given: it finds the map's
+// tileset in the process database (so a missing one fails as it will with the
+// renderer) and has a sheet in which no autotile links to another.
 class TNoChipSetGraphic final : public TVyrMapChipSetGraphic {
 public:
-    void BindChipSet(int32_t) override {}
+    void BindChipSet(int32_t id) override {
+        if (VyrChipSet) VyrChipSet->FindByID(id);
+    }
     int32_t LinkedAutotile(int32_t kind) const override {
         if (kind < 0 || kind > 17) return -1;
         return kind < 6 ? 0 : kind;
