@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "VORN_RT/data/StreamUtils.h"
@@ -201,7 +202,12 @@ void TVyrDataBase::LoadFromFile(const std::string& fileName) {
         LoadedSize = static_cast<int32_t>(size);
         LoadedAge = age;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
     file.ReadBuffer(bytes.data(), size);
     TMemoryStream memory(std::move(bytes));
     LoadFromStream(memory);

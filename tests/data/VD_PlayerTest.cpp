@@ -21,8 +21,8 @@ std::vector<FieldSpec<R>> GrowthSpecs() {
 }
 
 TEST(Hero, EveryChunkLandsInItsField) {
-    auto specs = GrowthSpecs<P>();
-    for (auto spec : std::vector<FieldSpec<P>>{
+    auto fields = GrowthSpecs<P>();
+    for (auto field : std::vector<FieldSpec<P>>{
              StrSpec<P>(1, &P::Name), StrSpec<P>(2, &P::Title), StrSpec<P>(3, &P::CharSheet),
              IntSpec<P>(4, &P::CharIndex, 0), ByteSpec<P>(5, &P::Transparent, 0), IntSpec<P>(7, &P::InitialLevel, 1),
              IntSpec<P>(8, &P::MaxLevel, 99), ByteSpec<P>(9, &P::CriticalHits, 1), IntSpec<P>(10, &P::CriticalRate, 30),
@@ -30,15 +30,15 @@ TEST(Hero, EveryChunkLandsInItsField) {
              IntSpec<P>(57, &P::Class, 0), IntSpec<P>(58, &P::Option58, 0), IntSpec<P>(59, &P::BattleX, 220),
              IntSpec<P>(60, &P::BattleY, 120), IntSpec<P>(64, &P::Option64, 0), ByteSpec<P>(66, &P::Option66, 0),
              StrSpec<P>(67, &P::Text)})
-        specs.push_back(spec);
-    ExpectFieldsRoundTrip<P>(specs);
+        fields.push_back(field);
+    ExpectFieldsRoundTrip<P>(fields);
 }
 
 TEST(Job, EveryChunkLandsInItsField) {
-    auto specs = GrowthSpecs<J>();
-    specs.push_back(StrSpec<J>(1, &J::Name));
-    specs.push_back(StrSpec<J>(2, &J::Text));
-    ExpectFieldsRoundTrip<J>(specs);
+    auto fields = GrowthSpecs<J>();
+    fields.push_back(StrSpec<J>(1, &J::Name));
+    fields.push_back(StrSpec<J>(2, &J::Text));
+    ExpectFieldsRoundTrip<J>(fields);
 }
 
 TEST(Hero, ResetCurvesRanksCommandsAndEquipment) {

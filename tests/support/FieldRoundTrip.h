@@ -6,16 +6,16 @@
 #include "support/RecordIO.h"
 
 template <class R>
-void ExpectFieldsRoundTrip(const std::vector<FieldSpec<R>>& specs) {
+void ExpectFieldsRoundTrip(const std::vector<FieldSpec<R>>& fields) {
     R fresh;
     LoadBytes(fresh, {0x00});
-    ExpectReset(fresh, specs);
+    ExpectReset(fresh, fields);
     ChunkBuilder b;
-    DistinctChunks(b, specs);
+    DistinctChunks(b, fields);
     R loaded;
     LoadBytes(loaded, b.End());
-    ExpectDistinct(loaded, specs);
+    ExpectDistinct(loaded, fields);
     R back;
     LoadBytes(back, SaveBytes(loaded));
-    ExpectDistinct(back, specs);
+    ExpectDistinct(back, fields);
 }
