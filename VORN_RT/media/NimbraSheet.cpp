@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/NimbraPng.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-std::array<double, 256> MakeTable(double (*f)(double)) {
+template <typename F>
+std::array<double, 256> MakeTable(F f) {
     std::array<double, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = f(i * M_PI / 128.0);
+    for (int i = 0; i < 256; ++i) t[i] = f(i * std::numbers::pi / 128.0);
     return t;
 }
 
@@ -118,8 +120,8 @@ void HandOverBrightness(TNimbraSheet& sheet, int32_t brightness) {
 
 }  // namespace
 
-const std::array<double, 256> SinTable = MakeTable(std::sin);
-const std::array<double, 256> CosTable = MakeTable(std::cos);
+const std::array<double, 256> SinTable = MakeTable([](double x) { return std::sin(x); });
+const std::array<double, 256> CosTable = MakeTable([](double x) { return std::cos(x); });
 
 // ---------------------------------------------------------------- colour control
 
