@@ -14,8 +14,9 @@
 // (as a key event would), and queue the event for the pump, so the fixed keys
 // of the drawing component see it at its next DoEvents.
 //
-// Presentation: every presented board is kept (up to HistoryLimit, the oldest
-// dropped first) with the frame number at which it was presented.
+// Presentation: every presented board is kept with the frame number at which
+// it was presented, the last HistoryLimit of them (120 unless the test sets
+// another; SIZE_MAX keeps all), the oldest dropped first.
 //
 // Typical test:
 //   PlatformStart(TPlatformKind::Headless);
@@ -100,7 +101,7 @@ private:
     int64_t Clock = 0;
     std::function<void()> IdleHook;
     std::deque<TPresentedBoard> History;
-    size_t Limit = 256;
+    size_t Limit = 120;  // two seconds of frames, some 18 MB
     int64_t Presents = 0;
     std::vector<TShownMessage> Shown;
     std::string CaptionText;
