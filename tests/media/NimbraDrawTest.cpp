@@ -350,3 +350,38 @@ TEST(NimbraDrawScript, ScriptPressesKeysWritesShotsAndQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real clock and window path, on SDL's dummy video driver.
+TEST(NimbraDrawSdl, RunsFramesTogglesFullScreenAndCloses) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    TPlatform& p = PlatformStart(TPlatformKind::Sdl);
+    {
+        TNimbraDraw draw;
+        draw.SetFrameRate(60);
+        draw.SetScreenMode(smWindow);
+        draw.Initialize();
+        int64_t last = 0;
+        draw.OnMain = [&] {
+            for (;;) {
+                draw.Present();
+                draw.WaitFrame();
+            }
+        };
+        p.SetFrameHook([&](int64_t frame) {
+            last = frame;
+            if (frame == 2) p.InjectKey(vk::F(4), true);
+            if (frame == 6) p.InjectClose();
+        });
+        draw.Run();
+        EXPECT_EQ(last, 6);
+        EXPECT_EQ(draw.ScreenMode(), smFullScreen);
+        EXPECT_TRUE(p.VideoMode().FullScreen);
+        EXPECT_EQ(draw.ExitCode(), 0);
+        EXPECT_EQ(p.LastPresentedWidth(), 320);
+    }
+    PlatformShutdown();
+}
+
+}  // namespace
