@@ -73,6 +73,9 @@ public:
     // Position and buttons; Readable false makes position reads fail.
     void SetJoystickPosition(const TJoystickPosition& position, bool readable = true);
     void RequestClose() { InjectClose(); }
+    // The next SetVideoMode fails with this result-code name, as a machine
+    // without a usable display would.
+    void FailNextVideoMode(const std::string& code) { VideoModeFailure = code; }
     void RequestExpose();
     // Moves the virtual clock as a wait would, firing the timers on the way.
     void AdvanceClock(int64_t ms) { WaitFor(ms, false); }
@@ -108,6 +111,7 @@ private:
     bool CursorShown = true;
     bool ScreenSaver = true;
     int ModeChanges = 0;
+    std::string VideoModeFailure;
     int MouseX = 0, MouseY = 0;
     bool JoystickPresent = false;
     bool JoystickReadable = true;

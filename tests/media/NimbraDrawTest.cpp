@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "VORN_RT/media/MediaErrors.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "support/HeadlessTest.h"
 
@@ -261,6 +262,18 @@ TEST_F(NimbraDrawTest, UnhandledErrorLeavesFullScreenShowsItsMessageAndTerminate
     EXPECT_EQ(h->Messages()[0].Text, "Event script referenced a hero that does not exist.");
     EXPECT_TRUE(h->Terminated());
     EXPECT_EQ(draw->ExitCode(), 1);
+}
+
+TEST_F(NimbraDrawTest, WindowThatCannotOpenRaisesTheDirectDrawError) {
+    h->FailNextVideoMode("DDERR_NODIRECTDRAWHW");
+    testing::internal::CaptureStderr();
+    try {
+        draw->Initialize();
+        FAIL() << "opened";
+    } catch (const EDirectDrawError& e) {
+        EXPECT_STREQ(e.what(), "DirectDraw Error\r(DDERR_NODIRECTDRAWHW)");
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("video mode refused"), std::string::npos);
 }
 
 TEST_F(NimbraDrawTest, OutOfMemoryShowsInsufficientMemory) {
