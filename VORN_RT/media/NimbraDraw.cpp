@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <optional>
+
+#include "VORN_RT/media/DirectDraw.h"
+#include "VORN_RT/media/MediaErrors.h"
 
 TNimbraDraw* NimbraDraw = nullptr;
 
@@ -11,7 +15,8 @@ namespace {
 // The platform names its failures by the DirectDraw result they stand for.
 [[noreturn]] void RaiseDirectDraw(const EPlatformError& e) {
     std::fprintf(stderr, "%s\n", e.what());  // the machine's own words, for whoever reads the log
-    throw EVornError("DirectDraw Error\r(" + e.Code + ")");
+    std::optional<int64_t> code = DirectDrawResults.CodeOf(e.Code);
+    throw EDirectDrawError(code ? static_cast<HRESULT>(*code) : E_FAIL);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "VORN_RT/platform/Platform.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "VORN_RT/platform/Script.h"
+#include "VORN_RT/platform/TextCodec.h"
 
 namespace {
 
@@ -237,23 +235,21 @@ std::string PlatformTextToUtf8(const std::string& text) {
             if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
         }
     }
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return lines;  // no converter: ASCII still reads right
     std::string out;
-    char buffer[256];
-    char* in = lines.data();
-    size_t inLeft = lines.size();
-    while (inLeft > 0) {
-        char* o = buffer;
-        size_t oLeft = sizeof buffer;
-        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buffer, o);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            out.push_back('?');  // a byte that starts no character, or a cut-off one
-            ++in;
-            --inLeft;
+    if (Cp932ToUtf8(lines, out)) return out;
+    // Character by character, so one bad byte costs one "?" and not the text.
+    out.clear();
+    for (size_t i = 0; i < lines.size();) {
+        uint8_t b = static_cast<uint8_t>(lines[i]);
+        size_t n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < lines.size() ? 2 : 1;
+        std::string piece;
+        if (Cp932ToUtf8(lines.substr(i, n), piece)) {
+            out += piece;
+            i += n;
+        } else {
+            out.push_back('?');
+            ++i;
         }
     }
-    iconv_close(cd);
     return out;
 }

@@ -44,6 +44,11 @@ bool THeadlessPlatform::WaitFor(int64_t timeoutMs, bool stopAtEvent) {
 bool THeadlessPlatform::NextMachineEvent(TPlatformEvent&) { return false; }
 
 void THeadlessPlatform::SetVideoMode(const TVideoMode& mode) {
+    if (!VideoModeFailure.empty()) {
+        std::string code;
+        code.swap(VideoModeFailure);
+        throw EPlatformError(code, "Headless platform: video mode refused as the test asked");
+    }
     Mode = mode;
     WindowOpen = true;
     ++ModeChanges;

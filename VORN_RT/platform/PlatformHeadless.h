@@ -14,8 +14,9 @@
 // (as a key event would), and queue the event for the pump, so the fixed keys
 // of the drawing component see it at its next DoEvents.
 //
-// Presentation: every presented board is kept (up to HistoryLimit, the oldest
-// dropped first) with the frame number at which it was presented.
+// Presentation: every presented board is kept with the frame number at which
+// it was presented, the last HistoryLimit of them (120 unless the test sets
+// another; SIZE_MAX keeps all), the oldest dropped first.
 //
 // Typical test:
 //   PlatformStart(TPlatformKind::Headless);
@@ -72,6 +73,9 @@ public:
     // Position and buttons; Readable false makes position reads fail.
     void SetJoystickPosition(const TJoystickPosition& position, bool readable = true);
     void RequestClose() { InjectClose(); }
+    // The next SetVideoMode fails with this result-code name, as a machine
+    // without a usable display would.
+    void FailNextVideoMode(const std::string& code) { VideoModeFailure = code; }
     void RequestExpose();
     // Moves the virtual clock as a wait would, firing the timers on the way.
     void AdvanceClock(int64_t ms) { WaitFor(ms, false); }
@@ -100,13 +104,14 @@ private:
     int64_t Clock = 0;
     std::function<void()> IdleHook;
     std::deque<TPresentedBoard> History;
-    size_t Limit = 256;
+    size_t Limit = 120;  // two seconds of frames, some 18 MB
     int64_t Presents = 0;
     std::vector<TShownMessage> Shown;
     std::string CaptionText;
     bool CursorShown = true;
     bool ScreenSaver = true;
     int ModeChanges = 0;
+    std::string VideoModeFailure;
     int MouseX = 0, MouseY = 0;
     bool JoystickPresent = false;
     bool JoystickReadable = true;

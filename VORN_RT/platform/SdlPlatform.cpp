@@ -229,8 +229,13 @@ void TSdlPlatform::ShowBoard(const uint16_t* pixels, int width, int height, int 
     }
     SDL_UnlockTexture(Texture);
     SDL_Rect d{dest.Left, dest.Top, dest.Width(), dest.Height()};
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
+    // A window whose canvas the board covers has no bars to blacken.
+    bool covered = !Mode.FullScreen && d.x <= 0 && d.y <= 0 && d.x + d.w >= Mode.CanvasWidth &&
+                   d.y + d.h >= Mode.CanvasHeight;
+    if (!covered) {
+        SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+        SDL_RenderClear(Renderer);
+    }
     SDL_RenderCopy(Renderer, Texture, nullptr, &d);
     SDL_RenderPresent(Renderer);
 }

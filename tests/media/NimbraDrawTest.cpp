@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "VORN_RT/media/MediaErrors.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "support/HeadlessTest.h"
 
@@ -263,6 +264,18 @@ TEST_F(NimbraDrawTest, UnhandledErrorLeavesFullScreenShowsItsMessageAndTerminate
     EXPECT_EQ(draw->ExitCode(), 1);
 }
 
+TEST_F(NimbraDrawTest, WindowThatCannotOpenRaisesTheDirectDrawError) {
+    h->FailNextVideoMode("DDERR_NODIRECTDRAWHW");
+    testing::internal::CaptureStderr();
+    try {
+        draw->Initialize();
+        FAIL() << "opened";
+    } catch (const EDirectDrawError& e) {
+        EXPECT_STREQ(e.what(), "DirectDraw Error\r(DDERR_NODIRECTDRAWHW)");
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("video mode refused"), std::string::npos);
+}
+
 TEST_F(NimbraDrawTest, OutOfMemoryShowsInsufficientMemory) {
     draw->Initialize();
     draw->OnMain = [] { throw std::bad_alloc(); };
@@ -347,6 +360,41 @@ TEST(NimbraDrawScript, ScriptPressesKeysWritesShotsAndQuits) {
     EXPECT_EQ(pixel0("f6.ppm"), std::string("\xFF\x00\x00", 3));
     PlatformShutdown();
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The real clock and window path, on SDL's dummy video driver.
+TEST(NimbraDrawSdl, RunsFramesTogglesFullScreenAndCloses) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    TPlatform& p = PlatformStart(TPlatformKind::Sdl);
+    {
+        TNimbraDraw draw;
+        draw.SetFrameRate(60);
+        draw.SetScreenMode(smWindow);
+        draw.Initialize();
+        int64_t last = 0;
+        draw.OnMain = [&] {
+            for (;;) {
+                draw.Present();
+                draw.WaitFrame();
+            }
+        };
+        p.SetFrameHook([&](int64_t frame) {
+            last = frame;
+            if (frame == 2) p.InjectKey(vk::F(4), true);
+            if (frame == 6) p.InjectClose();
+        });
+        draw.Run();
+        EXPECT_EQ(last, 6);
+        EXPECT_EQ(draw.ScreenMode(), smFullScreen);
+        EXPECT_TRUE(p.VideoMode().FullScreen);
+        EXPECT_EQ(draw.ExitCode(), 0);
+        EXPECT_EQ(p.LastPresentedWidth(), 320);
+    }
+    PlatformShutdown();
 }
 
 }  // namespace
