@@ -275,3 +275,15 @@ void WritePng(const TBitmap& bitmap, TStream& stream, int filter, int64_t idatSi
         WriteChunk(stream, "IDAT", packed.data() + at, std::min(step, static_cast<size_t>(packedSize) - at));
     WriteChunk(stream, "IEND", nullptr, 0);
 }
+
+namespace {
+
+std::unique_ptr<TBitmap> MakeNimbraPng() { return std::make_unique<TNimbraPng>(); }
+
+// The format is known to the picture formats for as long as the program runs.
+struct TRegistration {
+    TRegistration() { RegisterFileFormat("png", "Portable Network Graphics", &MakeNimbraPng); }
+    ~TRegistration() { UnregisterFileFormat(&MakeNimbraPng); }
+} registration;
+
+}  // namespace

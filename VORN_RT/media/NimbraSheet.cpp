@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/NimbraPng.h"
 #include "VORN_RT/media/NimbraXyz.h"
 #include "VORN_RT/platform/core/Streams.h"
@@ -67,6 +68,12 @@ bool ClipBlit(int32_t x, int32_t y, const TRect& src, int32_t srcW, int32_t srcH
     return true;
 }
 
+// A * B div C without overflow for any 64-bit A, B and a C above 0.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+    const __int128 r = static_cast<__int128>(a) * b / c;
+    return static_cast<int64_t>(std::clamp<__int128>(r, INT64_MIN, INT64_MAX));
+}
+
 TRect Intersect(const TRect& a, const TRect& b) {
     TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
     return r;
@@ -75,11 +82,13 @@ TRect Intersect(const TRect& a, const TRect& b) {
 // RGB565 channels spread into 16-bit lanes of one 64-bit value, so that a
 // blend of all three is two multiplications.
 inline uint64_t Spread(uint16_t c) {
-    return (static_cast<uint64_t>(c >> 11) << 32) | (static_cast<uint64_t>((c >> 5) & 0x3F) << 16) | (c & 0x1F);
+    return (static_cast<uint64_t>(c & 0xF800) << 21) | (static_cast<uint64_t>(c & 0x07E0) << 11) | (c & 0x1F);
+}
+inline uint16_t Pack(uint64_t v) {
+    return static_cast<uint16_t>(((v >> 29) & 0xF800) | ((v >> 19) & 0x07E0) | ((v >> 8) & 0x1F));
 }
 inline uint16_t Blend(uint16_t source, uint16_t target, uint32_t a) {
-    const uint64_t v = Spread(source) * a + Spread(target) * (257 - a);
-    return static_cast<uint16_t>((((v >> 40) & 0x1F) << 11) | (((v >> 24) & 0x3F) << 5) | ((v >> 8) & 0x1F));
+    return Pack(Spread(source) * a + Spread(target) * (257 - a));
 }
 
 // The common pixel rule, chosen once per call: Opaque writes the table colour,
@@ -431,10 +440,7 @@ void TNimbraSheet::Draw(int32_t x, int32_t y, const TNimbraSheet& source, const 
 
 void LoadImageFile(TBitmap& bitmap, const std::string& fileName) {
     uint8_t magic[4];
-    {
-        TFileStream stream(fileName, TFileStream::Mode::Read);
-        stream.ReadBuffer(magic, 4);
-    }
+    OpenAssetFile(fileName)->ReadBuffer(magic, 4);
     if (magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G')
         LoadPngFile(bitmap, fileName);
     else if (magic[0] == 'X' && magic[1] == 'Y' && magic[2] == 'Z' && magic[3] == '1')
@@ -549,8 +555,8 @@ void TNimbraBoard::StretchDrawSheet(const TRect& destRect, TNimbraSheet& sheet, 
                     int64_t validLo, int64_t validHi, int64_t& lo, int64_t& hi) {
         lo = std::max<int64_t>(destStart, 0);
         hi = std::min<int64_t>(destStart + destLen, limit);
-        while (lo < hi && srcStart + (lo - destStart) * srcLen / destLen < validLo) ++lo;
-        while (hi > lo && srcStart + (hi - 1 - destStart) * srcLen / destLen >= validHi) --hi;
+        while (lo < hi && srcStart + MulDiv(lo - destStart, srcLen, destLen) < validLo) ++lo;
+        while (hi > lo && srcStart + MulDiv(hi - 1 - destStart, srcLen, destLen) >= validHi) --hi;
     };
     int64_t x0, x1, y0, y1;
     range(destRect.Left, dw, Width(), sourceRect.Left, sw, src.Left, src.Right, x0, x1);
@@ -559,10 +565,10 @@ void TNimbraBoard::StretchDrawSheet(const TRect& destRect, TNimbraSheet& sheet, 
     HandOverBrightness(sheet, Brightness);
     std::vector<int32_t> cols(static_cast<size_t>(x1 - x0));
     for (int64_t x = x0; x < x1; ++x)
-        cols[x - x0] = static_cast<int32_t>(sourceRect.Left + (x - destRect.Left) * sw / dw);
+        cols[x - x0] = static_cast<int32_t>(sourceRect.Left + MulDiv(x - destRect.Left, sw, dw));
     const TPixelRule rule = RuleOf(sheet);
     for (int64_t y = y0; y < y1; ++y) {
-        const uint8_t* srow = sheet.ScanLine(static_cast<int32_t>(sourceRect.Top + (y - destRect.Top) * sh / dh));
+        const uint8_t* srow = sheet.ScanLine(static_cast<int32_t>(sourceRect.Top + MulDiv(y - destRect.Top, sh, dh)));
         uint16_t* dst = ScanLine(static_cast<int32_t>(y)) + x0;
         for (size_t i = 0; i < cols.size(); ++i) rule.Put(dst + i, srow[cols[i]]);
     }
@@ -635,24 +641,24 @@ void TNimbraBoard::DrawSheetWaved(int32_t centerX, int32_t centerY, TNimbraSheet
         const int64_t old = dh2;
         dh2 += t;
         if (dh2 > 0) {
-            sh2 = sh2 * dh2 / old;
-            st = st - t * sh2 / dh2;
+            sh2 = MulDiv(sh2, dh2, old);
+            st = st - MulDiv(t, sh2, dh2);
             t = 0;
         }
     }
     if (t + dh2 > Height()) {
         const int64_t old = dh2;
         dh2 = Height() - t;
-        sh2 = std::max<int64_t>(1, sh2 * dh2 / old);
+        sh2 = std::max<int64_t>(1, MulDiv(sh2, dh2, old));
     }
     if (sh2 <= 0 || dh2 <= 0) return;
     HandOverBrightness(sheet, Brightness);
     std::vector<int32_t> cols(static_cast<size_t>(dw));
-    for (int64_t i = 0; i < dw; ++i) cols[i] = static_cast<int32_t>(std::min(sw - 1, sw * i / (right - left)));
+    for (int64_t i = 0; i < dw; ++i) cols[i] = static_cast<int32_t>(std::min(sw - 1, MulDiv(sw, i, right - left)));
     const TPixelRule rule = RuleOf(sheet);
     const double swing = static_cast<double>(amplitude) * zoom;
     for (int64_t j = 0; j < dh2; ++j) {
-        const int64_t rowIndex = std::min(sh2 - 1, sh * (j + t - top) / (bottom - top) - (st - src.Top));
+        const int64_t rowIndex = std::min(sh2 - 1, MulDiv(sh, j + t - top, bottom - top) - (st - src.Top));
         const int64_t sy = std::clamp<int64_t>(st + rowIndex, src.Top, src.Bottom - 1);
         const int64_t k = (phase + ((j * 256 * sh2) / dh2) / period) % 256;
         const int64_t offset = SafeTrunc(SinOf(static_cast<uint8_t>(k)) * swing);

@@ -73,3 +73,15 @@ void WriteXyz(const TBitmap& bitmap, TStream& stream) {
     stream.WriteBuffer(head, 8);
     stream.WriteBuffer(packed.data(), static_cast<int64_t>(packedSize));
 }
+
+namespace {
+
+std::unique_ptr<TBitmap> MakeNimbraXyz() { return std::make_unique<TNimbraXyz>(); }
+
+// The format is known to the picture formats for as long as the program runs.
+struct TRegistration {
+    TRegistration() { RegisterFileFormat("xyz", "Original Graphics Format", &MakeNimbraXyz); }
+    ~TRegistration() { UnregisterFileFormat(&MakeNimbraXyz); }
+} registration;
+
+}  // namespace

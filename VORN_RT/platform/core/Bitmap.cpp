@@ -1,6 +1,8 @@
 #include "VORN_RT/platform/core/Bitmap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 #include "VORN_RT/platform/core/Streams.h"
@@ -165,11 +167,15 @@ void TBitmap::LoadFromStream(TStream& stream) {
         PaletteCount = static_cast<int>(count);
     }
 
+    if (dataOffset >= 0) stream.SetPosition(start + dataOffset);
+    const int64_t stored = (width * bits + 31) / 32 * 4;
+    // Rows that are not there would fail to read anyway: fail before a
+    // corrupt header makes the buffer for them.
+    if (compression == 0 && stored * height > stream.Remaining()) throw EReadError();
     SetPixelFormat(TPixelFormat::pfNone);
     SetSize(0, 0);
     SetPixelFormat(format);
     SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
-    if (dataOffset >= 0) stream.SetPosition(start + dataOffset);
     if (Empty()) return;
 
     if (compression == 1) {
@@ -177,7 +183,6 @@ void TBitmap::LoadFromStream(TStream& stream) {
         return;
     }
     if (compression == 2) return;  // 4-bit images are refused by every user; their runs are not decoded
-    const int64_t stored = (width * bits + 31) / 32 * 4;
     std::vector<uint8_t> row(static_cast<size_t>(stored));
     for (int64_t i = 0; i < height; ++i) {
         stream.ReadBuffer(row.data(), stored);
@@ -198,8 +203,7 @@ void TCanvas::FillRect(const TRect& rect, TColor color) {
             switch (b.PixelFormat()) {
             case TPixelFormat::pf16bit: {
                 const uint16_t c = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
-                line[2 * x] = static_cast<uint8_t>(c & 0xFF);
-                line[2 * x + 1] = static_cast<uint8_t>(c >> 8);
+                std::memcpy(line + 2 * x, &c, 2);
                 break;
             }
             case TPixelFormat::pf24bit:
@@ -218,4 +222,46 @@ void TCanvas::FillRect(const TRect& rect, TColor color) {
             }
         }
     }
+}
+
+namespace {
+
+struct TFormats {
+    std::mutex lock;
+    std::vector<TPictureFormat> list{
+        {"bmp", "Bitmaps", [] { return std::make_unique<TBitmap>(); }}};
+};
+
+TFormats& Formats() {
+    static TFormats formats;
+    return formats;
+}
+
+bool SameExtension(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+}  // namespace
+
+void RegisterFileFormat(const std::string& extension, const std::string& description, TBitmapMaker make) {
+    TFormats& f = Formats();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.list.insert(f.list.begin(), {extension, description, make});
+}
+
+void UnregisterFileFormat(TBitmapMaker make) {
+    TFormats& f = Formats();
+    std::lock_guard<std::mutex> guard(f.lock);
+    std::erase_if(f.list, [make](const TPictureFormat& p) { return p.Make == make; });
+}
+
+TPictureFormat FindFileFormat(const std::string& extension) {
+    TFormats& f = Formats();
+    std::lock_guard<std::mutex> guard(f.lock);
+    for (const TPictureFormat& p : f.list)
+        if (SameExtension(p.Extension, extension)) return p;
+    return {extension, "", nullptr};
 }

@@ -4,6 +4,7 @@
 // Image readers fill one; sheets and boards are built on it.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,3 +110,16 @@ private:
     TBitmap& bitmap_;
 };
 
+
+// Picture file formats by extension (compared ignoring case), as the image
+// units register their bitmap classes; "bmp" is the bitmap's own.
+using TBitmapMaker = std::unique_ptr<TBitmap> (*)();
+struct TPictureFormat {
+    std::string Extension;
+    std::string Description;
+    TBitmapMaker Make;
+};
+void RegisterFileFormat(const std::string& extension, const std::string& description, TBitmapMaker make);
+void UnregisterFileFormat(TBitmapMaker make);
+// A copy of the format, or one with no Make when none is registered.
+TPictureFormat FindFileFormat(const std::string& extension);

@@ -1,0 +1,276 @@
+#include "VORN_RT/media/NimbraDraw.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+TNimbraDraw* NimbraDraw = nullptr;
+
+namespace {
+
+// The platform names its failures by the DirectDraw result they stand for.
+[[noreturn]] void RaiseDirectDraw(const EPlatformError& e) {
+    std::fprintf(stderr, "%s\n", e.what());  // the machine's own words, for whoever reads the log
+    throw EVornError("DirectDraw Error\r(" + e.Code + ")");
+}
+
+}  // namespace
+
+TNimbraDraw::TNimbraDraw() {
+    FTimeOrigin = Platform().NowMs();
+    FScreen = std::make_unique<TNimbraBoard>();
+    FScreen->SetSize(320, 240);
+    NimbraDraw = this;
+}
+
+TNimbraDraw::~TNimbraDraw() {
+    if (FInitialized && !FClosed && PlatformRunning()) Platform().SetScreenSaverEnabled(FScreenSaverWasActive);
+    if (NimbraDraw == this) NimbraDraw = nullptr;
+}
+
+void TNimbraDraw::Initialize() {
+    TPlatform& p = Platform();
+    FScreenSaverWasActive = p.ScreenSaverEnabled();
+    p.SetScreenSaverEnabled(false);
+    FInitialized = true;
+    ApplyScreenMode();
+    int x = 0, y = 0;
+    p.GetMousePosition(x, y);
+    p.SetMousePosition(x, y);
+}
+
+void TNimbraDraw::SetFrameRate(int32_t rate) {
+    if (rate <= 0) return;
+    FFrameRate = rate;
+    FInterval = 1000.0 / rate;
+}
+
+void TNimbraDraw::SetMaxLag(int32_t lag) { FMaxLag = lag < 2 ? 1 : lag; }
+
+// ---- screen modes
+
+void TNimbraDraw::UpdateDestRect() {
+    if (FScreenMode == smFullScreen)
+        FDestRect = FLowResolution ? Rect(0, 0, 320, 240)
+                    : FScreenZoom  ? Rect(0, 0, 640, 480)
+                                   : Rect(160, 120, 480, 360);
+    else
+        FDestRect = FScreenZoom ? Rect(0, 0, 640, 480) : Rect(0, 0, 320, 240);
+}
+
+void TNimbraDraw::ApplyVideoMode() {
+    TVideoMode mode;
+    mode.FullScreen = FScreenMode == smFullScreen;
+    // A full-screen canvas is the display mode that would have been set; a
+    // window is exactly as large as the board it shows.
+    bool small = mode.FullScreen ? FLowResolution : !FScreenZoom;
+    mode.CanvasWidth = small ? 320 : 640;
+    mode.CanvasHeight = small ? 240 : 480;
+    try {
+        Platform().SetVideoMode(mode);
+    } catch (const EPlatformError& e) {
+        RaiseDirectDraw(e);
+    }
+}
+
+void TNimbraDraw::ApplyScreenMode() {
+    TPlatform& p = Platform();
+    UpdateDestRect();
+    ApplyVideoMode();
+    p.ShowCursor(!p.Active());
+    if (OnModeChange) OnModeChange();
+}
+
+void TNimbraDraw::SetScreenMode(TScreenMode mode) {
+    if (mode == FScreenMode) return;
+    if (!FInitialized) {
+        FScreenMode = mode;
+        return;
+    }
+    int x = 0, y = 0;
+    GetGameMouse(x, y);
+    FScreenMode = mode;
+    ApplyScreenMode();
+    SetGameMouse(x, y);
+    ResetFrameTiming();
+}
+
+void TNimbraDraw::SetScreenZoom(bool zoom) {
+    if (zoom == FScreenZoom) return;
+    FScreenZoom = zoom;
+    if (!FInitialized) return;
+    UpdateDestRect();
+    if (FScreenMode == smWindow) ApplyVideoMode();
+    ResetFrameTiming();
+}
+
+void TNimbraDraw::SetLowResolution(bool low) {
+    if (low == FLowResolution) return;
+    FLowResolution = low;
+    if (FInitialized && FScreenMode == smFullScreen) ApplyScreenMode();
+}
+
+// Game coordinates of the mouse: the window's own pixels, or in full screen
+// the 320x240 screen the canvas shows.
+void TNimbraDraw::GetGameMouse(int& x, int& y) {
+    Platform().GetMousePosition(x, y);
+    if (FScreenMode == smFullScreen && !FLowResolution) {
+        if (FScreenZoom) {
+            x /= 2;
+            y /= 2;
+        } else {
+            x -= 160;
+            y -= 120;
+        }
+    }
+}
+
+void TNimbraDraw::SetGameMouse(int x, int y) {
+    if (FScreenMode == smFullScreen && !FLowResolution) {
+        if (FScreenZoom) {
+            x *= 2;
+            y *= 2;
+        } else {
+            x += 160;
+            y += 120;
+        }
+    }
+    Platform().SetMousePosition(x, y);
+}
+
+// ---- presentation and pacing
+
+void TNimbraDraw::Present() {
+    if (!FScreen || FClosed || FScreen->Height() < 1) return;
+    int stride = FScreen->Height() > 1 ? FScreen->RowStride : FScreen->Width() * 2;
+    try {
+        Platform().Present(FScreen->Bits(), FScreen->Width(), FScreen->Height(), stride, FDestRect);
+    } catch (const EPlatformError& e) {
+        RaiseDirectDraw(e);
+    }
+}
+
+int64_t TNimbraDraw::Elapsed() { return Platform().NowMs() - FTimeOrigin; }
+
+int32_t TNimbraDraw::FrameLag() {
+    double lag = (static_cast<double>(Elapsed()) - FSecondBase - FFrameCount * FInterval) / FInterval;
+    return static_cast<int32_t>(std::nearbyint(lag));  // halves to even
+}
+
+void TNimbraDraw::ResetFrameTiming() {
+    // No vertical-blank wait: the platform presents without vsync.
+    FSecondBase = static_cast<double>(Elapsed());
+    FFrameCount = 0;
+}
+
+void TNimbraDraw::WaitFrame() {
+    TPlatform& p = Platform();
+    for (;;) {
+        p.SleepMs(1);
+        if (FrameLag() > FMaxLag) ResetFrameTiming();
+        const int64_t start = Elapsed();
+        for (;;) {
+            DoEvents();
+            const double due = FSecondBase + FFrameCount * FInterval;
+            const int64_t now = Elapsed();
+            if (static_cast<double>(now) > due) break;
+            // Sleep until the first whole millisecond past the frame time;
+            // an event or a timer wakes us earlier.
+            p.WaitEvent(static_cast<int64_t>(std::floor(due)) + 1 - now);
+        }
+        if (++FFrameCount >= FFrameRate) {
+            FSecondBase += 1000;  // whole seconds: fractional intervals do not drift
+            FFrameCount = 0;
+        }
+        if (static_cast<double>(Elapsed()) > static_cast<double>(start) + 2 * FInterval) ResetFrameTiming();
+        if (p.DisplayBitsPerPixel() >= 16 && p.Active()) {
+            p.FrameBoundary();
+            return;
+        }
+        // An inactive application stops the game until it is activated again.
+        p.WaitEvent(-1);
+        ResetFrameTiming();
+    }
+}
+
+// ---- events, keys, idle processing
+
+void TNimbraDraw::DoEvents() {
+    TPlatform& p = Platform();
+    TPlatformEvent e;
+    while (p.PollEvent(e)) {
+        switch (e.Kind) {
+            case TPlatformEventKind::KeyDown: KeyDown(e.Key, e.Alt); break;
+            case TPlatformEventKind::Close: CloseQuery(); break;
+            case TPlatformEventKind::Expose: Present(); break;
+            case TPlatformEventKind::Activate:
+            case TPlatformEventKind::Deactivate: p.ShowCursor(!p.Active()); break;
+            default: break;
+        }
+    }
+    if (p.Terminated()) throw ENimbraDrawAbort();
+}
+
+void TNimbraDraw::KeyDown(int key, bool alt) {
+    if (!FInIdle) return;
+    if ((key == vk::F(4) && !alt) || (key == vk::Return && alt))
+        SetScreenMode(FScreenMode == smWindow ? smFullScreen : smWindow);
+    else if (key == vk::F(5))
+        SetScreenZoom(!FScreenZoom);
+    else if (key == vk::F(12))
+        Reset();
+}
+
+void TNimbraDraw::Reset() { throw ENimbraDrawReset(); }
+
+void TNimbraDraw::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(canClose);
+    if (!canClose) return;
+    TPlatform& p = Platform();
+    if (FInitialized) p.SetScreenSaverEnabled(FScreenSaverWasActive);
+    // The screen board stays until the component is freed: the game loop that
+    // draws on it is still on the stack and unwinds through ENimbraDrawAbort.
+    FClosed = true;
+    p.Terminate();
+}
+
+void TNimbraDraw::DoIdle() {
+    if (FInIdle) return;
+    FInIdle = true;
+    try {
+        if (OnMain) OnMain();
+        WaitFrame();
+    } catch (const ENimbraDrawReset&) {
+        // the next idle call runs OnMain again from its start
+    } catch (...) {
+        FInIdle = false;
+        throw;
+    }
+    FInIdle = false;
+}
+
+void TNimbraDraw::HandleException(const std::exception& error) {
+    TPlatform& p = Platform();
+    FExitCode = 1;
+    try {
+        if (FScreenMode == smFullScreen) SetScreenMode(smWindow);  // so that the message can be seen
+    } catch (const std::exception&) {
+        // the message matters more than the window
+    }
+    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    p.MessageBox(p.Title(), outOfMemory ? "Insufficient memory." : error.what());
+    p.Terminate();
+}
+
+void TNimbraDraw::Run() {
+    while (!Platform().Terminated()) {
+        try {
+            DoIdle();
+        } catch (const ENimbraDrawAbort&) {
+        } catch (const ENimbraDrawReset&) {
+        } catch (const std::exception& e) {
+            HandleException(e);
+        }
+    }
+}

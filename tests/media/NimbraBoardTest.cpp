@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "VORN_RT/media/NimbraSheet.h"
+
+namespace {
+
+constexpr uint16_t kWhite = 0xFFFF, kRed = 0xF800, kBlue = 0x001F;
+
+// A W x H sheet whose pixel (x, y) is index 1 + x + y * W (0 where Zero
+// says), with colour table entry i = i, so every board pixel tells which
+// source pixel it came from.
+void MakeSheet(TNimbraSheet& s, int w, int h, bool zeroDiagonal = false) {
+    s.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.ScanLine(y)[x] = static_cast<uint8_t>(zeroDiagonal && x == y ? 0 : 1 + x + y * w);
+    for (int i = 0; i < 256; ++i) s.ColorTable[i] = static_cast<uint16_t>(i);
+}
+
+uint16_t At(const TNimbraBoard& b, int x, int y) { return b.ScanLine(y)[x]; }
+
+void FillBoard(TNimbraBoard& b, uint16_t c) {
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) b.ScanLine(y)[x] = c;
+}
+
+// Draw on one board equals a plain DrawSheet of the whole sheet at (X, Y).
+template <typename Draw>
+void ExpectSameAsDrawSheet(TNimbraSheet& s, int size, int x, int y, Draw draw) {
+    TNimbraBoard a, b;
+    a.SetSize(size, size);
+    b.SetSize(size, size);
+    draw(a);
+    b.DrawSheet(x, y, s, s.GetBounds());
+    for (int ty = 0; ty < size; ++ty)
+        for (int tx = 0; tx < size; ++tx) ASSERT_EQ(At(a, tx, ty), At(b, tx, ty)) << tx << "," << ty;
+}
+
+}  // namespace
+
+TEST(NimbraBoard, DrawSheetClipsAndSkipsIndexZeroInAllFourLoops) {
+    const struct {
+        int x, y;
+        TRect src;
+        int tx, ty, sx, sy, w, h;  // expected drawn area and its source start
+    } cases[] = {
+        {2, 3, {0, 0, 4, 4}, 2, 3, 0, 0, 4, 4},
+        {-1, -2, {0, 0, 4, 4}, 0, 0, 1, 2, 3, 2},
+        {7, 8, {0, 0, 4, 4}, 7, 8, 0, 0, 3, 2},
+        {1, 1, {-2, -1, 2, 2}, 3, 2, 0, 0, 2, 2},
+        {1, 1, {2, 2, 9, 9}, 1, 1, 2, 2, 2, 2},
+        {1, 1, {3, 3, 1, 1}, 0, 0, 0, 0, 0, 0},     // inverted rectangle: nothing
+        {20, 1, {0, 0, 4, 4}, 0, 0, 0, 0, 0, 0},    // wholly off the board
+        {1, 1, {4, 0, 8, 4}, 0, 0, 0, 0, 0, 0},     // wholly off the sheet
+    };
+    for (int mode = 0; mode < 4; ++mode) {
+        const bool transparent = mode & 1, blended = mode & 2;
+        for (const auto& c : cases) {
+            TNimbraSheet s;
+            MakeSheet(s, 4, 4, true);
+            s.Transparent = transparent;
+            s.Opacity = blended ? 127 : 255;
+            TNimbraBoard b;
+            b.SetSize(10, 10);
+            FillBoard(b, kWhite);
+            b.DrawSheet(c.x, c.y, s, c.src);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x) {
+                    const bool inside = x >= c.tx && x < c.tx + c.w && y >= c.ty && y < c.ty + c.h;
+                    uint16_t expected = kWhite;
+                    if (inside) {
+                        const uint8_t index = s.ScanLine(c.sy + y - c.ty)[c.sx + x - c.tx];
+                        // Colours are small blue values; blended 127 over white,
+                        // red and green halve and blue mixes.
+                        if (!(transparent && index == 0))
+                            expected = blended ? static_cast<uint16_t>((15 << 11) | (31 << 5) |
+                                                                       (((index & 31) * 128 + 31 * 129) >> 8))
+                                               : index;
+                    }
+                    ASSERT_EQ(At(b, x, y), expected) << "mode " << mode << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(NimbraBoard, BlendValues) {
+    const struct {
+        uint16_t source, target;
+        int opacity;
+        uint16_t expected;
+    } cases[] = {
+        {kRed, kBlue, 127, static_cast<uint16_t>((15 << 11) | 15)},
+        {kWhite, 0, 0, 0},
+        {kWhite, 0, 254, static_cast<uint16_t>((30 << 11) | (62 << 5) | 30)},
+        {0, kWhite, -50, kWhite},    // below 0 counts as 0
+        {kRed, kBlue, 300, kRed},    // 255 and above is opaque
+        {kRed, kBlue, 255, kRed},
+    };
+    for (const auto& c : cases) {
+        TNimbraSheet s;
+        s.SetSize(1, 1);
+        s.ScanLine(0)[0] = 1;
+        s.ColorTable[1] = c.source;
+        s.Opacity = c.opacity;
+        TNimbraBoard b;
+        b.SetSize(2, 2);
+        FillBoard(b, c.target);
+        b.DrawSheet(0, 0, s, s.GetBounds());
+        EXPECT_EQ(At(b, 0, 0), c.expected) << "opacity " << c.opacity;
+    }
+}
+
+TEST(NimbraBoard, NegativeStartDrawsTheLowerRightPart) {
+    TNimbraSheet s;
+    MakeSheet(s, 16, 16);
+    TNimbraBoard b;
+    b.SetSize(20, 20);
+    b.DrawSheet(-5, -5, s, s.GetBounds());
+    EXPECT_EQ(At(b, 0, 0), 1 + 5 + 5 * 16);
+    EXPECT_EQ(At(b, 9, 9), 1 + 14 + 14 * 16);
+    EXPECT_EQ(At(b, 11, 0), 0);
+    EXPECT_EQ(At(b, 0, 11), 0);
+}
+
+TEST(NimbraBoard, BrightnessIsHandedOverOnce) {
+    TNimbraSheet s;
+    s.SetSize(1, 1);
+    s.ScanLine(0)[0] = 1;
+    s.SetPaletteEntry(1, 255, 255, 255);
+    s.UpdateColorTable();
+    TNimbraBoard b;
+    b.SetSize(2, 2);
+    b.Brightness = 50;
+    b.DrawSheet(0, 0, s, s.GetBounds());
+    EXPECT_EQ(s.Brightness, 50);
+    EXPECT_EQ(At(b, 0, 0), (15 << 11) | (31 << 5) | 15);
+    s.ColorTable[1] = 1234;  // a second draw on the same board does not rebuild
+    b.DrawSheet(0, 0, s, s.GetBounds());
+    EXPECT_EQ(At(b, 0, 0), 1234);
+    b.DrawSheet(5, 5, s, s.GetBounds());  // nothing to draw: no hand-over either
+    b.Brightness = 100;
+    b.DrawSheet(9, 9, s, s.GetBounds());
+    EXPECT_EQ(s.Brightness, 50);
+}
+
+TEST(NimbraBoard, FillRectShadesByBrightness) {
+    TNimbraBoard b;
+    b.SetSize(4, 4);
+    b.Brightness = 50;
+    b.FillRect({1, 1, 10, 2}, RGBColor(200, 100, 50));
+    EXPECT_EQ(At(b, 0, 1), 0);
+    EXPECT_EQ(At(b, 3, 1), (12 << 11) | (12 << 5) | 3);
+    b.Brightness = 150;
+    b.FillRect({0, 0, 1, 1}, RGBColor(0, 255, 100));
+    EXPECT_EQ(At(b, 0, 0), (15 << 11) | (63 << 5) | (177 >> 3));
+    EXPECT_EQ(b.RowStride, 8);
+    b.SetSize(4, 1);
+    EXPECT_EQ(b.RowStride, 0);
+}
+
+TEST(NimbraBoard, StretchPixelsAreExact) {
+    TNimbraSheet s;
+    MakeSheet(s, 3, 2);
+    TNimbraBoard b;
+    b.SetSize(8, 8);
+    b.StretchDrawSheet({1, 1, 7, 5}, s, s.GetBounds());  // 3x2 to 6x4
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(At(b, 1 + x, 1 + y), 1 + x / 2 + (y / 2) * 3) << x << "," << y;
+    EXPECT_EQ(At(b, 7, 1), 0);
+
+    // Shrinking 3 columns into 2 takes columns 0 and 1 (x * 3 div 2).
+    TNimbraBoard c;
+    c.SetSize(4, 4);
+    c.StretchDrawSheet({0, 0, 2, 2}, s, s.GetBounds());
+    EXPECT_EQ(At(c, 0, 0), 1);
+    EXPECT_EQ(At(c, 1, 0), 2);
+    EXPECT_EQ(At(c, 1, 1), 5);
+
+    // Off the board to the left: the visible pixels are those of the full draw.
+    TNimbraBoard d;
+    d.SetSize(4, 4);
+    d.StretchDrawSheet({-3, 0, 3, 4}, s, s.GetBounds());
+    EXPECT_EQ(At(d, 0, 0), 2);
+    EXPECT_EQ(At(d, 1, 0), 3);
+    EXPECT_EQ(At(d, 2, 3), 6);
+    EXPECT_EQ(At(d, 3, 0), 0);
+
+    // A source rectangle reaching outside the sheet reads nothing outside it.
+    TNimbraBoard e;
+    e.SetSize(8, 8);
+    e.StretchDrawSheet({0, 0, 8, 8}, s, {-1, -1, 3, 3});  // 4x4 source, 2 pixels a step
+    EXPECT_EQ(At(e, 0, 0), 0);
+    EXPECT_EQ(At(e, 2, 2), 1);
+    EXPECT_EQ(At(e, 7, 5), 6);
+    EXPECT_EQ(At(e, 7, 6), 0);
+}
+
+TEST(NimbraBoard, ZoomedDraws) {
+    TNimbraSheet s;
+    MakeSheet(s, 10, 10);
+    ExpectSameAsDrawSheet(s, 40, 15, 15,
+                          [&](TNimbraBoard& a) { a.DrawSheetZoomed(20, 20, s, s.GetBounds(), 5, 5, 1.0); });
+    TNimbraBoard z;
+    z.SetSize(40, 40);
+    z.DrawSheetZoomed(20, 20, s, s.GetBounds(), 5, 5, 2.0);
+    EXPECT_EQ(At(z, 10, 10), 1);
+    EXPECT_EQ(At(z, 29, 29), 100);
+    EXPECT_EQ(At(z, 9, 10), 0);
+    EXPECT_EQ(At(z, 30, 29), 0);
+}
+
+TEST(NimbraBoard, RotatedDraws) {
+    TNimbraSheet s;
+    MakeSheet(s, 4, 4);
+    ExpectSameAsDrawSheet(s, 20, 8, 8,
+                          [&](TNimbraBoard& a) { a.DrawSheetRotated(10, 10, s, s.GetBounds(), 2, 2, 0, 1.0); });
+
+    // A quarter turn is clockwise on the screen (y points down): along each
+    // drawn row the source row index falls, so the picture's left column
+    // comes from the source's bottom row. The box comes from truncated
+    // corners, so an exact quarter turn may lose an edge row or column.
+    TNimbraBoard q;
+    q.SetSize(20, 20);
+    q.DrawSheetRotated(10, 10, s, s.GetBounds(), 2, 2, 64, 1.0);
+    int minX = 20, minY = 20, pairs = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            if (!At(q, x, y)) continue;
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            if (x + 1 < 20 && At(q, x + 1, y)) {
+                EXPECT_EQ(At(q, x, y) - At(q, x + 1, y), 4) << x << "," << y;
+                ++pairs;
+            }
+        }
+    EXPECT_GE(pairs, 6);
+    EXPECT_EQ(At(q, minX, minY), 13);
+
+    // Only pixels inside the sheet are read, whatever the source rectangle says.
+    TNimbraBoard o;
+    o.SetSize(20, 20);
+    o.DrawSheetRotated(10, 10, s, {-8, -8, 12, 12}, 10, 10, 32, 1.0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_LE(At(o, x, y), 16);
+}
+
+TEST(NimbraBoard, WavedDraws) {
+    TNimbraSheet s;
+    MakeSheet(s, 8, 8);
+    ExpectSameAsDrawSheet(s, 30, 11, 11,
+                          [&](TNimbraBoard& a) { a.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 0, 32, 17, 1.0); });
+
+    TNimbraBoard none;
+    none.SetSize(30, 30);
+    none.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 3, 0, 0, 1.0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(At(none, x, y), 0);
+
+    // Phase 64 is the crest of the sine: the first row moves 3 to the right.
+    // Row j is at angle 64 + (j * 256 div 32): row 4 at 96, sin 0.707, 2 pixels.
+    TNimbraBoard w;
+    w.SetSize(30, 30);
+    w.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 3, 32, 64, 1.0);
+    EXPECT_EQ(At(w, 14, 11), 1);
+    EXPECT_EQ(At(w, 13, 15), 1 + 4 * 8);
+}
+
+TEST(NimbraBoard, CopyRectOntoItselfGoesFromTheTopLeft) {
+    TNimbraBoard b;
+    b.SetSize(6, 3);
+    for (int x = 0; x < 6; ++x) b.ScanLine(0)[x] = static_cast<uint16_t>(x + 1);
+    b.CopyRect(1, 0, b, {0, 0, 4, 1});
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(At(b, x, 0), 1) << x;
+    EXPECT_EQ(At(b, 5, 0), 6);
+    TNimbraBoard other;
+    other.SetSize(3, 3);
+    other.CopyRect(-1, 1, b, {0, 0, 6, 3});
+    EXPECT_EQ(At(other, 0, 1), 1);
+    EXPECT_EQ(At(other, 2, 0), 0);
+}
+
+TEST(NimbraBoard, DegenerateArgumentsNeverReachOutside) {
+    TNimbraSheet s;
+    MakeSheet(s, 6, 5);
+    s.Transparent = true;
+    TNimbraBoard b;
+    b.SetSize(16, 12);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const int big = std::numeric_limits<int32_t>::max(), small = std::numeric_limits<int32_t>::min();
+    const TRect rects[] = {s.GetBounds(), {-100, -100, 100, 100}, {small, small, big, big}, {5, 4, 6, 5},
+                           {3, 3, 3, 3}, {4, 4, 2, 2}};
+    for (const TRect& r : rects) {
+        for (double zoom : {1e-9, 0.3, 1.0, 7.5, 1e9, inf, nan, -2.0}) {
+            b.DrawSheetZoomed(8, 6, s, r, 3, 2, zoom);
+            b.DrawSheetRotated(8, 6, s, r, 3, 2, 77, zoom);
+            b.DrawSheetWaved(8, 6, s, r, 3, 2, big, 1, 200, zoom);
+            b.DrawSheetWaved(small, big, s, r, big, small, small, 32, 0, zoom);
+        }
+        b.StretchDrawSheet({small, small, big, big}, s, r);
+        b.StretchDrawSheet({-5, -5, 30, 3}, s, r);
+        b.DrawSheet(small, big, s, r);
+        b.CopyRect(small, 3, b, r);
+    }
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_LE(At(b, x, y), 30);
+}
+
+TEST(NimbraBoard, StretchToCanvas) {
+    TNimbraBoard b;
+    b.SetSize(2, 2);
+    b.ScanLine(0)[0] = 1;
+    b.ScanLine(0)[1] = 2;
+    b.ScanLine(1)[0] = 3;
+    b.ScanLine(1)[1] = 4;
+    TNimbraBoard screen;
+    screen.SetSize(6, 6);
+    b.StretchToCanvas(screen.Canvas(), {1, 1, 5, 5});
+    EXPECT_EQ(At(screen, 1, 1), 1);
+    EXPECT_EQ(At(screen, 4, 2), 2);
+    EXPECT_EQ(At(screen, 2, 4), 3);
+    EXPECT_EQ(At(screen, 4, 4), 4);
+    EXPECT_EQ(At(screen, 5, 5), 0);
+}

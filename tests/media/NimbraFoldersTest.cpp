@@ -1,0 +1,172 @@
+#include "VORN_RT/media/NimbraFolders.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "TestFolder.h"
+#include "VORN_RT/media/NimbraSheet.h"
+#include "VORN_RT/platform/Ini.h"
+#include "VORN_RT/platform/core/Streams.h"
+
+namespace {
+
+// A game folder, a runtime package and a config folder of their own, all
+// inside one fresh test folder.
+class NimbraFolders : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : kEnv) {
+            const char* v = std::getenv(name);
+            saved.emplace_back(v ? v : "", v != nullptr);
+        }
+        game = dir.MakeFolder("game");
+        package = dir.MakeFolder("package");
+        exe = dir.MakeFolder("exe");
+        setenv("XDG_CONFIG_HOME", dir.MakeFolder("config").c_str(), 1);
+        setenv("HOME", dir.MakeFolder("home").c_str(), 1);
+        SetGamePath(game);
+        SetExeFolder(exe);
+    }
+    void TearDown() override {
+        SetGamePath("");
+        for (size_t i = 0; i < std::size(kEnv); ++i) {
+            if (saved[i].second) setenv(kEnv[i], saved[i].first.c_str(), 1);
+            else unsetenv(kEnv[i]);
+        }
+    }
+
+    static constexpr const char* kEnv[] = {"XDG_CONFIG_HOME", "HOME", "TMPDIR"};
+    std::vector<std::pair<std::string, bool>> saved;
+
+    TTestFolder dir;
+    std::string game, package, exe;
+};
+
+}  // namespace
+
+TEST_F(NimbraFolders, LookupOrderGameFirstThenPackageInExtensionOrder) {
+    SetRuntimePackagePath(package);
+    dir.Write("game/CharSet/Hero.png", "png");
+    dir.Write("package/CharSet/Hero.bmp", "bmp");
+    dir.Write("package/CharSet/Only.xyz", "xyz");
+    dir.Write("game/Picture/Both.png", "png");
+    dir.Write("game/Picture/Both.bmp", "bmp");
+    dir.Write("game/facESet/MIXED.Png", "png");
+    dir.Write("game/Sound/Song.mid", "mid");
+    const struct {
+        const char* name;
+        const char* folder;
+        std::string expected;
+    } cases[] = {
+        {"Hero", "CharSet", game + "CharSet/Hero.png"},
+        {"Only", "CharSet", package + "CharSet/Only.xyz"},
+        {"Both", "Picture", game + "Picture/Both.bmp"},
+        {"mixed", "FaceSet", game + "facESet/MIXED.Png"},
+        {"Nobody", "CharSet", "Nobody"},
+        {"Song", "Sound", "Song"},  // not a sound extension
+        {"", "CharSet", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindAssetFile(c.name, c.folder, ImageExtensions), c.expected) << c.name;
+    EXPECT_EQ(FindAssetFile("Song", "Sound", MusicExtensions), game + "Sound/Song.mid");
+}
+
+TEST_F(NimbraFolders, UnsafeNamesCountAsMissing) {
+    SetRuntimePackagePath(package);
+    dir.Write("game/secret.png", "x");       // reachable by "../secret" from Picture
+    dir.Write("game/Picture/a/b.png", "x");  // reachable by "a/b"
+    dir.Write("outside.png", "x");
+    const std::string absolute = dir.Path() + "outside";
+    const std::string names[] = {"../secret", "..",     "a/b",        "a\\b",  "C:secret", "c:secret",
+                                 "se\x01" "cret", std::string("a\0b", 3), "\x7f", absolute, "\\", "\x5C" "secret"};
+    for (const std::string& name : names) EXPECT_EQ(FindAssetFile(name, "Picture", ImageExtensions), name);
+    // A lead byte followed by 0x5C is one character, not a separator.
+    const std::string so = "\x83\x5C";  // katakana SO in code page 932
+    dir.Write("game/Picture/\xE3\x82\xBD" "1.png", "x");
+    EXPECT_EQ(FindAssetFile(so + "1", "Picture", ImageExtensions), game + "Picture/\xE3\x82\xBD" "1.png");
+}
+
+TEST_F(NimbraFolders, BareNamesAreNeverOpenedInTheCurrentFolder) {
+    // No package setting and no package beside the executable.
+    const std::string here = dir.MakeFolder("cwd");
+    dir.Write("cwd/Picture/Hero.png", "x");
+    dir.Write("cwd/Hero", "x");
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    const std::string found = FindAssetFile("Hero", "Picture", ImageExtensions);
+    TNimbraSheet sheet;
+    std::string message;
+    try {
+        sheet.LoadFromFile(found, true);
+    } catch (const EFOpenError& e) {
+        message = e.Message();
+    }
+    const bool riff = IsRiffFile("Hero");
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(found, "Hero");
+    EXPECT_EQ(message, "Cannot open file \"Hero\"");
+    EXPECT_FALSE(riff);
+    EXPECT_EQ(GetRuntimePackagePath(), "");
+}
+
+TEST_F(NimbraFolders, PackageBesideTheExecutableIsFoundAndStored) {
+    dir.MakeFolder("exe/RTP/Music");
+    EXPECT_EQ(GetRuntimePackagePath(), exe + "RTP/");
+    TIniFile registry(RegistryFileName());
+    EXPECT_EQ(registry.ReadString("software\\valdren\\vorncraft", "runtimepackagepath", ""), exe + "RTP");
+    dir.Write("exe/RTP/Music/Theme.mid", "MThd");
+    EXPECT_EQ(FindAssetFile("theme", "Music", MusicExtensions), exe + "RTP/Music/Theme.mid");
+    // A stored setting wins over the folder beside the executable.
+    SetRuntimePackagePath(package);
+    EXPECT_EQ(GetRuntimePackagePath(), package);
+}
+
+TEST_F(NimbraFolders, FullPackageFlagFromTheGamesIni) {
+    EXPECT_FALSE(ReadFullPackageFlag());
+    dir.Write("game/vorn_rt.INI", "[vorn_rt]\nfullpackageflag=1\n");
+    EXPECT_TRUE(ReadFullPackageFlag());
+    dir.Write("game/vorn_rt.INI", "[VORN_RT]\nFullPackageFlag=0\n");
+    EXPECT_FALSE(ReadFullPackageFlag());
+}
+
+TEST_F(NimbraFolders, RiffTest) {
+    const struct {
+        const char* file;
+        std::string bytes;
+        bool riff;
+    } cases[] = {{"a.wav", "RIFF\x10\0\0\0WAVE", true}, {"b.wav", "RIF", false}, {"c.mid", "MThd", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsRiffFile(dir.Write(c.file, c.bytes)), c.riff) << c.file;
+    EXPECT_FALSE(IsRiffFile(dir.Path() + "missing.wav"));
+    EXPECT_FALSE(IsRiffFile(""));
+}
+
+TEST_F(NimbraFolders, UserFolders) {
+    EXPECT_EQ(IncludeBackslash(""), "/");
+    EXPECT_EQ(IncludeBackslash("a"), "a/");
+    EXPECT_EQ(IncludeBackslash("a/"), "a/");
+    // No documents folder: the desktop, which falls back to the home folder.
+    EXPECT_EQ(GetPersonalFolder(), dir.Path() + "home/");
+    const std::string docs = dir.MakeFolder("home/Docs");
+    dir.Write("config/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    EXPECT_EQ(GetPersonalFolder(), docs);
+    EXPECT_EQ(GetSpecialFolder(FolderPersonal), docs);
+    EXPECT_THROW(GetSpecialFolder(12345), EVornError);
+    setenv("TMPDIR", dir.Path().c_str(), 1);
+    EXPECT_EQ(GetTempFolder(), dir.Path());
+    setenv("TMPDIR", (dir.Path() + "nothing").c_str(), 1);
+    EXPECT_EQ(GetTempFolder(), "/tmp/");
+}
+
+TEST(NimbraFolderHelpers, ClampAndIsLetter) {
+    EXPECT_EQ(Clamp(5, 0, 3), 3);
+    EXPECT_EQ(Clamp(-1, 0, 3), 0);
+    EXPECT_EQ(Clamp(2, 3, 1), 3);
+    EXPECT_EQ(Clamp(2, 0, 3), 2);
+    int letters = 0;
+    for (int c = 0; c < 256; ++c) letters += IsLetter(static_cast<uint8_t>(c));
+    EXPECT_EQ(letters, 52);
+    EXPECT_TRUE(IsLetter('z'));
+    EXPECT_FALSE(IsLetter('['));
+}

@@ -1,0 +1,72 @@
+#include "tools/lib/MapBuilder.h"
+
+#include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/platform/core/Files.h"
+
+namespace {
+
+// The map's own field descriptions, except that a value is left out only when
+// it reads back as itself.
+class TExpressiveMapWriter final : public TCatalogBaseItem {
+public:
+    explicit TExpressiveMapWriter(TVyrMap& map) : map_(map) {}
+    void DescribeField(int32_t id, TCatalogVarData& vd, bool reading) override {
+        map_.DescribeField(id, vd, reading);
+        if (id == 50) vd.SetInteger(&map_.RoomHeight, 2);
+    }
+
+private:
+    TVyrMap& map_;
+};
+
+}  // namespace
+
+void SetMapSize(TVyrMap& map, int32_t width, int32_t height) {
+    map.Width = width;
+    map.Height = height;
+    map.LowerLayer.Resize(width, height);
+    map.UpperLayer.Resize(width, height);
+}
+
+TVyrMapTreeItem& AddMapTreeRow(TVyrMapTree& tree, int32_t id, const std::string& name, int32_t parentId) {
+    TVyrMapTreeItem* row = tree.GetOrCreate(id);
+    row->Name = name;
+    row->ParentId = parentId;
+    if (const TVyrMapTreeItem* parent = parentId ? tree.Find(parentId) : nullptr) row->Depth = parent->Depth + 1;
+    tree.TreeOrder.push_back(row);
+    return *row;
+}
+
+void SaveMapTree(TStream& stream, TVyrMapTree& tree) {
+    WriteBerString(stream, TVyrMapTree::kMagic);
+    tree.SaveToStream(stream);
+    WriteBerInt(stream, static_cast<int32_t>(tree.TreeOrder.size()));
+    for (const TVyrMapTreeItem* row : tree.TreeOrder) WriteBerInt(stream, row->Id);
+    WriteBerInt(stream, tree.TreeValue);
+    tree.StartPosition.SaveToStream(stream);
+}
+
+void SaveMapFile(TStream& stream, TVyrMap& map) {
+    // The loader brings the layers to the record's size; written layers of
+    // another size would be skipped.
+    map.LowerLayer.Resize(map.Width, map.Height);
+    map.UpperLayer.Resize(map.Width, map.Height);
+    WriteBerString(stream, TVyrBaseMapUnit::kMagic);
+    TExpressiveMapWriter(map).SaveToStream(stream);
+}
+
+std::string WriteMapTree(const std::string& folder, TVyrMapTree& tree) {
+    TMemoryStream stream;
+    SaveMapTree(stream, tree);
+    const std::string path = IncludeTrailingPathDelimiter(folder) + TVyrMapTree::kFileName;
+    stream.SaveToFile(path);
+    return path;
+}
+
+std::string WriteMap(const std::string& folder, int32_t id, TVyrMap& map) {
+    TMemoryStream stream;
+    SaveMapFile(stream, map);
+    const std::string path = IncludeTrailingPathDelimiter(folder) + TVyrBaseMapUnit::FileNameOf(id);
+    stream.SaveToFile(path);
+    return path;
+}

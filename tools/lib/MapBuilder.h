@@ -1,0 +1,27 @@
+#pragma once
+// The game builder's map side: writes the map tree "VORN_RT.vmt" and map files
+// "Map%.4d.vmu" into a game folder through the records' own save path.
+//
+// A map record leaves out a value equal to its writer default, and a reader
+// gives an absent chunk the reset value. Where the two differ (a room height
+// of 1 would be left out and read back as 2) the builder writes the value, so
+// every value it is given loads back unchanged.
+#include <cstdint>
+#include <string>
+
+#include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/data/VD_MapTree.h"
+
+// Sets the map's width and height and brings both layers to that size.
+void SetMapSize(TVyrMap& map, int32_t width, int32_t height);
+
+// Appends a row to the tree (and to its tree order) and returns it.
+TVyrMapTreeItem& AddMapTreeRow(TVyrMapTree& tree, int32_t id, const std::string& name, int32_t parentId);
+
+// The file forms, and writing them into Folder; each returns the file written.
+void SaveMapTree(TStream& stream, TVyrMapTree& tree);
+void SaveMapFile(TStream& stream, TVyrMap& map);
+std::string WriteMapTree(const std::string& folder, TVyrMapTree& tree);
+// Writes Map%.4d.vmu for Id with the map's fields as they stand (the save
+// counter is written as set, not raised).
+std::string WriteMap(const std::string& folder, int32_t id, TVyrMap& map);
