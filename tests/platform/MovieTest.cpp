@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,24 @@ TEST_F(Movie, AnEmptyRectanglePlaysTheSoundOnly) {
     EXPECT_TRUE(movie.Frame().empty());
     movie.Start();
     AudioAdvanceClock(600);
+    movie.Update();
+    EXPECT_TRUE(movie.Ended());
+}
+
+TEST_F(Movie, APauseHoldsTheClockAndTheSound) {
+    TMovie movie(Make("p.avi", "-c:v mpeg4 -c:a pcm_s16le"));
+    movie.SetTargetSize(64, 48);
+    movie.Start();
+    AudioAdvanceClock(200);
+    movie.SetPaused(true);
+    AudioAdvanceClock(5000);
+    EXPECT_NEAR(movie.Elapsed(), 0.2, 0.001);
+    EXPECT_FALSE(movie.Ended());
+    std::vector<float> out(2 * 441);
+    MixerRenderFloat(out.data(), 441);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+    movie.SetPaused(false);
+    AudioAdvanceClock(400);
     movie.Update();
     EXPECT_TRUE(movie.Ended());
 }
