@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "VORN_RT/media/DirectShow.h"
 #include "VORN_RT/media/WavePlayer.h"
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/AudioDevice.h"
 #include "VORN_RT/platform/Decoder.h"
 #include "VORN_RT/platform/Mixer.h"
 #include "VORN_RT/platform/core/Files.h"
-
-namespace {
-
-// The graph's results for a file it cannot find, cannot read, or cannot
-// play for want of a sound device.
-constexpr HRESULT kFileNotFound = ResultCode(0x80070002);
-constexpr HRESULT kUnknownFileType = ResultCode(0x80040240);  // VFW_E_UNKNOWN_FILE_TYPE
-constexpr HRESULT kNoAudioHardware = ResultCode(0x80040256);  // VFW_E_NO_AUDIO_HARDWARE
-
-}  // namespace
 
 TMP3Player::TMP3Player() { timer_ = AudioAddMainTimer(50, [this] { Poll(); }); }
 
@@ -29,14 +20,14 @@ TMP3Player::~TMP3Player() {
 void TMP3Player::Play(const std::string& fileName) {
     Stop();
     std::string path = ResolveFileName(fileName);
-    if (!FileExists(path)) throw EDirectShowError(kFileNotFound);
-    if (!AudioDeviceOpen()) throw EDirectShowError(kNoAudioHardware);
+    if (!FileExists(path)) throw EDirectShowError(E_FILE_NOT_FOUND);
+    if (!AudioDeviceOpen()) throw EDirectShowError(VFW_E_NO_AUDIO_HARDWARE);
     try {
         source_ = std::make_unique<TAudioFileSource>(path);
     } catch (const EOutOfMemory&) {
         throw;
     } catch (const EVornError&) {
-        throw EDirectShowError(kUnknownFileType);
+        throw EDirectShowError(VFW_E_UNKNOWN_FILE_TYPE);
     }
     voice_ = std::make_unique<TStreamVoice>(source_.get());
     voice_->Play();
