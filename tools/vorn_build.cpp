@@ -1,6 +1,6 @@
 // Writes a game folder from code: vorn_build FOLDER [--synthetic]
-// FOLDER receives the database file of the sample game, or with --synthetic
-// that of a large generated database.
+// FOLDER receives the sample game (database, map tree and maps), or with
+// --synthetic only a large generated database.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         if (argc == 3)
             FillSyntheticDataBase(builder.DataBase, TSyntheticSize{});
         else
-            FillSampleDataBase(builder.DataBase);
+            FillSampleGame(builder);
         builder.WriteGame(argv[1]);
         std::printf("wrote %s\n", argv[1]);
         return 0;

@@ -141,6 +141,10 @@ public:
     Row* Add() { return static_cast<Row*>(TCatalog::Add()); }
 };
 
+// What every data-file reader (database, map tree, map, save) says of a file
+// that does not start with its magic.
+inline constexpr char kVyrWrongMagicMessage[] = "Event script referenced a \"shigunichi\" that does not exist.";
+
 // A lookup by id of a row that is not there.
 class EVyrLookupError : public EVornError {
 public:

@@ -29,7 +29,6 @@ TVyrAnimation2* VyrAnimation2 = nullptr;
 TVyrBattle* VyrBattle = nullptr;
 
 namespace {
-const char kWrongMagic[] = "Event script referenced a \"shigunichi\" that does not exist.";
 
 // The databases alive, in the order they were created.
 std::vector<TVyrDataBase*>& LiveDataBases() {
@@ -177,7 +176,7 @@ TCatalogPersistent* TVyrDataBase::TableOfChunk(int32_t id) const {
 }
 
 void TVyrDataBase::LoadFromStream(TStream& stream) {
-    if (ReadBerString(stream) != kDataBaseMagic) throw EReadError(kWrongMagic);
+    if (ReadBerString(stream) != kDataBaseMagic) throw EReadError(kVyrWrongMagicMessage);
     while (stream.Position() < stream.Size()) {
         int32_t id = ReadBerInt(stream);
         int32_t length = ReadBerInt(stream);

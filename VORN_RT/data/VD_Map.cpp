@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/platform/core/Files.h"
@@ -75,14 +76,21 @@ enum : uint8_t {
     bDown = 128,
 };
 
-// Stands in for a tileset sheet in which no autotile links to another.
+// The links of a sheet in which no autotile links to another.
+int32_t UnlinkedAutotile(int32_t kind) {
+    if (kind < 0 || kind > 17) return -1;
+    return kind < 6 ? 0 : kind;
+}
+
+// Stands in for the tileset renderer until one is given: it finds the map's
+// tileset in the process database (so a missing one fails as it will with the
+// renderer) and has a sheet in which no autotile links to another.
 class TNoChipSetGraphic final : public TVyrMapChipSetGraphic {
 public:
-    void BindChipSet(int32_t) override {}
-    int32_t LinkedAutotile(int32_t kind) const override {
-        if (kind < 0 || kind > 17) return -1;
-        return kind < 6 ? 0 : kind;
+    void BindChipSet(int32_t id) override {
+        if (VyrChipSet) VyrChipSet->FindByID(id);
     }
+    int32_t LinkedAutotile(int32_t kind) const override { return UnlinkedAutotile(kind); }
 };
 
 class TNoCharSetCache final : public TVyrMapCharSetCache {
@@ -154,7 +162,7 @@ void TVyrMapLayer::Reset() {
 int32_t TVyrMapLayer::LinkedAutotile(int32_t kind) const {
     if (kind < 0 || kind > 17) return -1;
     if (Map && Map->ChipSetGraphic) return Map->ChipSetGraphic->LinkedAutotile(kind);
-    return kind < 6 ? 0 : kind;
+    return UnlinkedAutotile(kind);
 }
 
 void TVyrMapLayer::UpdateAutoTile(int32_t x, int32_t y, uint8_t mask, int32_t tile) {

@@ -10,9 +10,6 @@
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/data/VD_System.h"
 
-// What a map tree, map or database file with the wrong magic raises.
-inline constexpr char kVyrWrongMagicMessage[] = "Event script referenced a \"shigunichi\" that does not exist.";
-
 class TVyrEncountItem : public TCatalogItem {
 public:
     int32_t MonsterGroup = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/NimbraPng.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-std::array<double, 256> MakeTable(double (*f)(double)) {
+template <typename F>
+std::array<double, 256> MakeTable(F f) {
     std::array<double, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = f(i * M_PI / 128.0);
+    for (int i = 0; i < 256; ++i) t[i] = f(i * std::numbers::pi / 128.0);
     return t;
 }
 
@@ -118,8 +120,8 @@ void HandOverBrightness(TNimbraSheet& sheet, int32_t brightness) {
 
 }  // namespace
 
-const std::array<double, 256> SinTable = MakeTable(std::sin);
-const std::array<double, 256> CosTable = MakeTable(std::cos);
+const std::array<double, 256> SinTable = MakeTable([](double x) { return std::sin(x); });
+const std::array<double, 256> CosTable = MakeTable([](double x) { return std::cos(x); });
 
 // ---------------------------------------------------------------- colour control
 
@@ -632,7 +634,7 @@ void TNimbraBoard::DrawSheetWaved(int32_t centerX, int32_t centerY, TNimbraSheet
     if (sw <= 0 || sh <= 0 || period <= 0) return;
     const int64_t hw = SafeTrunc(halfWidth * zoom), hh = SafeTrunc(halfHeight * zoom);
     const int64_t left = centerX - hw, top = centerY - hh, right = centerX + hw, bottom = centerY + hh;
-    const int64_t dw = std::min<int64_t>(SafeTrunc(static_cast<double>(sw) * zoom), 1 << 20);
+    const int64_t dw = SafeTrunc(static_cast<double>(sw) * zoom);
     const int64_t dh = SafeTrunc(static_cast<double>(sh) * zoom);
     if (right <= left || bottom <= top || dw <= 0 || dh <= 0) return;
     // Target rows against the board by the scaled rule.
@@ -653,8 +655,9 @@ void TNimbraBoard::DrawSheetWaved(int32_t centerX, int32_t centerY, TNimbraSheet
     }
     if (sh2 <= 0 || dh2 <= 0) return;
     HandOverBrightness(sheet, Brightness);
-    std::vector<int32_t> cols(static_cast<size_t>(dw));
-    for (int64_t i = 0; i < dw; ++i) cols[i] = static_cast<int32_t>(std::min(sw - 1, MulDiv(sw, i, right - left)));
+    // Column i reads min(SW - 1, SW * i div (R - L)), stepped exactly from the
+    // first visible column of each row (both factors stay below 2^31).
+    const int64_t span = right - left, whole = sw / span, part = sw % span;
     const TPixelRule rule = RuleOf(sheet);
     const double swing = static_cast<double>(amplitude) * zoom;
     for (int64_t j = 0; j < dh2; ++j) {
@@ -664,8 +667,18 @@ void TNimbraBoard::DrawSheetWaved(int32_t centerX, int32_t centerY, TNimbraSheet
         const int64_t offset = SafeTrunc(SinOf(static_cast<uint8_t>(k)) * swing);
         const int64_t start = left + offset;
         const int64_t i0 = std::max<int64_t>(0, -start), i1 = std::min<int64_t>(dw, Width() - start);
+        if (i0 >= i1) continue;
         const uint8_t* srow = sheet.ScanLine(static_cast<int32_t>(sy)) + src.Left;
         uint16_t* dst = ScanLine(static_cast<int32_t>(t + j));
-        for (int64_t i = i0; i < i1; ++i) rule.Put(dst + start + i, srow[cols[i]]);
+        int64_t q = sw * i0 / span, r = sw * i0 % span;
+        for (int64_t i = i0; i < i1; ++i) {
+            rule.Put(dst + start + i, srow[std::min(sw - 1, q)]);
+            q += whole;
+            r += part;
+            if (r >= span) {
+                ++q;
+                r -= span;
+            }
+        }
     }
 }

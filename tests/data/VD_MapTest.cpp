@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
@@ -338,6 +339,13 @@ TEST_F(MapFileTest, BadFilesRaiseClearErrors) {
     EXPECT_EQ(map.TileSetId, 9);
     EXPECT_EQ(map.Width, 6);
     EXPECT_EQ(static_cast<TFakeChipSet&>(*map.ChipSetGraphic).Bound, 0);
+
+    // Without a renderer the map still finds its tileset in the process database.
+    TVyrDataBase database;
+    TVyrMap plain;
+    EXPECT_EQ(MessageOf([&] { plain.LoadFromFile(noTileset); }), "Event script referenced a tileset that does not exist.");
+    const std::string tileset1 = Write("Map0005.vmu", MapFile(ChunkBuilder().End()));
+    EXPECT_EQ(MessageOf([&] { plain.LoadFromFile(tileset1); }), "");
 }
 
 TEST_F(MapFileTest, LoadByIdFindsTheFileCaseInsensitivelyBindsAndPreloads) {

@@ -252,6 +252,14 @@ TEST(NimbraBoard, WavedDraws) {
     ExpectSameAsDrawSheet(s, 30, 11, 11,
                           [&](TNimbraBoard& a) { a.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 0, 32, 17, 1.0); });
 
+    TNimbraBoard waved, zoomed;
+    waved.SetSize(30, 30);
+    zoomed.SetSize(30, 30);
+    waved.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 0, 32, 5, 2.0);
+    zoomed.DrawSheetZoomed(15, 15, s, s.GetBounds(), 4, 4, 2.0);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(At(waved, x, y), At(zoomed, x, y)) << x << "," << y;
+
     TNimbraBoard none;
     none.SetSize(30, 30);
     none.DrawSheetWaved(15, 15, s, s.GetBounds(), 4, 4, 3, 0, 0, 1.0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TestFolder.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "media/ImageFixtures.h"
@@ -240,4 +242,12 @@ TEST(NimbraSheet, SheetOperations) {
     EXPECT_EQ(dst.ScanLine(3)[1], 4);
     EXPECT_EQ(dst.ScanLine(3)[2], 9);
     EXPECT_EQ(dst.ScanLine(2)[0], 9);
+}
+
+TEST(NimbraSheet, SineAndCosineOfAnAngleByte) {
+    EXPECT_DOUBLE_EQ(SinOf(0), 0.0);
+    EXPECT_DOUBLE_EQ(SinOf(64), 1.0);
+    EXPECT_DOUBLE_EQ(CosOf(128), -1.0);
+    EXPECT_DOUBLE_EQ(SinOf(32), std::sqrt(0.5));
+    EXPECT_NEAR(CosOf(192), 0.0, 1e-15);
 }

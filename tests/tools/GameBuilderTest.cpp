@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/platform/core/Files.h"
 #include "support/ChunkBuilder.h"
 #include "support/TempFolder.h"
 #include "tools/lib/GameBuilder.h"
@@ -30,7 +31,7 @@ using GameBuilderFolder = TempFolderTest;
 TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
     {
         TGameBuilder builder;
-        FillSampleDataBase(builder.DataBase);
+        FillSampleGame(builder);
         builder.WriteGame((folder_ / "game").string());
     }
     TVyrDataBase db;
@@ -73,6 +74,22 @@ TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
     EXPECT_EQ(db.Battle->Commands.FindByID(3).Name, "Item");
     EXPECT_EQ(db.Vocabulary->Fight, "Fight");
     EXPECT_EQ(db.System->GetPartyMember(1), 2);
+
+    const std::string game = IncludeTrailingPathDelimiter((folder_ / "game").string());
+    TVyrMapTree tree;
+    tree.LoadFromGameFolder(game);
+    ASSERT_EQ(tree.Count(), 2);
+    EXPECT_EQ(tree.FindByID(2).Name, "Cave");
+    EXPECT_EQ(tree.StartPosition.MapOf(0), 1);
+    EXPECT_EQ(tree.StartPosition.XOf(0), 10);
+    TVyrMap world;
+    world.LoadByID(1, game);
+    EXPECT_EQ(world.Width, 20);
+    EXPECT_EQ(world.LowerLayer.GetTile(3, 2), 5001);
+    EXPECT_EQ(world.Events.FindByID(1).Pages.GetItem(0).Commands.GetLine(0).Text, "North: the cave.");
+    TVyrMap cave;
+    cave.LoadByID(2, game);
+    EXPECT_EQ(cave.Height, 10);
 }
 
 TEST(GameBuilder, FileHoldsEveryTableOnceInChunkOrder) {

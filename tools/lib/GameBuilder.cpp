@@ -5,6 +5,7 @@
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/platform/core/Errors.h"
 #include "VORN_RT/platform/core/Files.h"
+#include "tools/lib/MapBuilder.h"
 
 namespace {
 
@@ -75,7 +76,41 @@ std::string TGameBuilder::WriteDatabase(const std::string& folder) {
     return path;
 }
 
-void TGameBuilder::WriteGame(const std::string& folder) { WriteDatabase(folder); }
+TVyrMap& TGameBuilder::AddMap(int32_t id, const std::string& name, int32_t parentId, int32_t width, int32_t height) {
+    AddMapTreeRow(MapTree, id, name, parentId);
+    auto& map = Maps[id];
+    map = std::make_unique<TVyrMap>();
+    map->Clear();
+    SetMapSize(*map, width, height);
+    return *map;
+}
+
+void TGameBuilder::WriteGame(const std::string& folder) {
+    WriteDatabase(folder);
+    if (MapTree.Count() > 0) WriteMapTree(folder, MapTree);
+    for (auto& [id, map] : Maps) WriteMap(folder, id, *map);
+}
+
+void FillSampleGame(TGameBuilder& builder) {
+    FillSampleDataBase(builder.DataBase);
+    TVyrMap& world = builder.AddMap(1, "World", 0, 20, 15);
+    world.TileSetId = 1;
+    for (int32_t y = 0; y < 15; ++y)
+        for (int32_t x = 0; x < 20; ++x) world.LowerLayer.SetTile(x, y, 5000 + (x + y) % 4);
+    TVyrEventItem* sign = world.Events.Add();
+    sign->Name = "Sign";
+    sign->X = 5;
+    sign->Y = 4;
+    TVyrEventPageItem* page = sign->Pages.ItemAt(0);
+    page->Commands.Clear();
+    page->Commands.Add(Line(10110, 0, "North: the cave.", {}));
+    page->Commands.Add(Line(0, 0, "", {}));
+    TVyrMap& cave = builder.AddMap(2, "Cave", 1, 10, 10);
+    cave.TileSetId = 1;
+    builder.MapTree.StartPosition.MapId[0] = 1;
+    builder.MapTree.StartPosition.X[0] = 10;
+    builder.MapTree.StartPosition.Y[0] = 7;
+}
 
 void FillSampleDataBase(TVyrDataBase& db) {
     TVyrDataBase::ResetTable(*db.Job, 2);

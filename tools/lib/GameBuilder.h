@@ -3,10 +3,14 @@
 // own save path, so that tests and the demo game are made by the same records
 // the runtime reads.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/data/VD_MapTree.h"
 
 // Writes Database in the database file's form: the magic, then one top-level
 // chunk per table in ascending chunk id. While it writes, Database is the
@@ -18,13 +22,25 @@ class TGameBuilder {
 public:
     // Starts in the reset state: one default row in every list table.
     TVyrDataBase DataBase;
+    // Empty at the start; the map tree file is written only when it has rows.
+    TVyrMapTree MapTree;
+    // The map files by map id.
+    std::map<int32_t, std::unique_ptr<TVyrMap>> Maps;
+
+    // A map tree row for Id with a map of Width x Height (all tiles 0).
+    TVyrMap& AddMap(int32_t id, const std::string& name, int32_t parentId, int32_t width, int32_t height);
 
     // Writes the database file into Folder, creating the folder when missing;
     // returns the file's path.
     std::string WriteDatabase(const std::string& folder);
-    // Everything the builder holds, written into Folder.
+    // Everything the builder holds, written into Folder: the database, the
+    // map tree when it has rows, and every map.
     void WriteGame(const std::string& folder);
 };
+
+// The sample game: FillSampleDataBase, and a world map with the party's
+// start on it and a cave below it in the tree.
+void FillSampleGame(TGameBuilder& builder);
 
 // Fills a small game: a few named rows in every table, ids dense from 1, that
 // refer to one another (heroes to classes, skills and items; groups to
