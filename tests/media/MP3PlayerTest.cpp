@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "VORN_RT/media/MediaResult.h"
-#include "media/AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 using namespace fixtures;
 

@@ -6,7 +6,7 @@
 #include "VORN_RT/media/MediaErrors.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/platform/Mixer.h"
-#include "media/AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/HeadlessTest.h"
 
 using namespace fixtures;

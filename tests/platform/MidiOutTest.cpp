@@ -2,34 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "VORN_RT/platform/Mixer.h"
+#include "support/AudioFixtures.h"
+
+using fixtures::RenderPeak;
 
 namespace {
-
-float Peak(int frames) {
-    std::vector<float> out(2 * static_cast<size_t>(frames));
-    MixerRenderFloat(out.data(), frames);
-    float peak = 0;
-    for (float v : out) peak = std::max(peak, std::fabs(v));
-    return peak;
-}
 
 // The synthesiser with the system's soundfont renders a note into the mixer
 // and falls silent after all notes off.
 TEST(MidiOut, SynthesiserRendersIntoTheMixer) {
     ASSERT_FALSE(FindGeneralMidiSoundfont().empty());
     auto out = OpenMidiOut();
-    EXPECT_LT(Peak(4410), 0.001f);
+    EXPECT_LT(RenderPeak(4410), 0.001f);
     out->LongMessage({240, 126, 127, 9, 1, 247});
     out->ShortMessage(0xC0 | 0 << 8);
     out->ShortMessage(0x90 | 60 << 8 | 110 << 16);
-    EXPECT_GT(Peak(4410), 0.01f);
+    EXPECT_GT(RenderPeak(4410), 0.01f);
     out->ShortMessage(0xB0 | 123 << 8);
     out->Reset();
-    Peak(44100);  // release tails and reverb die away
-    EXPECT_LT(Peak(4410), 0.001f);
+    RenderPeak(44100);  // release tails and reverb die away
+    EXPECT_LT(RenderPeak(4410), 0.001f);
 }
 
 TEST(MidiOut, TheFactoryReplacesTheDevice) {

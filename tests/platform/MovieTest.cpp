@@ -6,23 +6,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/Mixer.h"
 #include "VORN_RT/platform/core/Errors.h"
+#include "TestFolder.h"
 
 namespace {
 
 struct Movie : ::testing::Test {
-    std::string dir;
-    void SetUp() override {
-        ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0);
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-movie-XXXXXX";
-        dir = mkdtemp(pattern.data());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    TTestFolder folder;
+    std::string dir = folder.Path().substr(0, folder.Path().size() - 1);
+    void SetUp() override { ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0); }
     // A half-second test picture with a tone, made by the ffmpeg command line.
     std::string Make(const std::string& name, const std::string& codecs) {
         std::string path = dir + "/" + name;
