@@ -1,7 +1,8 @@
 // Plays a generated MIDI tune, a generated wave sound and an MP3 (encoded
 // from a generated wave with the lame command line, when it is installed)
 // through the flat audio functions and the real sound device, for a check by
-// ear; with SDL_AUDIODRIVER=disk the device writes its samples to a file.
+// ear; with SDL_AUDIODRIVER=disk the device writes its samples to a file (and
+// SDL_VIDEODRIVER=dummy runs it where there is no display).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <algorithm>
 #include <vector>
 
 #include "VORN_RT/media/Sonvel.h"
-#include "VORN_RT/platform/AudioClock.h"
+#include "VORN_RT/platform/Platform.h"
 
 namespace {
 
@@ -88,18 +89,28 @@ bool Encode(const std::string& wave, const std::string& mp3) {
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Lets the sound play, pumping the main-thread timers as the event loop does.
+// Lets the sound play, pumping the platform's events and timers as the game's
+// frame wait does.
 void Play(double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        AudioPump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TPlatform& platform = Platform();
+    int64_t end = platform.NowMs() + static_cast<int64_t>(seconds * 1000);
+    while (platform.NowMs() < end && !platform.Terminated()) {
+        platform.WaitEvent(std::min<int64_t>(10, end - platform.NowMs()));
+        TPlatformEvent event;
+        while (platform.PollEvent(event))
+            if (event.Kind == TPlatformEventKind::Close) platform.Terminate();
     }
 }
 
 }  // namespace
 
 int main() {
+    try {
+        Platform();
+    } catch (const EVornError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     char pattern[] = "/tmp/vorn-playsound-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     std::string dir = pattern;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VORN_RT/media/DirectShow.h"
 #include "VORN_RT/media/WavePlayer.h"
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/AudioDevice.h"
@@ -19,14 +20,14 @@ TMP3Player::~TMP3Player() {
 void TMP3Player::Play(const std::string& fileName) {
     Stop();
     std::string path = ResolveFileName(fileName);
-    if (!FileExists(path)) throw EDirectShowError("Unspecified error", false);
-    if (!AudioDeviceOpen()) throw EDirectShowError("VFW_E_NO_AUDIO_HARDWARE");
+    if (!FileExists(path)) throw EDirectShowError(E_FILE_NOT_FOUND);
+    if (!AudioDeviceOpen()) throw EDirectShowError(VFW_E_NO_AUDIO_HARDWARE);
     try {
         source_ = std::make_unique<TAudioFileSource>(path);
     } catch (const EOutOfMemory&) {
         throw;
     } catch (const EVornError&) {
-        throw EDirectShowError("VFW_E_UNKNOWN_FILE_TYPE");
+        throw EDirectShowError(VFW_E_UNKNOWN_FILE_TYPE);
     }
     voice_ = std::make_unique<TStreamVoice>(source_.get());
     voice_->Play();

@@ -6,16 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "VORN_RT/media/MediaErrors.h"
 #include "VORN_RT/platform/AudioClock.h"
-#include "VORN_RT/platform/core/Errors.h"
-
-class EDirectShowError : public EVornError {
-public:
-    // Name is the result code's name, or the whole message for a failure
-    // that has no code ("Unable to use DirectShow").
-    explicit EDirectShowError(const std::string& name, bool isName = true)
-        : EVornError(isName ? "DirectShow Error\r(" + name + ")" : name) {}
-};
 
 class TAudioFileSource;
 class TStreamVoice;

@@ -17,12 +17,16 @@ public:
 class EDirectShowError : public EVornError {
 public:
     explicit EDirectShowError(HRESULT code);
+    // A failure told in words of its own ("Unable to use DirectShow").
+    EDirectShowError(HRESULT code, const std::string& message) : EVornError(message), ErrorCode(code) {}
     HRESULT ErrorCode;
 };
 
 class EDirectSoundError : public EVornError {
 public:
     explicit EDirectSoundError(HRESULT code);
+    // A failure told in words of its own ("Unable to use DirectSound").
+    EDirectSoundError(HRESULT code, const std::string& message) : EVornError(message), ErrorCode(code) {}
     HRESULT ErrorCode;
 };
 

@@ -1,12 +1,17 @@
 #include "VORN_RT/media/NimbraDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "VORN_RT/media/DirectDraw.h"
+#include "VORN_RT/media/DirectShow.h"
 #include "VORN_RT/media/MediaErrors.h"
+#include "VORN_RT/platform/Movie.h"
+#include "VORN_RT/platform/core/Files.h"
 
 TNimbraDraw* NimbraDraw = nullptr;
 
@@ -277,5 +282,89 @@ void TNimbraDraw::Run() {
         } catch (const std::exception& e) {
             HandleException(e);
         }
+    }
+}
+
+// ---- movies
+
+namespace {
+
+// The board with the movie's picture on it, clipped to the board.
+void ComposeMovieFrame(const TNimbraBoard& screen, const TMovie& movie, const TRect& rect,
+                       std::vector<uint16_t>& out) {
+    const int w = screen.Width(), h = screen.Height();
+    out.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) std::copy_n(screen.ScanLine(y), w, out.data() + static_cast<size_t>(y) * w);
+    const std::vector<uint16_t>& frame = movie.Frame();
+    const int fw = movie.TargetWidth(), fh = movie.TargetHeight();
+    if (frame.empty()) return;
+    for (int y = std::max(0, -rect.Top); y < fh && rect.Top + y < h; ++y) {
+        int x0 = std::max(0, -rect.Left), x1 = std::min(fw, w - rect.Left);
+        if (x1 <= x0) return;
+        std::copy(frame.begin() + static_cast<std::ptrdiff_t>(y) * fw + x0,
+                  frame.begin() + static_cast<std::ptrdiff_t>(y) * fw + x1,
+                  out.begin() + static_cast<std::ptrdiff_t>(rect.Top + y) * w + rect.Left + x0);
+    }
+}
+
+}  // namespace
+
+void TNimbraDraw::PlayMovie(const std::string& fileName, int32_t left, int32_t top, int32_t width, int32_t height) {
+    if (!FUseMovie) return;
+    std::unique_ptr<TMovie> movie;
+    std::string path = ResolveFileName(fileName);
+    if (!FileExists(path)) throw EDirectShowError(E_FILE_NOT_FOUND);
+    try {
+        movie = std::make_unique<TMovie>(path);
+    } catch (const EOutOfMemory&) {
+        throw;
+    } catch (const EVornError&) {
+        throw EDirectShowError(VFW_E_UNKNOWN_FILE_TYPE);
+    }
+    FMovieRect = TRect{left, top, static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(width)),
+                       static_cast<int32_t>(static_cast<uint32_t>(top) + static_cast<uint32_t>(height))};
+    const int sw = FScreen ? FScreen->Width() : 0, sh = FScreen ? FScreen->Height() : 0;
+    // An empty rectangle, or one wholly off the screen, leaves only the sound.
+    const bool visible = width > 0 && height > 0 && left < sw && top < sh &&
+                         static_cast<int64_t>(left) + width > 0 && static_cast<int64_t>(top) + height > 0;
+    movie->SetTargetSize(visible ? width : 0, visible ? height : 0);
+
+    // Whatever ends the movie (its end, an error, a reset or an abort
+    // unwinding through here), the screen is the game's again.
+    struct TMovieEnd {
+        TNimbraDraw& draw;
+        ~TMovieEnd() {
+            draw.FMoviePlaying = false;
+            draw.FMovieRect = TRect{};
+            try {
+                draw.Present();
+            } catch (...) {
+            }
+            draw.ResetFrameTiming();
+        }
+    } end{*this};
+    FMoviePlaying = true;
+    movie->Start();
+    std::vector<uint16_t> composed;
+    TPlatform& p = Platform();
+    while (!movie->Ended()) {
+        if (movie->Update() && FScreen && !FClosed && movie->TargetWidth() > 0) {
+            ComposeMovieFrame(*FScreen, *movie, FMovieRect, composed);
+            try {
+                p.Present(composed.data(), sw, sh, sw * 2, FDestRect);
+            } catch (const EPlatformError& e) {
+                RaiseDirectDraw(e);
+            }
+        }
+        DoEvents();
+        if (!p.Active()) {
+            movie->SetPaused(true);
+            while (!p.Active()) {
+                p.WaitEvent(100);
+                DoEvents();
+            }
+            movie->SetPaused(false);
+        }
+        p.WaitEvent(10);
     }
 }

@@ -49,6 +49,13 @@ public:
     void SetLowResolution(bool low);
     bool UseMovie() const { return FUseMovie; }
     void SetUseMovie(bool use) { FUseMovie = use; }
+    // Plays a movie file in the given rectangle of the 320x240 screen and
+    // returns when it ends; an empty rectangle or one off the screen plays
+    // the sound only. Nothing happens while UseMovie is off. Raises
+    // EDirectShowError when the file cannot be played.
+    void PlayMovie(const std::string& fileName, int32_t left, int32_t top, int32_t width, int32_t height);
+    bool MoviePlaying() const { return FMoviePlaying; }
+    const TRect& MovieRect() const { return FMovieRect; }
 
     std::function<void()> OnMain;
     std::function<void()> OnModeChange;
@@ -102,6 +109,8 @@ private:
     std::unique_ptr<TNimbraBoard> FScreen;
     TRect FDestRect;
     bool FUseMovie = true;
+    bool FMoviePlaying = false;
+    TRect FMovieRect;
     bool FInIdle = false;
     bool FClosed = false;
     bool FScreenSaverWasActive = false;

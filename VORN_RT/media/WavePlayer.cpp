@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "VORN_RT/media/DirectSound.h"
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/AudioDevice.h"
 #include "VORN_RT/platform/Decoder.h"
@@ -110,7 +111,7 @@ std::shared_ptr<const TPcmSound> ReadWaveFile(const uint8_t* bytes, size_t count
     } catch (const EOutOfMemory&) {
         throw;
     } catch (const EVornError&) {
-        throw EAcmError("ACMERR_NOTPOSSIBLE");
+        throw EAcmError(ACMERR_NOTPOSSIBLE);
     }
     if (pcm.empty()) throw EInvalidWaveFile();
     uint16_t align = static_cast<uint16_t>(channels * 2);
@@ -231,7 +232,7 @@ void TWaveBuffer::Update() {
 }
 
 TWavePlayer::TWavePlayer() {
-    if (!AudioDeviceOpen()) throw EDirectSoundError("Unable to use DirectSound", false);
+    if (!AudioDeviceOpen()) throw EDirectSoundError(E_FAIL, "Unable to use DirectSound");
     music_ = std::make_unique<TWaveBuffer>(this);
     timer_ = AudioAddMainTimer(50, [this] { Poll(); });
 }

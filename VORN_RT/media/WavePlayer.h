@@ -7,22 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "VORN_RT/media/MediaErrors.h"
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/Mixer.h"
 #include "VORN_RT/platform/core/Errors.h"
-
-class EDirectSoundError : public EVornError {
-public:
-    // Name is the result code's name, or the whole message for a failure
-    // that has no code ("Unable to use DirectSound").
-    explicit EDirectSoundError(const std::string& name, bool isName = true)
-        : EVornError(isName ? "DirectSound Error\r(" + name + ")" : name) {}
-};
-
-class EAcmError : public EVornError {
-public:
-    explicit EAcmError(const std::string& name) : EVornError("ACM Error\r(" + name + ")") {}
-};
 
 class EInvalidWaveFile : public EVornError {
 public:

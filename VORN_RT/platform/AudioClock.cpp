@@ -1,7 +1,6 @@
 #include "VORN_RT/platform/AudioClock.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -10,23 +9,21 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
+
+#include "VORN_RT/platform/Platform.h"
+#include "VORN_RT/platform/PlatformHeadless.h"
 
 namespace {
 
-using Handler = std::shared_ptr<std::function<void()>>;
-
-struct TMainTimer {
-    int interval;
-    uint32_t due;
-    Handler handler;
+struct TPlatformTimer {
+    uint64_t generation;  // of the platform it was added to
+    TPlatform::TTimerId id;
 };
 
-struct TPeriodicTimer {
+struct TPeriodicThread {
     int period;
-    uint32_t due;  // headless only
-    Handler handler;
-    std::thread thread;  // real mode only
+    std::function<void()> handler;
+    std::thread thread;
     std::mutex stopLock;
     std::condition_variable stopSignal;
     bool stop = false;
@@ -34,11 +31,9 @@ struct TPeriodicTimer {
 
 struct TClockState {
     std::mutex lock;
-    std::map<int, TMainTimer> mainTimers;
-    std::map<int, std::unique_ptr<TPeriodicTimer>> periodic;
-    std::vector<std::function<void()>> posted;
+    std::map<int, TPlatformTimer> platformTimers;
+    std::map<int, std::unique_ptr<TPeriodicThread>> threads;
     int nextId = 1;
-    std::atomic<uint32_t> virtualNow{0};
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
 };
 
@@ -47,9 +42,7 @@ TClockState& State() {
     return state;
 }
 
-bool Due(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
-
-void RunPeriodicThread(TPeriodicTimer* timer) {
+void RunPeriodicThread(TPeriodicThread* timer) {
     auto next = std::chrono::steady_clock::now();
     for (;;) {
         next += std::chrono::milliseconds(timer->period);
@@ -59,138 +52,93 @@ void RunPeriodicThread(TPeriodicTimer* timer) {
         }
         auto now = std::chrono::steady_clock::now();
         if (now - next > std::chrono::milliseconds(200)) next = now;  // no burst after a stall
-        (*timer->handler)();
+        timer->handler();
     }
 }
 
-void FirePeriodicHeadless(uint32_t now) {
+int AddPlatformTimer(int intervalMs, std::function<void()> handler) {
     TClockState& s = State();
-    std::vector<Handler> due;
+    TPlatformTimer timer{0, Platform().AddTimer(intervalMs, std::move(handler))};
+    timer.generation = PlatformGeneration();
+    std::lock_guard<std::mutex> guard(s.lock);
+    int id = s.nextId++;
+    s.platformTimers[id] = timer;
+    return id;
+}
+
+bool RemovePlatformTimer(int id) {
+    TClockState& s = State();
+    TPlatformTimer timer;
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        for (auto& [id, timer] : s.periodic) {
-            if (Due(now, timer->due)) {
-                timer->due += static_cast<uint32_t>(timer->period);
-                due.push_back(timer->handler);
-            }
-        }
+        auto it = s.platformTimers.find(id);
+        if (it == s.platformTimers.end()) return false;
+        timer = it->second;
+        s.platformTimers.erase(it);
     }
-    for (auto& h : due) (*h)();
+    if (PlatformRunning() && PlatformGeneration() == timer.generation) Platform().CancelTimer(timer.id);
+    return true;
 }
 
 }  // namespace
 
 bool AudioHeadless() {
-    static const bool headless = [] {
-        const char* value = std::getenv("VORN_PLATFORM");
-        return value != nullptr && std::strcmp(value, "headless") == 0;
-    }();
-    return headless;
+    if (PlatformRunning()) return Platform().IsHeadless();
+    const char* value = std::getenv("VORN_PLATFORM");
+    return value != nullptr && std::strcmp(value, "headless") == 0;
 }
 
 uint32_t AudioNow() {
-    TClockState& s = State();
-    if (AudioHeadless()) return s.virtualNow.load();
-    auto elapsed = std::chrono::steady_clock::now() - s.origin;
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    if (AudioHeadless()) return static_cast<uint32_t>(Platform().NowMs());
+    auto elapsed = std::chrono::steady_clock::now() - State().origin;
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 int AudioAddMainTimer(int intervalMs, std::function<void()> handler) {
-    TClockState& s = State();
-    if (intervalMs < 1) intervalMs = 1;
-    uint32_t now = AudioNow();
-    std::lock_guard<std::mutex> guard(s.lock);
-    int id = s.nextId++;
-    s.mainTimers[id] = TMainTimer{intervalMs, now + static_cast<uint32_t>(intervalMs),
-                                  std::make_shared<std::function<void()>>(std::move(handler))};
-    return id;
+    return AddPlatformTimer(intervalMs, std::move(handler));
 }
 
-void AudioRemoveMainTimer(int id) {
-    TClockState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.mainTimers.erase(id);
-}
+void AudioRemoveMainTimer(int id) { RemovePlatformTimer(id); }
 
 int AudioAddPeriodicTimer(int periodMs, std::function<void()> handler) {
+    if (AudioHeadless()) return AddPlatformTimer(periodMs, std::move(handler));
     TClockState& s = State();
-    if (periodMs < 1) periodMs = 1;
-    auto timer = std::make_unique<TPeriodicTimer>();
-    timer->period = periodMs;
-    timer->due = AudioNow() + static_cast<uint32_t>(periodMs);
-    timer->handler = std::make_shared<std::function<void()>>(std::move(handler));
-    TPeriodicTimer* raw = timer.get();
+    auto timer = std::make_unique<TPeriodicThread>();
+    timer->period = std::max(periodMs, 1);
+    timer->handler = std::move(handler);
+    TPeriodicThread* raw = timer.get();
     int id;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         id = s.nextId++;
-        s.periodic[id] = std::move(timer);
+        s.threads[id] = std::move(timer);
     }
-    if (!AudioHeadless()) raw->thread = std::thread(RunPeriodicThread, raw);
+    raw->thread = std::thread(RunPeriodicThread, raw);
     return id;
 }
 
 void AudioRemovePeriodicTimer(int id) {
+    if (RemovePlatformTimer(id)) return;
     TClockState& s = State();
-    std::unique_ptr<TPeriodicTimer> timer;
+    std::unique_ptr<TPeriodicThread> timer;
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        auto it = s.periodic.find(id);
-        if (it == s.periodic.end()) return;
+        auto it = s.threads.find(id);
+        if (it == s.threads.end()) return;
         timer = std::move(it->second);
-        s.periodic.erase(it);
+        s.threads.erase(it);
     }
-    if (timer->thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> guard(timer->stopLock);
-            timer->stop = true;
-        }
-        timer->stopSignal.notify_all();
-        timer->thread.join();
-    }
-}
-
-void AudioPostToMain(std::function<void()> work) {
-    TClockState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.posted.push_back(std::move(work));
-}
-
-void AudioPump() {
-    TClockState& s = State();
-    uint32_t now = AudioNow();
-    std::vector<std::function<void()>> posted;
-    std::vector<std::pair<int, Handler>> due;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
-        posted.swap(s.posted);
-        for (auto& [id, timer] : s.mainTimers) {
-            if (!Due(now, timer.due)) continue;
-            timer.due += static_cast<uint32_t>(timer.interval);
-            if (Due(now, timer.due)) timer.due = now + static_cast<uint32_t>(timer.interval);
-            due.emplace_back(id, timer.handler);
-        }
+        std::lock_guard<std::mutex> guard(timer->stopLock);
+        timer->stop = true;
     }
-    for (auto& work : posted) work();
-    for (auto& [id, handler] : due) {
-        bool alive;
-        {
-            std::lock_guard<std::mutex> guard(s.lock);
-            alive = s.mainTimers.count(id) != 0;
-        }
-        if (alive) (*handler)();
-    }
+    timer->stopSignal.notify_all();
+    if (timer->thread.joinable()) timer->thread.join();
 }
 
 void AudioAdvanceClock(uint32_t milliseconds) {
-    TClockState& s = State();
     if (!AudioHeadless()) return;
-    for (uint32_t i = 0; i < milliseconds; ++i) {
-        uint32_t now = s.virtualNow.fetch_add(1) + 1;
-        FirePeriodicHeadless(now);
-        AudioPump();
-    }
+    if (THeadlessPlatform* headless = PlatformHeadless()) headless->AdvanceClock(milliseconds);
 }
 
 int AudioMulDiv(int64_t a, int64_t b, int64_t c) {

@@ -1,36 +1,30 @@
 #pragma once
-// The clock and timers the audio players run on. Real mode: a steady clock,
-// main-thread timers fired by AudioPump (the event pump calls it), periodic
-// timers on their own threads. Headless (VORN_PLATFORM=headless): a virtual
-// clock that moves only through AudioAdvanceClock, which fires every timer
-// that falls due on the way, in time order, on the calling thread.
+// The clock and timers the audio players run on, over the platform. Main-
+// thread timers are the platform's, fired in its event pump. The periodic
+// timer of the MIDI sequencer has a thread of its own on a steady clock;
+// headless it is a platform timer too, so that the virtual clock drives it.
 #include <cstdint>
 #include <functional>
 
 bool AudioHeadless();
 
-// Milliseconds since the audio clock started, wrapping as a 32-bit count.
+// Milliseconds of the audio clock, wrapping as a 32-bit count: the platform's
+// virtual clock when headless, a steady clock otherwise.
 uint32_t AudioNow();
 
-// A timer fired from the main thread's pump every IntervalMs; returns its id
-// (never 0).
+// A timer fired from the main thread's event pump every IntervalMs; returns
+// its id (never 0). Removing a timer of a platform that has since been
+// replaced does nothing.
 int AudioAddMainTimer(int intervalMs, std::function<void()> handler);
 void AudioRemoveMainTimer(int id);
 
-// A periodic timer with its own thread (headless: fired by the virtual
-// clock like the others). The handler must not call AudioRemovePeriodicTimer.
+// A periodic timer with its own thread (headless: a platform timer). The
+// handler must not call AudioRemovePeriodicTimer.
 int AudioAddPeriodicTimer(int periodMs, std::function<void()> handler);
 void AudioRemovePeriodicTimer(int id);
 
-// Work handed to the main thread from another thread; runs at the next pump.
-void AudioPostToMain(std::function<void()> work);
-
-// Fires the main-thread timers that are due and runs posted work.
-void AudioPump();
-
-// Headless only: moves the virtual clock on by Milliseconds, one millisecond
-// at a time, firing periodic timers, then main-thread timers and posted work,
-// at each step.
+// Headless only: moves the virtual clock on by Milliseconds, firing every
+// timer that falls due on the way.
 void AudioAdvanceClock(uint32_t milliseconds);
 
 // A x B / C rounded to the nearest (halves away from zero), in 64 bits and

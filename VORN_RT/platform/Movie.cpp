@@ -26,7 +26,9 @@ struct TMovie::TImpl {
     int targetW = 0, targetH = 0;
     std::vector<uint16_t> pixels;
     bool started = false, videoDone = false;
+    bool paused = false;
     uint32_t startTime = 0;
+    uint32_t pausedAt = 0;
     double duration = 0;
     // A decoded picture waiting for its time, with its time in seconds.
     bool pending = false;
@@ -127,13 +129,31 @@ void TMovie::Start() {
     }
 }
 
+void TMovie::SetPaused(bool paused) {
+    TImpl& m = *impl_;
+    if (!m.started || paused == m.paused) return;
+    m.paused = paused;
+    if (paused) {
+        m.pausedAt = AudioNow();
+        if (m.voice) m.voice->Stop();
+    } else {
+        m.startTime += AudioNow() - m.pausedAt;  // the clock skips the pause
+        if (m.voice && !m.voice->Ended()) m.voice->Play();
+    }
+}
+
+bool TMovie::Paused() const { return impl_->paused; }
+
 double TMovie::Elapsed() const {
-    return impl_->started ? static_cast<uint32_t>(AudioNow() - impl_->startTime) / 1000.0 : 0.0;
+    const TImpl& m = *impl_;
+    if (!m.started) return 0.0;
+    uint32_t now = m.paused ? m.pausedAt : AudioNow();
+    return static_cast<uint32_t>(now - m.startTime) / 1000.0;
 }
 
 bool TMovie::Update() {
     TImpl& m = *impl_;
-    if (!m.started || m.videoDone) return false;
+    if (!m.started || m.paused || m.videoDone) return false;
     double now = Elapsed();
     bool fresh = false;
     for (;;) {
@@ -157,7 +177,7 @@ bool TMovie::Update() {
 
 bool TMovie::Ended() const {
     const TImpl& m = *impl_;
-    if (!m.started) return false;
+    if (!m.started || m.paused) return false;
     bool soundDone = !m.voice || m.voice->Ended() || !m.voice->IsPlaying();
     // Headless, nothing may pull the sound: its length on the clock then counts.
     if (!soundDone && AudioHeadless() && m.duration > 0 && Elapsed() >= m.duration) soundDone = true;

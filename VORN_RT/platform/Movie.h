@@ -27,6 +27,9 @@ public:
     void SetTargetSize(int width, int height);
     // Starts the clock and the sound.
     void Start();
+    // Holds the clock and the sound (an inactive window), and lets them go on.
+    void SetPaused(bool paused);
+    bool Paused() const;
     // Decodes up to the picture due now; true when a new one is ready.
     bool Update();
     // The current picture, TargetWidth x TargetHeight RGB565 pixels.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media/AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 using namespace fixtures;
 

@@ -6,21 +6,13 @@
 
 #include "VORN_RT/media/AudioSonvel.h"
 #include "VORN_RT/platform/Mixer.h"
-#include "media/AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 using namespace fixtures;
 
 namespace {
 
 constexpr int32_t kTrue = -1;
-
-float Peak(int frames) {
-    std::vector<float> out(2 * static_cast<size_t>(frames));
-    MixerRenderFloat(out.data(), frames);
-    float peak = 0;
-    for (float v : out) peak = std::max(peak, std::fabs(v));
-    return peak;
-}
 
 TEST(Sonvel, EveryFunctionIsFalseWithoutTheDispatcher) {
     auto all = [] {
@@ -105,7 +97,7 @@ TEST_F(SonvelPlay, SoundsReuseTheirSlotAndRotateWhenAllAreBusy) {
     ASSERT_EQ(SonvelPlaySound(a.c_str(), 100, 100, 50), kTrue);  // same slot, next voice
     EXPECT_EQ(AudioSonvel->Wave()->GetSlot(0).NextBuffer(), 2);
     EXPECT_EQ(SlotOf(a), 0);
-    EXPECT_GT(Peak(10), 0.0f);
+    EXPECT_GT(RenderPeak(10), 0.0f);
     // Lock every slot: a new sound then takes the slot after the last chosen.
     for (int i = 0; i < 16; ++i) EXPECT_EQ(SonvelPreloadSound(Sound("p" + std::to_string(i) + ".wav").c_str()), kTrue);
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(AudioSonvel->Locked(i)) << i;
@@ -115,13 +107,13 @@ TEST_F(SonvelPlay, SoundsReuseTheirSlotAndRotateWhenAllAreBusy) {
     EXPECT_GE(slot, 0);
     EXPECT_TRUE(AudioSonvel->Locked(slot));
     EXPECT_EQ(SonvelStopAllSounds(), kTrue);
-    EXPECT_EQ(Peak(10), 0.0f);
+    EXPECT_EQ(RenderPeak(10), 0.0f);
 }
 
 TEST_F(SonvelPlay, PreloadLocksTheSlotThatHoldsTheSoundAndResetsClearLocks) {
     std::string a = Sound("a.wav");
     SonvelPlaySound(a.c_str(), 100, 100, 50);
-    Peak(2205 * 2 + 10);  // done playing
+    RenderPeak(2205 * 2 + 10);  // done playing
     EXPECT_EQ(SonvelPreloadSound(a.c_str()), kTrue);
     EXPECT_TRUE(AudioSonvel->Locked(0));
     EXPECT_FALSE(AudioSonvel->Locked(1));  // no second copy locked
@@ -166,17 +158,17 @@ TEST_F(SonvelPlay, Mp3MusicPlaysLoopsAndReportsItsPosition) {
     EXPECT_EQ(SonvelIsMusicPlaying(), kTrue);
     SonvelSetMusicVolume(100);
     SonvelFadeInMusic(0);
-    EXPECT_GT(Peak(17640), 0.1f);
+    EXPECT_GT(RenderPeak(17640), 0.1f);
     AudioAdvanceClock(50);
     EXPECT_EQ(SonvelGetMusicPosition(), 0);  // 0.4 s
-    Peak(30870);
+    RenderPeak(30870);
     EXPECT_EQ(SonvelGetMusicPosition(), 1);  // 1.1 s
     EXPECT_EQ(SonvelMusicLooped(), 0);
-    Peak(44100);  // past the end
+    RenderPeak(44100);  // past the end
     AudioAdvanceClock(50);  // the poll rewinds
     EXPECT_EQ(SonvelMusicLooped(), kTrue);
     EXPECT_EQ(SonvelIsMusicPlaying(), kTrue);
-    EXPECT_GT(Peak(4410), 0.1f);
+    EXPECT_GT(RenderPeak(4410), 0.1f);
     EXPECT_EQ(SonvelStopMusic(), kTrue);
     EXPECT_EQ(SonvelMusicLooped(), 0);
     // An .mp3 name whose content is not MP3 is refused.

@@ -6,7 +6,7 @@
 
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/Mixer.h"
-#include "media/AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 using namespace fixtures;
 

@@ -106,16 +106,14 @@ TEST(Mixer, VoicesLeaveTheMixerWithTheirOwner) {
 
 TEST(AudioClock, TimersFireFromTheVirtualClock) {
     ASSERT_TRUE(AudioHeadless());
-    int main = 0, periodic = 0, posted = 0;
+    int main = 0, periodic = 0;
     uint32_t t0 = AudioNow();
     int a = AudioAddMainTimer(50, [&] { ++main; });
     int b = AudioAddPeriodicTimer(1, [&] { ++periodic; });
-    AudioPostToMain([&] { ++posted; });
     AudioAdvanceClock(120);
     EXPECT_EQ(AudioNow() - t0, 120u);
     EXPECT_EQ(main, 2);
     EXPECT_EQ(periodic, 120);
-    EXPECT_EQ(posted, 1);
     AudioRemoveMainTimer(a);
     AudioRemovePeriodicTimer(b);
     AudioAdvanceClock(100);

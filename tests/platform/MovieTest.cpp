@@ -3,25 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/Mixer.h"
 #include "VORN_RT/platform/core/Errors.h"
+#include "TestFolder.h"
 
 namespace {
 
 struct Movie : ::testing::Test {
-    std::string dir;
-    void SetUp() override {
-        ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0);
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-movie-XXXXXX";
-        dir = mkdtemp(pattern.data());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    TTestFolder folder;
+    std::string dir = folder.Path().substr(0, folder.Path().size() - 1);
+    void SetUp() override { ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0); }
     // A half-second test picture with a tone, made by the ffmpeg command line.
     std::string Make(const std::string& name, const std::string& codecs) {
         std::string path = dir + "/" + name;
@@ -69,6 +65,24 @@ TEST_F(Movie, AnEmptyRectanglePlaysTheSoundOnly) {
     EXPECT_TRUE(movie.Frame().empty());
     movie.Start();
     AudioAdvanceClock(600);
+    movie.Update();
+    EXPECT_TRUE(movie.Ended());
+}
+
+TEST_F(Movie, APauseHoldsTheClockAndTheSound) {
+    TMovie movie(Make("p.avi", "-c:v mpeg4 -c:a pcm_s16le"));
+    movie.SetTargetSize(64, 48);
+    movie.Start();
+    AudioAdvanceClock(200);
+    movie.SetPaused(true);
+    AudioAdvanceClock(5000);
+    EXPECT_NEAR(movie.Elapsed(), 0.2, 0.001);
+    EXPECT_FALSE(movie.Ended());
+    std::vector<float> out(2 * 441);
+    MixerRenderFloat(out.data(), 441);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+    movie.SetPaused(false);
+    AudioAdvanceClock(400);
     movie.Update();
     EXPECT_TRUE(movie.Ended());
 }

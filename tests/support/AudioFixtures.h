@@ -1,16 +1,18 @@
 #pragma once
 // Sound fixtures made by code: wave files, standard MIDI files, a recording
 // MIDI device and a unique scratch folder per test.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "VORN_RT/platform/AudioClock.h"
 #include "VORN_RT/platform/MidiOut.h"
+#include "VORN_RT/platform/Mixer.h"
+#include "TestFolder.h"
 
 namespace fixtures {
 
@@ -88,23 +90,9 @@ inline Bytes Load(const std::string& path) {
 }
 
 // A scratch folder of its own for each test, removed at the end.
-class TScratch {
+class TScratch : public TTestFolder {
 public:
-    TScratch() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorn-audio-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        dir_ = mkdtemp(buf.data());
-    }
-    ~TScratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
+    std::string Path(const std::string& name) const { return TTestFolder::Path() + name; }
 };
 
 // A standard MIDI file, built track by track.
@@ -208,6 +196,15 @@ public:
 
 inline uint32_t Cc(int ch, int controller, int value) {
     return static_cast<uint32_t>(176 + ch) | static_cast<uint32_t>(controller) << 8 | static_cast<uint32_t>(value) << 16;
+}
+
+// Renders Frames of the mixer's output; the loudest sample.
+inline float RenderPeak(int frames) {
+    std::vector<float> out(2 * static_cast<size_t>(frames));
+    MixerRenderFloat(out.data(), frames);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    return peak;
 }
 
 inline bool HaveTool(const char* name) {

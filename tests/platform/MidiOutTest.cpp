@@ -1,0 +1,45 @@
+#include "VORN_RT/platform/MidiOut.h"
+
+#include <gtest/gtest.h>
+
+#include "VORN_RT/platform/Mixer.h"
+#include "support/AudioFixtures.h"
+
+using fixtures::RenderPeak;
+
+namespace {
+
+// The synthesiser with the system's soundfont renders a note into the mixer
+// and falls silent after all notes off.
+TEST(MidiOut, SynthesiserRendersIntoTheMixer) {
+    ASSERT_FALSE(FindGeneralMidiSoundfont().empty());
+    auto out = OpenMidiOut();
+    EXPECT_LT(RenderPeak(4410), 0.001f);
+    out->LongMessage({240, 126, 127, 9, 1, 247});
+    out->ShortMessage(0xC0 | 0 << 8);
+    out->ShortMessage(0x90 | 60 << 8 | 110 << 16);
+    EXPECT_GT(RenderPeak(4410), 0.01f);
+    out->ShortMessage(0xB0 | 123 << 8);
+    out->Reset();
+    RenderPeak(44100);  // release tails and reverb die away
+    EXPECT_LT(RenderPeak(4410), 0.001f);
+}
+
+TEST(MidiOut, TheFactoryReplacesTheDevice) {
+    struct TNull final : TMidiOut {
+        void ShortMessage(uint32_t) override {}
+        void LongMessage(const std::vector<uint8_t>&) override {}
+        void Reset() override {}
+    };
+    int made = 0;
+    SetMidiOutFactory([&] {
+        ++made;
+        return std::make_unique<TNull>();
+    });
+    auto out = OpenMidiOut();
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(dynamic_cast<TNull*>(out.get()), nullptr);
+    SetMidiOutFactory({});
+}
+
+}  // namespace
