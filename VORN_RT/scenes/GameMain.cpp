@@ -92,7 +92,7 @@ void TFormVyrGameMain::FormCreate() {
     ShowTitleScreen = Argument(2) != "HideTitle";
     Draw->SetScreenMode(Argument(3) == "Window" ? smWindow : smFullScreen);
 
-    ExeReadOnly = !exeFileName_.empty() && ::access(exeFileName_.c_str(), W_OK) != 0;
+    ExeReadOnly = ::access(exeFileName_.c_str(), F_OK) == 0 && ::access(exeFileName_.c_str(), W_OK) != 0;
     Draw->Initialize();
     // The folder's own name: the trailing separator goes first, or nothing
     // would be left of it.
@@ -300,7 +300,6 @@ int RunGameMain(int argc, char** argv) {
     try {
         if (!ReadFullPackageFlag() && GetRuntimePackagePath().empty()) {
             Platform().MessageBox(kPackageMissingCaption, kPackageMissingText);
-            PlatformShutdown();
             return kExitNoPackage;
         }
         int code = 0;
@@ -315,7 +314,6 @@ int RunGameMain(int argc, char** argv) {
             form.Draw->Run();
             code = form.Draw->ExitCode();
         }
-        PlatformShutdown();
         return code;
     } catch (const EPlatformError& e) {
         std::fprintf(stderr, "VORN_RT: the game window cannot be opened (%s). A display is needed, or run with "
@@ -323,6 +321,5 @@ int RunGameMain(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "VORN_RT: %s\n", e.what());
     }
-    PlatformShutdown();
     return 1;
 }

@@ -103,4 +103,6 @@ private:
 // The program: sets the game folder from Argv0, checks the runtime package,
 // creates the main form and runs the application. Returns the exit status
 // (0 closed, 1 after an error's message box, 2 without a runtime package).
+// The platform keeps running afterwards (its presented boards and messages
+// stay readable); the caller ends it.
 int RunGameMain(int argc, char** argv);
