@@ -48,13 +48,16 @@ void TVyrMusic::Clear() {
 }
 
 void TVyrMusic::Assign(TCatalogBaseItem& source) {
-    auto* music = dynamic_cast<TVyrMusic*>(&source);
-    if (!music) return;
-    Name = music->Name;
-    FadeIn = music->FadeIn;
-    Volume = music->Volume;
-    Tempo = music->Tempo;
-    Balance = music->Balance;
+    if (auto* music = dynamic_cast<TVyrMusic*>(&source)) CopyFrom(*music);
+}
+
+void TVyrMusic::CopyFrom(const TVyrMusic& other) {
+    if (&other == this) return;
+    Name = other.Name;
+    FadeIn = other.FadeIn;
+    Volume = other.Volume;
+    Tempo = other.Tempo;
+    Balance = other.Balance;
 }
 
 bool TVyrMusic::SameAs(const TVyrMusic& other) const {
@@ -80,12 +83,15 @@ void TVyrSound::Clear() {
 }
 
 void TVyrSound::Assign(TCatalogBaseItem& source) {
-    auto* sound = dynamic_cast<TVyrSound*>(&source);
-    if (!sound) return;
-    Name = sound->Name;
-    Volume = sound->Volume;
-    Tempo = sound->Tempo;
-    Balance = sound->Balance;
+    if (auto* sound = dynamic_cast<TVyrSound*>(&source)) CopyFrom(*sound);
+}
+
+void TVyrSound::CopyFrom(const TVyrSound& other) {
+    if (&other == this) return;
+    Name = other.Name;
+    Volume = other.Volume;
+    Tempo = other.Tempo;
+    Balance = other.Balance;
 }
 
 bool TVyrSound::SameAs(const TVyrSound& other) const {

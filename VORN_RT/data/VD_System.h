@@ -19,6 +19,7 @@ public:
     void Clear() override;
     // Copies directly from another music record; any other source is ignored.
     void Assign(TCatalogBaseItem& source) override;
+    void CopyFrom(const TVyrMusic& other);
     bool SameAs(const TVyrMusic& other) const;
 };
 
@@ -34,6 +35,7 @@ public:
     void Clear() override;
     // Copies directly from another sound record; any other source is ignored.
     void Assign(TCatalogBaseItem& source) override;
+    void CopyFrom(const TVyrSound& other);
     bool SameAs(const TVyrSound& other) const;
 };
 

@@ -47,23 +47,6 @@ int32_t BlockWriteSize(const TCatalogBlock& block, int32_t count, int32_t size) 
     return static_cast<int32_t>(std::min<int64_t>(wanted, static_cast<int64_t>(block.size())));
 }
 
-void CopyMusic(TVyrMusic& to, const TVyrMusic& from) {
-    if (&to == &from) return;
-    to.Name = from.Name;
-    to.FadeIn = from.FadeIn;
-    to.Volume = from.Volume;
-    to.Tempo = from.Tempo;
-    to.Balance = from.Balance;
-}
-
-void CopySound(TVyrSound& to, const TVyrSound& from) {
-    if (&to == &from) return;
-    to.Name = from.Name;
-    to.Volume = from.Volume;
-    to.Tempo = from.Tempo;
-    to.Balance = from.Balance;
-}
-
 void ResizeBlock(TCatalogBlock& block, int32_t count, int32_t size) {
     block.resize(static_cast<size_t>(std::max(count, 0)) * static_cast<size_t>(size), 0);
 }
@@ -171,42 +154,45 @@ void TVyrgSystem::LoadFromStream(TStream& stream) {
 
 // ---- switches and variables
 
-uint8_t TVyrgSystem::GetSwitch(int32_t id) const {
-    if (id < 1) return 0;
-    return BlockElement<uint8_t>(switches_, switchCount_, id - 1, 0);
+namespace {
+
+// Element Id (1-based) of a block of Count elements; 0 below 1, above the
+// count or past what the block holds.
+template <class T>
+T GetNumbered(const TCatalogBlock& block, int32_t count, int32_t id) {
+    return id < 1 ? T{0} : BlockElement<T>(block, count, id - 1, T{0});
 }
+
+// Stores element Id, growing the count (and the block) to Id when it is
+// above; a block shorter than its count (a damaged save) grows too.
+template <class T>
+void SetNumbered(TCatalogBlock& block, int32_t& count, int32_t id, T value) {
+    if (id < 1) return;
+    if (id > count) count = id;
+    if (static_cast<size_t>(id) * sizeof(T) > block.size()) ResizeBlock(block, id, static_cast<int32_t>(sizeof(T)));
+    SetBlockElement<T>(block, count, id - 1, value);
+}
+
+}  // namespace
+
+uint8_t TVyrgSystem::GetSwitch(int32_t id) const { return GetNumbered<uint8_t>(switches_, switchCount_, id); }
+
+void TVyrgSystem::SetSwitch(int32_t id, uint8_t value) { SetNumbered<uint8_t>(switches_, switchCount_, id, value); }
 
 void TVyrgSystem::SetSwitchCount(int32_t count) {
     switchCount_ = std::max(count, 0);
     ResizeBlock(switches_, switchCount_, 1);
 }
 
-void TVyrgSystem::SetSwitch(int32_t id, uint8_t value) {
-    if (id < 1) return;
-    if (id > switchCount_)
-        SetSwitchCount(id);
-    else if (static_cast<size_t>(id) > switches_.size())
-        ResizeBlock(switches_, id, 1);  // a save whose block is shorter than its count
-    SetBlockElement<uint8_t>(switches_, switchCount_, id - 1, value);
-}
+int32_t TVyrgSystem::GetVariable(int32_t id) const { return GetNumbered<int32_t>(variables_, variableCount_, id); }
 
-int32_t TVyrgSystem::GetVariable(int32_t id) const {
-    if (id < 1) return 0;
-    return BlockElement<int32_t>(variables_, variableCount_, id - 1, 0);
+void TVyrgSystem::SetVariable(int32_t id, int32_t value) {
+    SetNumbered<int32_t>(variables_, variableCount_, id, value);
 }
 
 void TVyrgSystem::SetVariableCount(int32_t count) {
     variableCount_ = std::max(count, 0);
     ResizeBlock(variables_, variableCount_, 4);
-}
-
-void TVyrgSystem::SetVariable(int32_t id, int32_t value) {
-    if (id < 1) return;
-    if (id > variableCount_)
-        SetVariableCount(id);
-    else if (static_cast<size_t>(id) * 4 > variables_.size())
-        ResizeBlock(variables_, id, 4);
-    SetBlockElement<int32_t>(variables_, variableCount_, id - 1, value);
 }
 
 // ---- face
@@ -240,7 +226,7 @@ void TVyrgSystem::PlayMusic(const TVyrMusic& music, bool forced) {
     SonvelSetMusicVolume(music.Volume);
     SonvelSetMusicTempo(music.Tempo);
     SonvelSetMusicBalance(music.Balance);
-    CopyMusic(CurrentMusic, music);
+    CurrentMusic.CopyFrom(music);
     MusicStopped = 0;
     if (NimbraDraw) NimbraDraw->ResetFrameTiming();
 }
@@ -274,7 +260,7 @@ void TVyrgSystem::SetMusic(TMusicSlot slot, const TVyrMusic& music) {
         own.Name.clear();
         return;
     }
-    CopyMusic(own, music);
+    own.CopyFrom(music);
 }
 
 const TVyrSound& TVyrgSystem::GetSound(TSoundSlot slot) const {
@@ -287,13 +273,13 @@ void TVyrgSystem::SetSound(TSoundSlot slot, const TVyrSound& sound) {
     // the new one enters it.
     const bool cached = slot <= ssBuzzer;
     TVyrSound copy;
-    CopySound(copy, sound);  // Sound may be the override itself
+    copy.CopyFrom(sound);  // Sound may be the override itself
     if (cached) SonvelUnloadSound(SoundPath(GetSound(slot).Name).c_str());
     TVyrSound& own = SoundOverride[slot];
     if (copy.SameAs(DataBaseSystem().*kDataBaseSound[slot]))
         own.Name.clear();
     else
-        CopySound(own, copy);
+        own.CopyFrom(copy);
     if (cached) SonvelPreloadSound(SoundPath(GetSound(slot).Name).c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
@@ -247,19 +248,11 @@ void TFormVyrGameMain::UpdateScene(uint8_t id) {
     }
 }
 
-void TFormVyrGameMain::DrawScene(uint8_t id) {
-    switch (id) {
-    case TVyrgSystem::sceneMap: FieldScene->Draw(); break;
-    case TVyrgSystem::sceneMenu: MenuScene->Draw(); break;
-    case TVyrgSystem::sceneBattle: BattleScene->Draw(); break;
-    case TVyrgSystem::sceneShop: ShopScene->Draw(); break;
-    case TVyrgSystem::sceneName: NameScene->Draw(); break;
-    case TVyrgSystem::sceneSaveFile: SaveFileScene->Draw(); break;
-    case TVyrgSystem::sceneTitle: TitleScene->Draw(); break;
-    case TVyrgSystem::sceneGameOver: GameOverScene->Draw(); break;
-    case TVyrgSystem::sceneDebug: DebugScene->Draw(); break;
-    default: break;
-    }
+TVyrScene* TFormVyrGameMain::SceneOf(uint8_t id) const {
+    TVyrScene* const scenes[] = {FieldScene.get(),    MenuScene.get(),  BattleScene.get(),
+                                 ShopScene.get(),     NameScene.get(),  SaveFileScene.get(),
+                                 TitleScene.get(),    GameOverScene.get(), DebugScene.get()};
+    return id < std::size(scenes) ? scenes[id] : nullptr;
 }
 
 void TFormVyrGameMain::NimbraDrawMain() {
@@ -278,7 +271,7 @@ void TFormVyrGameMain::NimbraDrawMain() {
             continue;
         }
         if (Draw->FrameLag() < Draw->MaxLag() / 2 || (id == TVyrgSystem::sceneMap && FieldScene->ForceDraw())) {
-            DrawScene(id);
+            if (TVyrScene* scene = SceneOf(id)) scene->Draw();
             Draw->Present();
         }
         Draw->WaitFrame();

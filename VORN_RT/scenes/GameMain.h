@@ -92,7 +92,8 @@ public:
 
 private:
     void UpdateScene(uint8_t id);
-    void DrawScene(uint8_t id);
+    // The scene of a scene id; nil for ids that select none.
+    TVyrScene* SceneOf(uint8_t id) const;
 
     std::vector<std::string> arguments_;
     std::string exeFileName_;

@@ -63,25 +63,19 @@ void TVyrScene::StepFrame() {
     Wait();
 }
 
-void TVyrScene::FadeIn(double step) {
-    TNimbraBoard& screen = Screen();
-    double level = screen.Brightness;
-    while (screen.Brightness < 100) {
-        level += step;
-        screen.Brightness = std::min(100, static_cast<int32_t>(std::trunc(level)));
-        StepFrame();
-    }
-    Draw();
-    Present();
-    FlushInput();
-}
+void TVyrScene::FadeIn(double step) { Fade(step, true); }
 
-void TVyrScene::FadeOut(double step) {
+void TVyrScene::FadeOut(double step) { Fade(step, false); }
+
+// The brightness follows a floating-point level, truncated, until it reaches
+// 100 (in) or 0 (out); then the picture is shown once more, even when lagging.
+void TVyrScene::Fade(double step, bool in) {
     TNimbraBoard& screen = Screen();
     double level = screen.Brightness;
-    while (screen.Brightness > 0) {
-        level -= step;
-        screen.Brightness = std::max(0, static_cast<int32_t>(std::trunc(level)));
+    while (in ? screen.Brightness < 100 : screen.Brightness > 0) {
+        level += in ? step : -step;
+        const int32_t value = static_cast<int32_t>(std::trunc(level));
+        screen.Brightness = in ? std::min(100, value) : std::max(0, value);
         StepFrame();
     }
     Draw();

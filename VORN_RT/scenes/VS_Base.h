@@ -55,6 +55,7 @@ protected:
     static void FlushInput();
 
 private:
+    void Fade(double step, bool in);
     void BuildBlockList(uint8_t type);
     void ApplyProgressiveStep(bool in, uint8_t type, int32_t i);
     void DrawStepPicture(bool in, uint8_t type, int32_t i);
