@@ -127,6 +127,7 @@ void TFormVyrGameMain::FormShow() {
     chips->Tilesets = VyrChipSet;
 
     SaveData = std::make_unique<TVyrgSaveData>(std::move(rasterizer_));
+    SaveData->System->Graphic().Screen = Draw->Screen();
     SaveData->ResetAll();
     // The message pool and the message window come here, with their own unit.
 

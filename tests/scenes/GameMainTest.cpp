@@ -18,6 +18,7 @@
 #include "media/AudioFixtures.h"
 #include "support/HeadlessTest.h"
 #include "tools/lib/DemoGame.h"
+#include "tools/lib/GameBuilder.h"
 
 extern char** environ;
 
@@ -270,6 +271,40 @@ TEST_F(GameMainRun, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
         EXPECT_EQ(h->Messages().back().Text, kBattleTestArgumentsMessage);
         EXPECT_EQ(h->Messages().back().Title, kDemoGameTitle);
     }
+}
+
+// With the battle settings' automatic placement on, background mode 0 takes
+// the terrain's backdrop; a terrain that does not exist is a bad argument.
+TEST_F(GameMainRun, BattleTestTakesTheTerrainsBackdrop) {
+    {
+        TVyrDataBase db;
+        db.LoadFromFile(game + kDataBaseFileName);
+        db.Battle->AutoPlacement = 1;
+        db.Ground->ItemAt(0)->Backdrop = "Plain";
+        db.System->BattleTestBackdrop = "Arena";
+        TMemoryStream bytes;
+        SaveDataBase(db, bytes);
+        bytes.SaveToFile(game + kDataBaseFileName);
+    }
+    const struct {
+        const char* Mode;
+        const char* Terrain;
+        const char* Backdrop;
+    } cases[] = {{"0", "1", "Plain"}, {"1", "1", "Arena"}, {"0", "0", "Arena"}};
+    for (const auto& c : cases) {
+        std::string backdrop;
+        auto hook = [&](int64_t f) {
+            if (f == 21) {
+                backdrop = VyrBattleScene->BackdropName;
+                VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+            }
+        };
+        EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", c.Mode, "0", c.Terrain}, hook), 0);
+        EXPECT_EQ(backdrop, c.Backdrop) << c.Mode << " " << c.Terrain;
+    }
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "7"}, nullptr), 1);
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_EQ(h->Messages()[0].Text, kBattleTestArgumentsMessage);
 }
 
 TEST_F(GameMainRun, ADamagedDataBaseEndsWithAMessageNamingTheProblem) {
