@@ -237,6 +237,31 @@ TEST_F(SceneFramework, EncounterFlashTwiceFromWhiteTakesTwentyFrames) {
     EXPECT_EQ(Screen().Brightness, 100);
 }
 
+// F12 inside a fade inside the main procedure unwinds every loop; the idle
+// processing starts the main procedure again.
+TEST_F(SceneFramework, F12DuringAFadeUnwindsToTheIdleLoop) {
+    int mains = 0;
+    int32_t brightnessAtReset = -1;
+    draw->OnMain = [&] {
+        ++mains;
+        Screen().Brightness = 100;
+        scene->FadeOut(1);
+        for (;;) scene->StepFrame();
+    };
+    h->SetFrameHook([&](int64_t f) {
+        if (f == 40) h->Press(vk::F(12));
+        if (f == 41) {
+            h->Release(vk::F(12));
+            brightnessAtReset = Screen().Brightness;
+        }
+        if (f == 50) h->RequestClose();
+    });
+    draw->Run();
+    EXPECT_EQ(mains, 2);
+    EXPECT_EQ(brightnessAtReset, 99);  // the second fade has taken its first step
+    EXPECT_EQ(draw->ExitCode(), 0);
+}
+
 TEST_F(SceneFramework, ResetClearsBothTransitionBoards) {
     scene->FromBoard->FillRect(Rect(0, 0, W, H), RGBColor(10, 20, 30));
     scene->ToBoard->FillRect(Rect(0, 0, W, H), RGBColor(10, 20, 30));
