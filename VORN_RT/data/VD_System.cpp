@@ -8,24 +8,6 @@ namespace {
 // chunk, so it is clamped instead of multiplied blindly.
 int32_t WordBlockSize(int32_t count) { return std::clamp(count, 0, INT32_MAX / 2) * 2; }
 
-TVyrMusic TVyrSystem::* const kMusics[] = {
-    &TVyrSystem::TitleMusic, &TVyrSystem::BattleMusic, &TVyrSystem::VictoryMusic, &TVyrSystem::InnMusic,
-    &TVyrSystem::BoatMusic,  &TVyrSystem::ShipMusic,   &TVyrSystem::AirshipMusic, &TVyrSystem::GameOverMusic,
-};
-
-TVyrSound TVyrSystem::* const kSounds[] = {
-    &TVyrSystem::CursorSound,      &TVyrSystem::DecisionSound,     &TVyrSystem::CancelSound,
-    &TVyrSystem::BuzzerSound,      &TVyrSystem::BattleStartSound,  &TVyrSystem::EscapeSound,
-    &TVyrSystem::EnemyAttackSound, &TVyrSystem::EnemyDamagedSound, &TVyrSystem::AllyDamagedSound,
-    &TVyrSystem::EvasionSound,     &TVyrSystem::EnemyDefeatedSound, &TVyrSystem::ItemUseSound,
-};
-
-uint8_t TVyrSystem::* const kTransitions[] = {
-    &TVyrSystem::TeleportEraseTransition,    &TVyrSystem::TeleportShowTransition,
-    &TVyrSystem::BattleStartEraseTransition, &TVyrSystem::BattleStartShowTransition,
-    &TVyrSystem::BattleEndEraseTransition,   &TVyrSystem::BattleEndShowTransition,
-};
-
 }  // namespace
 
 void TVyrMusic::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -133,15 +115,15 @@ uint16_t TVyrTestPlayerItem::GetEquipment(int32_t slot) const {
 
 void TVyrSystem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     if (id >= 31 && id <= 38) {
-        vd.SetRecord(&(this->*kMusics[id - 31]));
+        vd.SetRecord(&(this->*kSystemMusics[id - 31]));
         return;
     }
     if (id >= 41 && id <= 52) {
-        vd.SetRecord(&(this->*kSounds[id - 41]));
+        vd.SetRecord(&(this->*kSystemSounds[id - 41]));
         return;
     }
     if (id >= 61 && id <= 66) {
-        vd.SetRaw(&(this->*kTransitions[id - 61]), 1);
+        vd.SetRaw(&(this->*kSystemTransitions[id - 61]), 1);
         return;
     }
     switch (id) {
@@ -191,9 +173,9 @@ void TVyrSystem::Clear() {
     SystemGraphic.clear();
     PartyCount = 1;
     Party = {1, 0};
-    for (auto music : kMusics) (this->*music).Clear();
-    for (auto sound : kSounds) (this->*sound).Clear();
-    for (auto transition : kTransitions) this->*transition = 0;
+    for (auto music : kSystemMusics) (this->*music).Clear();
+    for (auto sound : kSystemSounds) (this->*sound).Clear();
+    for (auto transition : kSystemTransitions) this->*transition = 0;
     WindowMode = 0;
     Font = 0;
     OptionA = 1;

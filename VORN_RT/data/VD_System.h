@@ -137,3 +137,23 @@ public:
     // Command code at Index of the main menu; 0 outside the count or the block.
     int32_t GetMenuCommand(int32_t index) const;
 };
+
+// The system musics, sounds and transitions in the order of their chunks
+// (31..38, 41..52, 61..66).
+inline TVyrMusic TVyrSystem::* const kSystemMusics[8] = {
+    &TVyrSystem::TitleMusic, &TVyrSystem::BattleMusic, &TVyrSystem::VictoryMusic, &TVyrSystem::InnMusic,
+    &TVyrSystem::BoatMusic,  &TVyrSystem::ShipMusic,   &TVyrSystem::AirshipMusic, &TVyrSystem::GameOverMusic,
+};
+
+inline TVyrSound TVyrSystem::* const kSystemSounds[12] = {
+    &TVyrSystem::CursorSound,      &TVyrSystem::DecisionSound,     &TVyrSystem::CancelSound,
+    &TVyrSystem::BuzzerSound,      &TVyrSystem::BattleStartSound,  &TVyrSystem::EscapeSound,
+    &TVyrSystem::EnemyAttackSound, &TVyrSystem::EnemyDamagedSound, &TVyrSystem::AllyDamagedSound,
+    &TVyrSystem::EvasionSound,     &TVyrSystem::EnemyDefeatedSound, &TVyrSystem::ItemUseSound,
+};
+
+inline uint8_t TVyrSystem::* const kSystemTransitions[6] = {
+    &TVyrSystem::TeleportEraseTransition,    &TVyrSystem::TeleportShowTransition,
+    &TVyrSystem::BattleStartEraseTransition, &TVyrSystem::BattleStartShowTransition,
+    &TVyrSystem::BattleEndEraseTransition,   &TVyrSystem::BattleEndShowTransition,
+};

@@ -1,6 +1,7 @@
 #include "VORN_RT/game/VGD_System.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/media/NimbraDraw.h"
@@ -19,23 +20,8 @@ const TVyrSystem& DataBaseSystem() {
     return VyrSystem ? *VyrSystem : reset;
 }
 
-TVyrMusic TVyrSystem::* const kDataBaseMusic[TVyrgSystem::msCount] = {
-    &TVyrSystem::TitleMusic, &TVyrSystem::BattleMusic, &TVyrSystem::VictoryMusic, &TVyrSystem::InnMusic,
-    &TVyrSystem::BoatMusic,  &TVyrSystem::ShipMusic,   &TVyrSystem::AirshipMusic, &TVyrSystem::GameOverMusic,
-};
-
-TVyrSound TVyrSystem::* const kDataBaseSound[TVyrgSystem::ssCount] = {
-    &TVyrSystem::CursorSound,      &TVyrSystem::DecisionSound,     &TVyrSystem::CancelSound,
-    &TVyrSystem::BuzzerSound,      &TVyrSystem::BattleStartSound,  &TVyrSystem::EscapeSound,
-    &TVyrSystem::EnemyAttackSound, &TVyrSystem::EnemyDamagedSound, &TVyrSystem::AllyDamagedSound,
-    &TVyrSystem::EvasionSound,     &TVyrSystem::EnemyDefeatedSound, &TVyrSystem::ItemUseSound,
-};
-
-uint8_t TVyrSystem::* const kDataBaseTransition[TVyrgSystem::tsCount] = {
-    &TVyrSystem::TeleportEraseTransition,    &TVyrSystem::TeleportShowTransition,
-    &TVyrSystem::BattleStartEraseTransition, &TVyrSystem::BattleStartShowTransition,
-    &TVyrSystem::BattleEndEraseTransition,   &TVyrSystem::BattleEndShowTransition,
-};
+static_assert(std::size(kSystemMusics) == TVyrgSystem::msCount && std::size(kSystemSounds) == TVyrgSystem::ssCount &&
+              std::size(kSystemTransitions) == TVyrgSystem::tsCount);
 
 // Chunk of each music override: 71..74 for the first four, 79..82 for the rest.
 int32_t MusicChunk(int32_t slot) { return slot < 4 ? 71 + slot : 75 + slot; }
@@ -251,12 +237,12 @@ void TVyrgSystem::PlaySound(const TVyrSound& sound) {
 
 const TVyrMusic& TVyrgSystem::GetMusic(TMusicSlot slot) const {
     const TVyrMusic& own = MusicOverride[slot];
-    return own.Name.empty() ? DataBaseSystem().*kDataBaseMusic[slot] : own;
+    return own.Name.empty() ? DataBaseSystem().*kSystemMusics[slot] : own;
 }
 
 void TVyrgSystem::SetMusic(TMusicSlot slot, const TVyrMusic& music) {
     TVyrMusic& own = MusicOverride[slot];
-    if (music.SameAs(DataBaseSystem().*kDataBaseMusic[slot])) {
+    if (music.SameAs(DataBaseSystem().*kSystemMusics[slot])) {
         own.Name.clear();
         return;
     }
@@ -265,7 +251,7 @@ void TVyrgSystem::SetMusic(TMusicSlot slot, const TVyrMusic& music) {
 
 const TVyrSound& TVyrgSystem::GetSound(TSoundSlot slot) const {
     const TVyrSound& own = SoundOverride[slot];
-    return own.Name.empty() ? DataBaseSystem().*kDataBaseSound[slot] : own;
+    return own.Name.empty() ? DataBaseSystem().*kSystemSounds[slot] : own;
 }
 
 void TVyrgSystem::SetSound(TSoundSlot slot, const TVyrSound& sound) {
@@ -276,7 +262,7 @@ void TVyrgSystem::SetSound(TSoundSlot slot, const TVyrSound& sound) {
     copy.CopyFrom(sound);  // Sound may be the override itself
     if (cached) SonvelUnloadSound(SoundPath(GetSound(slot).Name).c_str());
     TVyrSound& own = SoundOverride[slot];
-    if (copy.SameAs(DataBaseSystem().*kDataBaseSound[slot]))
+    if (copy.SameAs(DataBaseSystem().*kSystemSounds[slot]))
         own.Name.clear();
     else
         own.CopyFrom(copy);
@@ -285,11 +271,11 @@ void TVyrgSystem::SetSound(TSoundSlot slot, const TVyrSound& sound) {
 
 uint8_t TVyrgSystem::GetTransition(TTransitionSlot slot) const {
     const uint8_t own = TransitionOverride[slot];
-    return own == 255 ? DataBaseSystem().*kDataBaseTransition[slot] : own;
+    return own == 255 ? DataBaseSystem().*kSystemTransitions[slot] : own;
 }
 
 void TVyrgSystem::SetTransition(TTransitionSlot slot, uint8_t value) {
-    TransitionOverride[slot] = value == DataBaseSystem().*kDataBaseTransition[slot] ? 255 : value;
+    TransitionOverride[slot] = value == DataBaseSystem().*kSystemTransitions[slot] ? 255 : value;
 }
 
 // ---- system graphic
