@@ -8,24 +8,6 @@ namespace {
 // chunk, so it is clamped instead of multiplied blindly.
 int32_t WordBlockSize(int32_t count) { return std::clamp(count, 0, INT32_MAX / 2) * 2; }
 
-TVyrMusic TVyrSystem::* const kMusics[] = {
-    &TVyrSystem::TitleMusic, &TVyrSystem::BattleMusic, &TVyrSystem::VictoryMusic, &TVyrSystem::InnMusic,
-    &TVyrSystem::BoatMusic,  &TVyrSystem::ShipMusic,   &TVyrSystem::AirshipMusic, &TVyrSystem::GameOverMusic,
-};
-
-TVyrSound TVyrSystem::* const kSounds[] = {
-    &TVyrSystem::CursorSound,      &TVyrSystem::DecisionSound,     &TVyrSystem::CancelSound,
-    &TVyrSystem::BuzzerSound,      &TVyrSystem::BattleStartSound,  &TVyrSystem::EscapeSound,
-    &TVyrSystem::EnemyAttackSound, &TVyrSystem::EnemyDamagedSound, &TVyrSystem::AllyDamagedSound,
-    &TVyrSystem::EvasionSound,     &TVyrSystem::EnemyDefeatedSound, &TVyrSystem::ItemUseSound,
-};
-
-uint8_t TVyrSystem::* const kTransitions[] = {
-    &TVyrSystem::TeleportEraseTransition,    &TVyrSystem::TeleportShowTransition,
-    &TVyrSystem::BattleStartEraseTransition, &TVyrSystem::BattleStartShowTransition,
-    &TVyrSystem::BattleEndEraseTransition,   &TVyrSystem::BattleEndShowTransition,
-};
-
 }  // namespace
 
 void TVyrMusic::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -48,13 +30,16 @@ void TVyrMusic::Clear() {
 }
 
 void TVyrMusic::Assign(TCatalogBaseItem& source) {
-    auto* music = dynamic_cast<TVyrMusic*>(&source);
-    if (!music) return;
-    Name = music->Name;
-    FadeIn = music->FadeIn;
-    Volume = music->Volume;
-    Tempo = music->Tempo;
-    Balance = music->Balance;
+    if (auto* music = dynamic_cast<TVyrMusic*>(&source)) CopyFrom(*music);
+}
+
+void TVyrMusic::CopyFrom(const TVyrMusic& other) {
+    if (&other == this) return;
+    Name = other.Name;
+    FadeIn = other.FadeIn;
+    Volume = other.Volume;
+    Tempo = other.Tempo;
+    Balance = other.Balance;
 }
 
 bool TVyrMusic::SameAs(const TVyrMusic& other) const {
@@ -80,12 +65,15 @@ void TVyrSound::Clear() {
 }
 
 void TVyrSound::Assign(TCatalogBaseItem& source) {
-    auto* sound = dynamic_cast<TVyrSound*>(&source);
-    if (!sound) return;
-    Name = sound->Name;
-    Volume = sound->Volume;
-    Tempo = sound->Tempo;
-    Balance = sound->Balance;
+    if (auto* sound = dynamic_cast<TVyrSound*>(&source)) CopyFrom(*sound);
+}
+
+void TVyrSound::CopyFrom(const TVyrSound& other) {
+    if (&other == this) return;
+    Name = other.Name;
+    Volume = other.Volume;
+    Tempo = other.Tempo;
+    Balance = other.Balance;
 }
 
 bool TVyrSound::SameAs(const TVyrSound& other) const {
@@ -127,15 +115,15 @@ uint16_t TVyrTestPlayerItem::GetEquipment(int32_t slot) const {
 
 void TVyrSystem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     if (id >= 31 && id <= 38) {
-        vd.SetRecord(&(this->*kMusics[id - 31]));
+        vd.SetRecord(&(this->*kSystemMusics[id - 31]));
         return;
     }
     if (id >= 41 && id <= 52) {
-        vd.SetRecord(&(this->*kSounds[id - 41]));
+        vd.SetRecord(&(this->*kSystemSounds[id - 41]));
         return;
     }
     if (id >= 61 && id <= 66) {
-        vd.SetRaw(&(this->*kTransitions[id - 61]), 1);
+        vd.SetRaw(&(this->*kSystemTransitions[id - 61]), 1);
         return;
     }
     switch (id) {
@@ -185,9 +173,9 @@ void TVyrSystem::Clear() {
     SystemGraphic.clear();
     PartyCount = 1;
     Party = {1, 0};
-    for (auto music : kMusics) (this->*music).Clear();
-    for (auto sound : kSounds) (this->*sound).Clear();
-    for (auto transition : kTransitions) this->*transition = 0;
+    for (auto music : kSystemMusics) (this->*music).Clear();
+    for (auto sound : kSystemSounds) (this->*sound).Clear();
+    for (auto transition : kSystemTransitions) this->*transition = 0;
     WindowMode = 0;
     Font = 0;
     OptionA = 1;

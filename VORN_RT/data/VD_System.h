@@ -19,6 +19,7 @@ public:
     void Clear() override;
     // Copies directly from another music record; any other source is ignored.
     void Assign(TCatalogBaseItem& source) override;
+    void CopyFrom(const TVyrMusic& other);
     bool SameAs(const TVyrMusic& other) const;
 };
 
@@ -34,6 +35,7 @@ public:
     void Clear() override;
     // Copies directly from another sound record; any other source is ignored.
     void Assign(TCatalogBaseItem& source) override;
+    void CopyFrom(const TVyrSound& other);
     bool SameAs(const TVyrSound& other) const;
 };
 
@@ -134,4 +136,24 @@ public:
     int32_t GetPartyMember(int32_t index) const;
     // Command code at Index of the main menu; 0 outside the count or the block.
     int32_t GetMenuCommand(int32_t index) const;
+};
+
+// The system musics, sounds and transitions in the order of their chunks
+// (31..38, 41..52, 61..66).
+inline TVyrMusic TVyrSystem::* const kSystemMusics[8] = {
+    &TVyrSystem::TitleMusic, &TVyrSystem::BattleMusic, &TVyrSystem::VictoryMusic, &TVyrSystem::InnMusic,
+    &TVyrSystem::BoatMusic,  &TVyrSystem::ShipMusic,   &TVyrSystem::AirshipMusic, &TVyrSystem::GameOverMusic,
+};
+
+inline TVyrSound TVyrSystem::* const kSystemSounds[12] = {
+    &TVyrSystem::CursorSound,      &TVyrSystem::DecisionSound,     &TVyrSystem::CancelSound,
+    &TVyrSystem::BuzzerSound,      &TVyrSystem::BattleStartSound,  &TVyrSystem::EscapeSound,
+    &TVyrSystem::EnemyAttackSound, &TVyrSystem::EnemyDamagedSound, &TVyrSystem::AllyDamagedSound,
+    &TVyrSystem::EvasionSound,     &TVyrSystem::EnemyDefeatedSound, &TVyrSystem::ItemUseSound,
+};
+
+inline uint8_t TVyrSystem::* const kSystemTransitions[6] = {
+    &TVyrSystem::TeleportEraseTransition,    &TVyrSystem::TeleportShowTransition,
+    &TVyrSystem::BattleStartEraseTransition, &TVyrSystem::BattleStartShowTransition,
+    &TVyrSystem::BattleEndEraseTransition,   &TVyrSystem::BattleEndShowTransition,
 };

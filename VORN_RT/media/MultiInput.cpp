@@ -19,15 +19,19 @@ void Limits(uint32_t min, uint32_t max, uint32_t& lo, uint32_t& hi) {
 
 }  // namespace
 
+TMultiInput* MultiInput = nullptr;
+
 TMultiInput::TMultiInput() {
     SetDefaultKeyMap();
     CalibrateJoystick();
     Generation = PlatformGeneration();
     Listener = Platform().AddInputListener([this] { Poll(); });
     Poll();
+    MultiInput = this;
 }
 
 TMultiInput::~TMultiInput() {
+    if (MultiInput == this) MultiInput = nullptr;
     if (PlatformRunning() && PlatformGeneration() == Generation) Platform().RemoveInputListener(Listener);
 }
 

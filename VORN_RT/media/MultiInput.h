@@ -53,3 +53,6 @@ private:
     TPlatform::TListenerId Listener = 0;
     uint64_t Generation = 0;
 };
+
+// The input reader of the process (the newest one while it exists).
+extern TMultiInput* MultiInput;

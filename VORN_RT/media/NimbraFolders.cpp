@@ -58,7 +58,11 @@ void SetGamePath(const std::string& path) {
     gGamePath = WithSlash(Absolute(path));
 }
 
-std::string RegistryFileName() { return GetConfigFolder() + "Valdren/Vorncraft.ini"; }
+std::string RegistryFileName() { return RegistryFileIn(GetConfigFolder()); }
+
+std::string RegistryFileIn(const std::string& configFolder) {
+    return WithSlash(configFolder) + "Valdren/Vorncraft.ini";
+}
 
 std::string FindAssetFile(const std::string& name, const std::string& folder, const TExtensionList& extensions) {
     if (name.empty()) return {};

@@ -23,6 +23,8 @@ void SetGamePath(const std::string& path);
 // Where the runtime-package setting is kept: the ini file Valdren/Vorncraft.ini
 // in the user's config folder, section "Software\Valdren\Vorncraft".
 std::string RegistryFileName();
+// The same file below another config folder (the demo writes one of its own).
+std::string RegistryFileIn(const std::string& configFolder);
 extern const char* const RegistryKey;
 
 // Name in Folder of the game, else of the runtime package, trying each

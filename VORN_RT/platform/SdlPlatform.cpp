@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -142,6 +143,15 @@ TSdlPlatform::TSdlPlatform() {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
     if (SDL_InitSubSystem(kSubsystems) != 0)
         throw EPlatformError("DDERR_NODIRECTDRAWHW", std::string("No display could be opened: ") + SDL_GetError());
+    // Without a display SDL falls back to a video driver that shows nothing;
+    // a game nobody can see would run on unnoticed, so only an explicit
+    // SDL_VIDEODRIVER may choose one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && !(asked && *asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(kSubsystems);
+        throw EPlatformError("DDERR_NODIRECTDRAWHW", "No display could be opened: no window system is reachable");
+    }
     SDL_StopTextInput();
     LoadScriptFromEnvironment();
 }

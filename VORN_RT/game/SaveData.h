@@ -1,0 +1,49 @@
+#pragma once
+// The save state: the owner of every game-state singleton, which resets them
+// for a new game. The singletons it creates so far are the save header and
+// the system record; the others join as they are built, in their order.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "VORN_RT/data/Catalog.h"
+#include "VORN_RT/game/VGD_System.h"
+
+// What the title and load screens show for a save slot.
+class TVyrgSaveHeader : public TCatalogBaseItem {
+public:
+    static constexpr int32_t kFaceSlots = 4;
+
+    double TimeSaved = 0;  // days since 30 December 1899, fraction = time of day
+    std::string LeaderName;
+    int32_t LeaderLevel = 0;
+    int32_t LeaderHp = 0;
+    std::string FaceNames[kFaceSlots];
+    int32_t FaceIndexes[kFaceSlots] = {};
+
+    TVyrgSaveHeader() { TVyrgSaveHeader::Clear(); }
+    void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
+    void Clear() override;
+    // Face of party slot 0..3; empty and 0 for any other slot.
+    std::string FaceName(int32_t slot) const;
+    int32_t FaceIndex(int32_t slot) const;
+};
+
+class TVyrgSaveData {
+public:
+    // Rasterizer: the system record's text renderer (nullptr: the font back end).
+    explicit TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer = nullptr);
+    ~TVyrgSaveData();
+    TVyrgSaveData(const TVyrgSaveData&) = delete;
+    TVyrgSaveData& operator=(const TVyrgSaveData&) = delete;
+
+    // Every singleton to its new-game state, in creation order.
+    void ResetAll();
+
+    std::unique_ptr<TVyrgSaveHeader> Header;
+    std::unique_ptr<TVyrgSystem> System;
+};
+
+// The process's save state and its singletons; nil while none exists.
+extern TVyrgSaveData* VyrgSaveData;
+extern TVyrgSaveHeader* VyrgSaveHeader;

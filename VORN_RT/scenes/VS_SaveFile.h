@@ -1,0 +1,14 @@
+#pragma once
+// The save/load scene. It does nothing yet: its update and its picture come
+// with its own screens.
+#include "VORN_RT/scenes/VS_Base.h"
+
+class TVyrSaveFileScene : public TVyrScene {
+public:
+    void Reset() override;
+    // Once per frame while the scene id selects this scene.
+    void Update();
+    void Draw() override;
+};
+
+extern TVyrSaveFileScene* VyrSaveFileScene;

@@ -1,0 +1,373 @@
+#include "VORN_RT/scenes/GameMain.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/media/Sonvel.h"
+#include "VORN_RT/platform/Ini.h"
+#include "TestFolder.h"
+#include "support/AudioFixtures.h"
+#include "support/HeadlessTest.h"
+#include "tools/lib/DemoGame.h"
+#include "tools/lib/GameBuilder.h"
+
+extern char** environ;
+
+namespace {
+
+// The demo game with its runtime package and a config folder of its own, so
+// that no test reads or writes the user's runtime-package setting.
+class GameFolderTest : public THeadlessTest {
+protected:
+    void SetUp() override {
+        THeadlessTest::SetUp();
+        game = folder.Path() + "Demo/";
+        package = folder.Path() + "RTP/";
+        config = folder.MakeFolder("config");
+        WriteDemoGame(game, package);
+        WriteRuntimePackageSetting(config, package);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    void TearDown() override {
+        SetGamePath("");
+        THeadlessTest::TearDown();
+    }
+    std::string game, package, config;
+    TTestFolder folder;
+    fixtures::TRecordingMidi midi;  // no soundfont to load for every start
+};
+
+class GameMainRun : public GameFolderTest {
+protected:
+    // Runs the program on the demo game on a fresh platform; Before runs
+    // first, the hook at every frame boundary.
+    int Run(std::vector<std::string> arguments, std::function<void(int64_t)> hook,
+            const std::function<void()>& before = nullptr) {
+        PlatformStart(TPlatformKind::Headless);
+        h = PlatformHeadless();
+        if (before) before();
+        h->SetFrameHook(std::move(hook));
+        std::vector<std::string> words = {game + "VORN_RT"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        return RunGameMain(static_cast<int>(words.size()), argv.data());
+    }
+    // Closes the window at frame Frame.
+    std::function<void(int64_t)> QuitAt(int64_t frame, std::function<void(int64_t)> also = nullptr) {
+        return [this, frame, also](int64_t f) {
+            if (also) also(f);
+            if (f == frame) h->RequestClose();
+        };
+    }
+    static bool AllBlack(const TPresentedBoard& b) {
+        for (uint16_t p : b.Pixels)
+            if (p != 0) return false;
+        return !b.Pixels.empty();
+    }
+};
+
+TEST(GameMainNames, GameFolderNameIsTheLastComponentWithOrWithoutSeparator) {
+    const struct {
+        const char* Path;
+        const char* Name;
+    } cases[] = {{"/home/ann/Quest/", "Quest"}, {"/home/ann/Quest", "Quest"}, {"/Quest//", "Quest"}, {"/", ""}};
+    for (const auto& c : cases) EXPECT_EQ(LastFolderName(c.Path), c.Name) << c.Path;
+}
+
+TEST_F(GameMainRun, CommandLineSetsTheRunFlags) {
+    const struct {
+        std::vector<std::string> Arguments;
+        bool TestPlay, Logo, Title, FullScreen;
+    } cases[] = {
+        {{}, false, true, true, true},
+        {{"TestPlay", "HideTitle", "Window"}, true, false, false, false},
+        {{"testplay", "ShowTitle", "window"}, false, true, true, true},
+        {{"TestPlay", "hidetitle", "Window"}, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        bool fullScreen = false;
+        EXPECT_EQ(Run(c.Arguments, QuitAt(1, [&](int64_t) { fullScreen = h->VideoMode().FullScreen; })), 0);
+        EXPECT_FALSE(BattleTestMode);
+        EXPECT_EQ(TestPlayMode, c.TestPlay);
+        EXPECT_EQ(ShowLogo, c.Logo);
+        EXPECT_EQ(ShowTitleScreen, c.Title);
+        EXPECT_EQ(fullScreen, c.FullScreen);
+        EXPECT_EQ(GameFolderName, "Demo");
+    }
+}
+
+TEST_F(GameMainRun, MissingRuntimePackageShowsItsMessageAndOpensNoWindow) {
+    std::filesystem::remove_all(config);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, nullptr), kExitNoPackage);
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_EQ(h->Messages()[0].Title, "Vorncraft");
+    EXPECT_EQ(h->Messages()[0].Text, "The Vorncraft Runtime Package is not present or not registered.");
+    EXPECT_FALSE(h->HasWindow());
+    EXPECT_EQ(h->PresentCount(), 0);
+}
+
+TEST_F(GameMainRun, FullPackageFlagNeedsNoRuntimePackage) {
+    std::filesystem::remove_all(config);
+    TIniFile(game + "VORN_RT.ini").WriteBool("VORN_RT", "FullPackageFlag", true);
+    std::filesystem::rename(package + "System", game + "System");
+    std::filesystem::rename(package + "System2", game + "System2");
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(3)), 0);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
+TEST_F(GameMainRun, StartUpCreatesEverythingAndFirstPresentsBlack) {
+    bool checked = false;
+    auto check = [&](int64_t f) {
+        if (f != 1) return;
+        checked = true;
+        EXPECT_NE(MultiInput, nullptr);
+        ASSERT_NE(VyrMapTree, nullptr);
+        EXPECT_EQ(VyrMapTree->StartPosition.MapOf(0), 1);
+        ASSERT_NE(VyrMap, nullptr);
+        ASSERT_NE(VyrSystem, nullptr);
+        EXPECT_EQ(VyrSystem->TitleGraphic, "Dawn");
+        ASSERT_NE(VyrgSystem, nullptr);
+        EXPECT_EQ(VyrgSystem->Graphic().System.Width(), 160);  // the package's skin, found through the setting
+        for (TVyrScene* s : std::initializer_list<TVyrScene*>{VyrFieldScene, VyrMenuScene, VyrBattleScene, VyrShopScene,
+                                                              VyrNameScene, VyrSaveFileScene, VyrTitleScene,
+                                                              VyrGameOverScene, VyrDebugScene})
+            EXPECT_NE(s, nullptr);
+        ASSERT_FALSE(h->Presented().empty());
+        EXPECT_TRUE(AllBlack(h->Presented().front()));
+        EXPECT_EQ(NimbraDraw->Screen()->Brightness, 0);
+        EXPECT_EQ(NimbraDraw->FrameRate(), 60);
+        EXPECT_EQ(NimbraDraw->MaxLag(), 20);
+        EXPECT_TRUE(NimbraDraw->ScreenZoom());
+    };
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(2, check)), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(h->Caption(), kDemoGameTitle);
+    EXPECT_EQ(VyrgSystem, nullptr);  // everything is freed with the form
+    EXPECT_EQ(VyrMap, nullptr);
+}
+
+TEST_F(GameMainRun, IniWithoutGameTitleGivesUntitled) {
+    std::filesystem::remove(game + "VORN_RT.ini");
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(1)), 0);
+    EXPECT_EQ(h->Caption(), "Untitled");
+    EXPECT_EQ(h->Title(), "Untitled");
+}
+
+// The first frame with the title's scene id, with F12 held at start-up until
+// a given frame or not at all.
+TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
+    for (int64_t releaseAt : {0, 30}) {
+        SCOPED_TRACE(releaseAt);
+        int64_t titleFrame = 0;
+        auto hold = [&] {
+            if (releaseAt) h->Press(vk::F(12));
+        };
+        auto hook = [&](int64_t f) {
+            if (f == releaseAt && releaseAt) h->Release(vk::F(12));
+            if (!titleFrame && VyrgSystem->SceneId == TVyrgSystem::sceneTitle) titleFrame = f;
+        };
+        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(releaseAt + 25, hook), hold), 0);
+        EXPECT_EQ(titleFrame, releaseAt + 21);
+    }
+}
+
+TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
+    fixtures::Save(game + "Music/Hum.wav", fixtures::Wave16(1, 22050, fixtures::Sine(1, 22050, 22050 * 5, 440)));
+    const TColor grey = RGBColor(100, 100, 100);
+    bool checked = false;
+    int64_t restartPresent = 0;
+    auto hook = [&](int64_t f) {
+        if (f == 25) {
+            TVyrMusic hum;
+            hum.Name = "Hum";
+            VyrgSystem->PlayMusic(hum, true);
+            EXPECT_EQ(SonvelIsMusicPlaying(), -1);
+            VyrgSystem->SetSwitch(1, 1);
+            VyrBattleScene->MonsterGroupId = 5;
+            VyrMenuScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
+            VyrDebugScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
+            NimbraDraw->Screen()->FillRect(Rect(0, 0, 320, 240), grey);
+            h->Press(vk::F(12));
+        }
+        if (f == 26) {
+            h->Release(vk::F(12));
+            restartPresent = h->PresentCount();
+        }
+        if (f == 30) {
+            checked = true;
+            EXPECT_EQ(SonvelIsMusicPlaying(), 0);
+            EXPECT_EQ(VyrgSystem->GetSwitch(1), 0);
+            EXPECT_EQ(VyrgSystem->SceneId, 0);  // waiting the 20 frames again
+            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 0);
+            EXPECT_EQ(VyrMenuScene->FromBoard->ScanLine(100)[100], 0);
+            EXPECT_NE(VyrDebugScene->FromBoard->ScanLine(100)[100], 0);
+            EXPECT_TRUE(AllBlack(h->Presented().back()));
+        }
+    };
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(31, hook)), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_GT(restartPresent, 0);
+}
+
+// A frame 12 frames behind schedule is neither drawn nor presented; the loop
+// catches up one frame per pass and presents again below 10.
+TEST_F(GameMainRun, LaggingFramesAreNotPresented) {
+    std::vector<int64_t> presents;
+    auto hook = [&](int64_t f) {
+        presents.push_back(h->PresentCount());
+        if (f == 30) {
+            NimbraDraw->ResetFrameTiming();
+            h->AdvanceClock(200);
+        }
+    };
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40, hook)), 0);
+    std::vector<int64_t> added;
+    for (size_t i = 29; i < 36; ++i) added.push_back(presents[i] - presents[i - 1]);
+    EXPECT_EQ(added, (std::vector<int64_t>{1, 0, 0, 0, 1, 1, 1}));
+}
+
+TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
+    TVyrMusic battle;
+    int64_t battleFrame = 0;
+    std::string backdrop;
+    auto hook = [&](int64_t f) {
+        if (!battleFrame && VyrgSystem->SceneId == TVyrgSystem::sceneBattle) {
+            battleFrame = f;
+            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 1);
+            EXPECT_EQ(VyrBattleScene->BackgroundMode, 0);
+            EXPECT_EQ(VyrBattleScene->Condition, 2);
+            EXPECT_EQ(VyrBattleScene->TerrainId, 1);
+            EXPECT_TRUE(VyrBattleScene->EscapeAllowed);
+            EXPECT_EQ(VyrgSystem->CurrentMusic.Name, VyrgSystem->BattleMusic().Name);
+        }
+        if (f == 30) VyrgSystem->SceneId = TVyrgSystem::sceneMap;  // the battle is over
+    };
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "2", "1"}, hook), 0);
+    EXPECT_EQ(battleFrame, 21);
+    EXPECT_TRUE(BattleTestMode);
+    EXPECT_TRUE(TestPlayMode);
+    EXPECT_FALSE(ShowLogo);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
+TEST_F(GameMainRun, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"BattleTest", "HideTitle", "Window", "1", "0", "x", "1"},
+          std::vector<std::string>{"BattleTest", "HideTitle", "Window", "1", "0"},
+          std::vector<std::string>{"BattleTest", "HideTitle", "Window", "1", "0", "0", "99999999999"}}) {
+        EXPECT_EQ(Run(arguments, nullptr), 1);
+        ASSERT_EQ(h->Messages().size(), 1u);
+        EXPECT_EQ(h->Messages().back().Text, kBattleTestArgumentsMessage);
+        EXPECT_EQ(h->Messages().back().Title, kDemoGameTitle);
+    }
+}
+
+// With the battle settings' automatic placement on, background mode 0 takes
+// the terrain's backdrop; a terrain that does not exist is a bad argument.
+TEST_F(GameMainRun, BattleTestTakesTheTerrainsBackdrop) {
+    {
+        TVyrDataBase db;
+        db.LoadFromFile(game + kDataBaseFileName);
+        db.Battle->AutoPlacement = 1;
+        db.Ground->ItemAt(0)->Backdrop = "Plain";
+        db.System->BattleTestBackdrop = "Arena";
+        TMemoryStream bytes;
+        SaveDataBase(db, bytes);
+        bytes.SaveToFile(game + kDataBaseFileName);
+    }
+    const struct {
+        const char* Mode;
+        const char* Terrain;
+        const char* Backdrop;
+    } cases[] = {{"0", "1", "Plain"}, {"1", "1", "Arena"}, {"0", "0", "Arena"}};
+    for (const auto& c : cases) {
+        std::string backdrop;
+        auto hook = [&](int64_t f) {
+            if (f == 21) {
+                backdrop = VyrBattleScene->BackdropName;
+                VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+            }
+        };
+        EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", c.Mode, "0", c.Terrain}, hook), 0);
+        EXPECT_EQ(backdrop, c.Backdrop) << c.Mode << " " << c.Terrain;
+    }
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "7"}, nullptr), 1);
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_EQ(h->Messages()[0].Text, kBattleTestArgumentsMessage);
+}
+
+TEST_F(GameMainRun, ADamagedDataBaseEndsWithAMessageNamingTheProblem) {
+    std::ofstream(game + "VORN_RT.vdb", std::ios::binary) << "not a database";
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, nullptr), 1);
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_FALSE(h->Messages()[0].Text.empty());
+}
+
+TEST_F(GameMainRun, ClosingTheWindowPresentsBlackTwiceAndEnds) {
+    size_t before = 0;
+    auto hook = [&](int64_t f) {
+        if (f == 24) {
+            NimbraDraw->Screen()->Brightness = 100;
+            NimbraDraw->Screen()->FillRect(Rect(0, 0, 320, 240), RGBColor(200, 0, 0));
+        }
+        if (f == 25) before = static_cast<size_t>(h->PresentCount());
+    };
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(25, hook)), 0);
+    // The frame in progress is still presented, then the close presents black twice.
+    ASSERT_EQ(static_cast<size_t>(h->PresentCount()), before + 3);
+    const auto& shown = h->Presented();
+    EXPECT_FALSE(AllBlack(shown[shown.size() - 3]));
+    EXPECT_TRUE(AllBlack(shown[shown.size() - 2]));
+    EXPECT_TRUE(AllBlack(shown.back()));
+}
+
+#ifdef VORN_RT_EXECUTABLE
+// The real binary, started through a link in the demo game's folder, driven
+// by a script that takes a shot and quits.
+using RuntimeBinary = GameFolderTest;
+
+TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
+    std::filesystem::create_symlink(VORN_RT_EXECUTABLE, game + "VORN_RT");
+    const std::string shot = folder.Path() + "shot.ppm";
+    const std::string script = folder.Write("script.txt", "at 25 shot " + shot + "\nat 30 quit\n");
+    std::vector<std::string> env = {"VORN_PLATFORM=headless", "VORN_SCRIPT=" + script, "XDG_CONFIG_HOME=" + config};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("VORN_", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = game + "VORN_RT";
+    std::vector<std::string> words = {exe, "TestPlay", "ShowTitle", "Window"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(shot, std::ios::binary);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "P6");
+    std::getline(in, header);
+    EXPECT_EQ(header, "320 240");
+    EXPECT_EQ(std::filesystem::file_size(shot), 15u + 320u * 240u * 3u);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,540 @@
+#include "tools/lib/DemoArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "VORN_RT/media/GR_ChipSet.h"
+#include "VORN_RT/media/GR_CharSet.h"
+#include "VORN_RT/media/NimbraPng.h"
+#include "VORN_RT/platform/core/Streams.h"
+
+namespace {
+
+// ---- A shared palette --------------------------------------------------------
+
+enum : uint8_t {
+    cKey = 0, cWhite, cLightGrey, cGrey, cDarkGrey, cBlack,
+    cWater0, cWater1, cWater2, cWater3, cFoam,
+    cGrass0, cGrass1, cGrass2, cGrass3,
+    cDirt0, cDirt1, cDirt2,
+    cSand0, cSand1,
+    cStone0, cStone1, cStone2,
+    cWood0, cWood1,
+    cLeaf0, cLeaf1, cLeaf2, cBark,
+    cSkin, cHair0, cHair1, cHair2, cHair3,
+    cCloth0, cCloth1, cCloth2, cCloth3, cCloth4,
+    cWin0, cWin1, cWin2, cWin3, cFrame0, cFrame1,
+    cFire0, cFire1, cFire2, cFire3,
+    cGauge0, cGauge1, cGauge2,
+    cText = 100,  // 20 colour cells of 4 shades each
+};
+
+struct TRgb {
+    uint8_t R, G, B;
+};
+
+const TRgb BaseColours[] = {
+    {0, 0, 0},       {255, 255, 255}, {200, 200, 210}, {140, 140, 150}, {70, 70, 80},   {16, 16, 24},
+    {40, 90, 200},   {60, 120, 220},  {90, 150, 235},  {30, 60, 160},   {220, 240, 255},
+    {60, 150, 60},   {80, 175, 70},   {40, 120, 45},   {30, 90, 35},
+    {150, 110, 60},  {120, 85, 45},   {175, 135, 80},
+    {225, 205, 140}, {200, 180, 115},
+    {150, 150, 150}, {120, 120, 125}, {180, 180, 185},
+    {160, 110, 60},  {120, 80, 40},
+    {40, 140, 50},   {30, 110, 40},   {70, 170, 70},   {100, 70, 40},
+    {250, 210, 170}, {60, 40, 20},    {230, 190, 60},  {200, 60, 40},   {80, 80, 200},
+    {200, 40, 50},   {40, 80, 190},   {50, 150, 70},   {220, 180, 40},  {140, 60, 170},
+    {20, 30, 110},   {30, 45, 140},   {40, 60, 170},   {50, 75, 200},   {230, 230, 255}, {150, 160, 220},
+    {255, 250, 200}, {255, 220, 80},  {255, 140, 30},  {210, 60, 20},
+    {60, 60, 60},    {230, 60, 60},   {250, 200, 60},
+};
+
+const TRgb TextColours[20] = {
+    {255, 255, 255}, {160, 200, 255}, {120, 255, 140}, {170, 170, 170}, {255, 240, 120},
+    {255, 120, 120}, {255, 170, 60},  {200, 140, 255}, {120, 240, 255}, {255, 160, 220},
+    {220, 220, 220}, {140, 180, 240}, {100, 220, 120}, {150, 150, 150}, {230, 210, 100},
+    {230, 100, 100}, {230, 150, 50},  {180, 120, 230}, {100, 210, 230}, {230, 140, 200},
+};
+
+void SetPalette(TBitmap& bitmap)
+{
+    int i = 0;
+    for (const TRgb& c : BaseColours) {
+        bitmap.Palette[static_cast<size_t>(i)] = {c.R, c.G, c.B, 0};
+        ++i;
+    }
+    for (int c = 0; c < 20; ++c)
+        for (int s = 0; s < 4; ++s) {
+            const TRgb& t = TextColours[c];
+            const int k = 100 - 12 * s;  // brighter at the top of a glyph
+            bitmap.Palette[static_cast<size_t>(cText + 4 * c + s)] = {static_cast<uint8_t>(t.R * k / 100),
+                                                                     static_cast<uint8_t>(t.G * k / 100),
+                                                                     static_cast<uint8_t>(t.B * k / 100), 0};
+        }
+    bitmap.PaletteCount = 256;
+}
+
+struct TCanvas8 {
+    TBitmap Bitmap;
+
+    TCanvas8(int w, int h)
+    {
+        Bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+        Bitmap.SetSize(w, h);
+        SetPalette(Bitmap);
+    }
+    void Put(int x, int y, uint8_t c)
+    {
+        if (x >= 0 && y >= 0 && x < Bitmap.Width() && y < Bitmap.Height())
+            Bitmap.ScanLine(y)[x] = c;
+    }
+    uint8_t Get(int x, int y) const { return Bitmap.ScanLine(y)[x]; }
+    void Fill(int x, int y, int w, int h, uint8_t c)
+    {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                Put(x + i, y + j, c);
+    }
+    void Disc(double cx, double cy, double r, uint8_t c)
+    {
+        for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y)
+            for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x)
+                if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r)
+                    Put(x, y, c);
+    }
+    void Write(const std::string& path) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        TMemoryStream out;
+        WritePng(Bitmap, out);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.Memory()), static_cast<std::streamsize>(out.GetSize()));
+    }
+};
+
+uint32_t Hash(int x, int y, int seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+// ---- The tileset ---------------------------------------------------------------
+
+// An autotile block of 48x64: a lone patch in cells (0..1, 0..1), inner
+// corners in (4..5, 0..1) and the 3x3 edge layout in rows 2 to 7.
+void AutoTileBlock(TCanvas8& c, int bx, int by, uint8_t fill0, uint8_t fill1, uint8_t edge, int seed)
+{
+    auto fillAt = [&](int x, int y) -> uint8_t { return Hash(x, y, seed) % 5 == 0 ? fill1 : fill0; };
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const bool border = x < 2 || y < 2 || x >= 46 || y >= 46;
+            c.Put(bx + x, by + 16 + y, border ? edge : fillAt(x, y));
+        }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double dx = x - 7.5, dy = y - 7.5, r = std::sqrt(dx * dx + dy * dy);
+            c.Put(bx + x, by + y, r < 6 ? fillAt(x, y) : r < 7.8 ? edge : uint8_t{cKey});
+            const bool corner = (x < 2 && y < 2) || (x >= 14 && y < 2) || (x < 2 && y >= 14) || (x >= 14 && y >= 14);
+            c.Put(bx + 32 + x, by + y, corner ? edge : fillAt(x, y));
+            c.Put(bx + 16 + x, by + y, fillAt(x + 3, y + 5));
+        }
+}
+
+void Tree(TCanvas8& c, int x0, int y0, int kind)
+{
+    if (kind == 0) {
+        c.Fill(x0 + 6, y0 + 10, 4, 6, cBark);
+        c.Disc(x0 + 8, y0 + 7, 6.5, cLeaf1);
+        c.Disc(x0 + 7, y0 + 6, 5, cLeaf0);
+        c.Disc(x0 + 6, y0 + 5, 2, cLeaf2);
+    } else if (kind == 1) {
+        c.Disc(x0 + 8, y0 + 10, 6, cStone1);
+        c.Disc(x0 + 7, y0 + 9, 4.5, cStone0);
+        c.Disc(x0 + 6, y0 + 8, 1.5, cStone2);
+    } else {
+        c.Disc(x0 + 8, y0 + 11, 5.5, cLeaf1);
+        c.Disc(x0 + 8, y0 + 10, 4, cLeaf2);
+        c.Put(x0 + 6, y0 + 8, cHair2);
+        c.Put(x0 + 10, y0 + 10, cHair2);
+    }
+}
+
+}  // namespace
+
+std::string MakeTileset(const std::string& folder)
+{
+    TCanvas8 c(ChipSetWidth, ChipSetHeight);
+    // Water: three frames side by side (16 pixels apart), shore cells lighter.
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const int frame = (x / 16) % 3;
+            const bool deep = y >= 96;
+            const int wave = (x % 16 + 2 * frame + (y % 8) * 3) % 16;
+            uint8_t v = deep ? cWater3 : (wave < 2 ? cWater2 : wave < 9 ? cWater1 : cWater0);
+            if (!deep && y < 64 && (y % 16 < 2 || x % 16 < 2))
+                v = cFoam;
+            c.Put(x, y, v);
+        }
+    // Animated tiles: a blinking flower in four frames, for kinds 3, 4 and 5.
+    for (int kind = 0; kind < 3; ++kind)
+        for (int f = 0; f < 4; ++f) {
+            const int x0 = 48 + 16 * kind, y0 = 64 + 16 * f;
+            c.Fill(x0, y0, 16, 16, cGrass0);
+            c.Disc(x0 + 8, y0 + 8, 2.0 + f % 3, kind == 0 ? cFire1 : kind == 1 ? cHair3 : cCloth4);
+            c.Put(x0 + 8, y0 + 8, cWhite);
+        }
+    struct {
+        uint8_t Fill0, Fill1, Edge;
+    } kinds[12] = {{cGrass1, cGrass0, cGrass3}, {cDirt0, cDirt2, cDirt1},  {cSand0, cSand1, cDirt1},
+                   {cStone0, cStone2, cStone1}, {cGrass2, cLeaf2, cGrass3}, {cWater1, cWater2, cWater3},
+                   {cDirt2, cSand1, cDirt1},   {cLeaf0, cLeaf2, cLeaf1},   {cStone2, cWhite, cStone1},
+                   {cSand1, cSand0, cWood1},   {cGrass0, cGrass1, cDirt1}, {cWood0, cWood1, cBark}};
+    for (int k = 0; k < 12; ++k) {
+        const TChipCell base = ChipKindBase(6 + k);
+        AutoTileBlock(c, ChipCellX(base) * 8, ChipCellY(base) * 8, kinds[k].Fill0, kinds[k].Fill1, kinds[k].Edge, k);
+    }
+    // Lower tiles: floors of a few kinds.
+    for (int n = 0; n < 144; ++n) {
+        const TChipCell cell = LowerTileCell(n);
+        const int x0 = ChipCellX(cell) * 8, y0 = ChipCellY(cell) * 8;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                uint8_t v;
+                switch (n % 4) {
+                case 0: v = ((x / 4 + y / 4) % 2) ? cStone0 : cStone2; break;                        // checker
+                case 1: v = (y % 8 == 7 || (x + (y / 8) * 4) % 8 == 7) ? cDarkGrey : cStone1; break;  // bricks
+                case 2: v = (y % 4 == 3) ? cWood1 : cWood0; break;                                    // planks
+                default: v = Hash(x, y, n) % 3 ? cSand0 : cSand1; break;                              // sand
+                }
+                c.Put(x0 + x, y0 + y, v);
+            }
+    }
+    // Upper tiles: tile 0 stays empty; then trees, rocks and bushes.
+    for (int n = 1; n < 144; ++n) {
+        const TChipCell cell = UpperTileCell(n);
+        Tree(c, ChipCellX(cell) * 8, ChipCellY(cell) * 8, n % 3);
+    }
+    c.Write(folder + "ChipSet/Meadow.png");
+    return "Meadow";
+}
+
+namespace {
+
+// ---- Characters ---------------------------------------------------------------
+
+void Walker(TCanvas8& c, int x0, int y0, int dir, int pattern, uint8_t hair, uint8_t cloth)
+{
+    const int step = pattern == 0 ? -2 : pattern == 2 ? 2 : 0;
+    // Legs and feet.
+    c.Fill(x0 + 8, y0 + 24, 3, 6 + (step > 0 ? -1 : 0), cDarkGrey);
+    c.Fill(x0 + 13, y0 + 24, 3, 6 + (step < 0 ? -1 : 0), cDarkGrey);
+    // Body and arms.
+    c.Fill(x0 + 7, y0 + 15, 10, 10, cloth);
+    c.Fill(x0 + 5, y0 + 16 + step / 2, 2, 7, cloth);
+    c.Fill(x0 + 17, y0 + 16 - step / 2, 2, 7, cloth);
+    // Head with hair; eyes show the direction (0 up, 1 right, 2 down, 3 left).
+    c.Disc(x0 + 12, y0 + 10, 6, cSkin);
+    for (int y = 3; y < 9; ++y)
+        for (int x = 5; x < 19; ++x)
+            if (c.Get(x0 + x, y0 + y) == cSkin && (y < 7 || dir == 0))
+                c.Put(x0 + x, y0 + y, hair);
+    if (dir == 2) {
+        c.Put(x0 + 10, y0 + 11, cBlack);
+        c.Put(x0 + 14, y0 + 11, cBlack);
+    } else if (dir == 1) {
+        c.Put(x0 + 15, y0 + 11, cBlack);
+    } else if (dir == 3) {
+        c.Put(x0 + 9, y0 + 11, cBlack);
+    }
+}
+
+}  // namespace
+
+std::string MakeCharSet(const std::string& folder)
+{
+    TCanvas8 c(CharSetWidth, CharSetHeight);
+    const uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cHair1, cHair0, cHair3, cHair2};
+    const uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cCloth2, cCloth0, cCloth1};
+    for (int ch = 0; ch < 8; ++ch)
+        for (int dir = 0; dir < 4; ++dir)
+            for (int p = 0; p < 3; ++p)
+                Walker(c, (ch % 4) * 72 + p * 24, (ch / 4) * 128 + dir * 32, dir, p, hair[ch], cloth[ch]);
+    c.Write(folder + "CharSet/Townsfolk.png");
+    return "Townsfolk";
+}
+
+// ---- System graphics --------------------------------------------------------------
+
+void MakeSystem(const std::string& folder)
+{
+    TCanvas8 c(160, 80);
+    // Window background: a vertical gradient.
+    for (int y = 0; y < 32; ++y)
+        c.Fill(0, y, 32, 1, static_cast<uint8_t>(cWin0 + y / 8));
+    // Frame: a light border with round corners, transparent outside.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int e = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+            const bool corner = (x < 2 || x > 29) && (y < 2 || y > 29);
+            c.Put(32 + x, y, corner ? cKey : e == 0 ? cFrame1 : e == 1 ? cFrame0 : cKey);
+        }
+    // Arrows.
+    for (int i = 0; i < 4; ++i) {
+        c.Fill(44 + i, 12 - i, 8 - 2 * i, 1, cWhite);
+        c.Fill(44 + i, 19 + i, 8 - 2 * i, 1, cWhite);
+    }
+    // Cursor frames: a bright outline, filled translucent-looking inside.
+    for (int f = 0; f < 2; ++f)
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int e = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+                c.Put(64 + 32 * f + x, y, e == 0 ? cKey : e == 1 ? (f ? cFrame1 : cFrame0) : cKey);
+            }
+    // Comparison arrows: 4 kinds x 4 frames.
+    for (int k = 0; k < 4; ++k)
+        for (int f = 0; f < 4; ++f)
+            c.Disc(128 + 8 * f + 4, 8 * k + 4, 2 + f % 2, k == 0 ? cGrass2 : k == 1 ? cGauge1 : cWhite);
+    c.Put(0, 32, cBlack);   // screen clear colour
+    c.Put(16, 32, cBlack);  // text shadow
+    // Timer digits and colon: a 3x5 font scaled by 2.
+    static const char* const digits[10] = {"111101101101111", "010110010010111", "111001111100111",
+                                           "111001111001111", "101101111001001", "111100111001111",
+                                           "111100111101111", "111001001001001", "111101111101111",
+                                           "111101111001111"};
+    for (int d = 0; d < 10; ++d)
+        for (int i = 0; i < 15; ++i)
+            if (digits[d][i] == '1')
+                c.Fill(32 + 8 * d + 1 + (i % 3) * 2, 32 + 3 + (i / 3) * 2, 2, 2, cWhite);
+    c.Fill(115, 38, 2, 2, cWhite);
+    c.Fill(115, 43, 2, 2, cWhite);
+    c.Disc(136, 40, 6, cDarkGrey);
+    c.Disc(152, 40, 4, cBlack);
+    // Text colours: four shades from the top of the cell down.
+    for (int col = 0; col < 20; ++col)
+        for (int y = 0; y < 16; ++y)
+            c.Fill((col % 10) * 16, 48 + (col / 10) * 16 + y, 16, 1, static_cast<uint8_t>(cText + 4 * col + y / 4));
+    c.Write(folder + "System/Skin.png");
+
+    TCanvas8 s(80, 96);
+    for (int f = 0; f < 3; ++f) {
+        s.Disc(16 * f + 8, 8, 3 + f, cFire1);
+        s.Disc(16 * f + 8, 24, 5 - f, cCloth4);
+    }
+    for (int row : {32, 48, 64}) {
+        const uint8_t fill = row == 48 ? cCloth1 : cGauge1;
+        s.Fill(2, row + 5, 14, 6, cGauge0);
+        s.Fill(16, row + 5, 16, 6, cGauge0);
+        s.Fill(32, row + 5, 14, 6, cGauge0);
+        s.Fill(48, row + 6, 16, 4, fill);
+        s.Fill(64, row + 6, 16, 4, cGauge2);
+    }
+    for (int d = 0; d < 10; ++d)
+        for (int i = 0; i < 15; ++i)
+            if (digits[d][i] == '1')
+                s.Fill(8 * d + 1 + (i % 3) * 2, 80 + 3 + (i / 3) * 2, 2, 2, cHair2);
+    s.Write(folder + "System2/Gauges.png");
+}
+
+// ---- A battle animation -------------------------------------------------------
+
+std::string MakeAnimationPicture(const std::string& folder)
+{
+    TCanvas8 c(480, 96);
+    for (int k = 0; k < 5; ++k) {
+        const double r0 = 10 + 8 * k;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const double dx = x - 47.5, dy = y - 47.5, r = std::sqrt(dx * dx + dy * dy);
+                const double a = std::atan2(dy, dx);
+                const double ray = r0 * (0.75 + 0.25 * std::cos(8 * a + k));
+                if (r < ray * 0.4)
+                    c.Put(96 * k + x, y, cFire0);
+                else if (r < ray * 0.7)
+                    c.Put(96 * k + x, y, cFire1);
+                else if (r < ray)
+                    c.Put(96 * k + x, y, r < ray * 0.85 ? cFire2 : cFire3);
+            }
+    }
+    c.Write(folder + "Battle/Burst.png");
+    return "Burst";
+}
+
+
+// ---- The title picture ---------------------------------------------------------
+
+namespace {
+
+// 3x5 block letters of the title.
+const char* LetterRows(char letter)
+{
+    switch (letter) {
+    case 'V': return "101101101101010";
+    case 'O': return "111101101101111";
+    case 'R': return "110101110101101";
+    case 'N': return "101111111111101";
+    case 'D': return "110101101101110";
+    case 'E': return "111100110100111";
+    case 'M': return "101111111101101";
+    default: return "000000000000000";
+    }
+}
+
+}  // namespace
+
+std::string MakeTitlePicture(const std::string& folder)
+{
+    TCanvas8 c(320, 240);
+    // Sky: 40 shades from deep blue to the orange of the horizon in entries 200..239.
+    for (int k = 0; k < 40; ++k) {
+        const double t = k / 39.0;
+        c.Bitmap.Palette[static_cast<size_t>(200 + k)] = {static_cast<uint8_t>(30 + 220 * t * t),
+                                                         static_cast<uint8_t>(30 + 120 * t),
+                                                         static_cast<uint8_t>(90 + 40 * (1 - t)), 0};
+    }
+    for (int y = 0; y < 240; ++y)
+        c.Fill(0, y, 320, 1, static_cast<uint8_t>(200 + std::min(39, y * 40 / 170)));
+    for (int i = 0; i < 40; ++i) {  // stars in the upper sky
+        const uint32_t h = Hash(i, 7, 3);
+        c.Put(static_cast<int>(h % 320), static_cast<int>((h >> 9) % 70), cWhite);
+    }
+    c.Disc(230, 150, 22, cFire0);
+    c.Disc(230, 150, 18, cFire1);
+    // Two ranges of hills, the far one grey-blue, the near one green.
+    for (int x = 0; x < 320; ++x) {
+        const int far = 150 + static_cast<int>(18 * std::sin(x / 37.0) + 9 * std::sin(x / 13.0 + 1));
+        const int nearTop = 185 + static_cast<int>(12 * std::sin(x / 51.0 + 2) + 5 * std::sin(x / 17.0));
+        c.Fill(x, far, 1, 240 - far, cStone1);
+        c.Fill(x, nearTop, 1, 240 - nearTop, cGrass3);
+        c.Fill(x, nearTop, 1, 2, cGrass1);
+    }
+    // The name in block letters with a shadow.
+    const std::string lines[2] = {"VORN", "DEMO"};
+    for (int l = 0; l < 2; ++l) {
+        const int scale = l == 0 ? 10 : 6;
+        const int width = static_cast<int>(lines[l].size()) * 4 * scale - scale;
+        const int x0 = (320 - width) / 2, y0 = l == 0 ? 30 : 96;
+        for (size_t n = 0; n < lines[l].size(); ++n) {
+            const char* rows = LetterRows(lines[l][n]);
+            for (int i = 0; i < 15; ++i)
+                if (rows[i] == '1') {
+                    const int x = x0 + static_cast<int>(n) * 4 * scale + (i % 3) * scale, y = y0 + (i / 3) * scale;
+                    c.Fill(x + 2, y + 2, scale, scale, cBlack);
+                    c.Fill(x, y, scale, scale, l == 0 ? cGauge2 : cWhite);
+                }
+        }
+    }
+    c.Write(folder + "Title/Dawn.png");
+    return "Dawn";
+}
+
+// ---- The title tune ------------------------------------------------------------
+
+namespace {
+
+struct TMidiEvent {
+    uint32_t Tick;
+    int Order;  // note-offs before note-ons at the same tick
+    std::vector<uint8_t> Bytes;
+};
+
+void PutVarLen(std::vector<uint8_t>& out, uint32_t v)
+{
+    uint8_t groups[5];
+    int n = 0;
+    do {
+        groups[n++] = static_cast<uint8_t>(v & 0x7F);
+        v >>= 7;
+    } while (v);
+    while (n-- > 0)
+        out.push_back(static_cast<uint8_t>(groups[n] | (n ? 0x80 : 0)));
+}
+
+void PutBig(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> TitleTuneBytes()
+{
+    constexpr uint32_t kBeat = 480;  // ticks per quarter note
+    std::vector<TMidiEvent> events;
+    auto note = [&](int channel, uint32_t start, uint32_t length, int key, int velocity) {
+        events.push_back({start, 1, {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(key),
+                                     static_cast<uint8_t>(velocity)}});
+        events.push_back({start + length, 0, {static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(key), 0}});
+    };
+    // Tempo 96 per minute, instruments: 0 harp melody, 1 string pad, 2 bass.
+    const uint32_t tempo = 60000000 / 96;
+    events.push_back({0, 0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
+                             static_cast<uint8_t>(tempo)}});
+    events.push_back({0, 0, {0xC0, 46}});
+    events.push_back({0, 0, {0xC1, 48}});
+    events.push_back({0, 0, {0xC2, 32}});
+    events.push_back({0, 0, {0xB1, 7, 70}});
+    events.push_back({0, 0, {0xB0, 111, 0}});  // the loop returns here
+    // C, A minor, F, G: two bars each, the melody walking the chord's notes
+    // in a pattern that changes with the bar.
+    const int roots[4] = {48, 45, 41, 43};
+    const int thirds[4] = {4, 3, 4, 4};
+    const int steps[8] = {0, 2, 1, 2, 3, 2, 1, 0};
+    uint32_t bar = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int chord = 0; chord < 4; ++chord)
+            for (int half = 0; half < 2; ++half, ++bar) {
+                const uint32_t start = bar * 4 * kBeat;
+                const int root = roots[chord];
+                const int tones[4] = {root + 24, root + 24 + thirds[chord], root + 31, root + 36};
+                note(2, start, 2 * kBeat - 20, root - 12, 90);
+                note(2, start + 2 * kBeat, 2 * kBeat - 20, root - 5, 80);
+                if (half == 0) {
+                    note(1, start, 8 * kBeat - 40, root + 12, 55);
+                    note(1, start, 8 * kBeat - 40, root + 12 + thirds[chord], 55);
+                    note(1, start, 8 * kBeat - 40, root + 19, 55);
+                }
+                for (int s = 0; s < 8; ++s) {
+                    const int pick = steps[(s + static_cast<int>(bar) * 3) % 8];
+                    const int key = tones[pick] + (round == 1 && s % 4 == 3 ? 12 : 0);
+                    note(0, start + static_cast<uint32_t>(s) * kBeat / 2, kBeat / 2 - 10, key, s % 2 ? 70 : 96);
+                }
+            }
+    events.push_back({bar * 4 * kBeat, 2, {0xFF, 0x2F, 0x00}});
+    std::stable_sort(events.begin(), events.end(), [](const TMidiEvent& a, const TMidiEvent& b) {
+        return a.Tick != b.Tick ? a.Tick < b.Tick : a.Order < b.Order;
+    });
+
+    std::vector<uint8_t> track;
+    uint32_t last = 0;
+    for (const TMidiEvent& e : events) {
+        PutVarLen(track, e.Tick - last);
+        last = e.Tick;
+        track.insert(track.end(), e.Bytes.begin(), e.Bytes.end());
+    }
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
+    PutBig(file, 6, 4);
+    PutBig(file, 0, 2);
+    PutBig(file, 1, 2);
+    PutBig(file, kBeat, 2);
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    PutBig(file, static_cast<uint32_t>(track.size()), 4);
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+std::string MakeTitleTune(const std::string& folder)
+{
+    const std::string path = folder + "Music/Dawn.mid";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::vector<uint8_t> bytes = TitleTuneBytes();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw EVornError("Cannot write " + path);
+    return "Dawn";
+}
