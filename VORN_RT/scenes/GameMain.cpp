@@ -17,16 +17,6 @@
 #include "VORN_RT/platform/core/Files.h"
 #include "VORN_RT/platform/core/Random.h"
 
-std::string GameFolderName;
-bool BattleTestMode = false;
-bool TestPlayMode = false;
-bool ShowLogo = false;
-bool ShowTitleScreen = true;
-bool ExeReadOnly = false;
-
-TVyrMapTree* VyrMapTree = nullptr;
-TVyrMap* VyrMap = nullptr;
-
 namespace {
 
 // A whole decimal number that fits 32 bits, with an optional sign; anything

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/game/SaveData.h"
@@ -24,20 +25,6 @@
 #include "VORN_RT/scenes/VS_SaveFile.h"
 #include "VORN_RT/scenes/VS_Shop.h"
 #include "VORN_RT/scenes/VS_Title.h"
-
-// Run flags, written once while the main form is created (GamePath itself is
-// kept by NimbraFolders).
-extern std::string GameFolderName;
-extern bool BattleTestMode;
-extern bool TestPlayMode;
-extern bool ShowLogo;
-extern bool ShowTitleScreen;
-extern bool ExeReadOnly;
-
-// The map tree and the one map object; nil while the main form has not
-// created them.
-extern TVyrMapTree* VyrMapTree;
-extern TVyrMap* VyrMap;
 
 inline constexpr char kPackageMissingText[] = "The Vorncraft Runtime Package is not present or not registered.";
 inline constexpr char kPackageMissingCaption[] = "Vorncraft";
