@@ -1,5 +1,7 @@
 #include "VORN_RT/game/SaveData.h"
 
+#include "VORN_RT/game/VGD_Event.h"
+
 TVyrgSaveData* VyrgSaveData = nullptr;
 TVyrgSaveHeader* VyrgSaveHeader = nullptr;
 
@@ -43,10 +45,45 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
     VyrgSaveHeader = Header.get();
     System = std::make_unique<TVyrgSystem>(std::move(rasterizer));
     VyrgSystem = System.get();
+    CreateMapState();
     VyrgSaveData = this;
 }
 
+void TVyrgSaveData::CreateMapState() {
+    Party = std::make_unique<TVyrgParty>();
+    VyrgParty = Party.get();
+    Map = std::make_unique<TVyrgMap>();
+    VyrgMap = Map.get();
+    Scripter = std::make_unique<TVyrgScripter>();
+    VyrgScripter = Scripter.get();
+    BattleScripter = std::make_unique<TVyrgBattleScripter>();
+    VyrgBattleScripter = BattleScripter.get();
+    // The records below the map reach it through these.
+    TVyrgHooks::RefreshEventPages = [] {
+        if (VyrgMap) VyrgMap->Events->RefreshPages();
+    };
+    TVyrgHooks::RefreshPartyGraphic = [] {
+        if (VyrgParty) VyrgParty->RefreshGraphic();
+    };
+    TVyrgHooks::MapScroll = []() -> TPoint {
+        if (!VyrgMap) return TPoint{};
+        return TPoint{VyrgMap->ScrollX, VyrgMap->ScrollY};
+    };
+    TVyrgHooks::WalkerById = [](int32_t id) -> TVyrgScreenTarget* {
+        if (id == kPartyWalkerId) return VyrgParty;
+        return VyrgMap ? VyrgMap->Events->Find(id) : nullptr;
+    };
+    TVyrgHooks::PartyFlying = [] { return VyrgParty && VyrgParty->Flying; };
+}
+
 TVyrgSaveData::~TVyrgSaveData() {
+    TVyrgHooks::ResetAll();
+    if (VyrgBattleScripter == BattleScripter.get()) VyrgBattleScripter = nullptr;
+    if (VyrgScripter == Scripter.get()) VyrgScripter = nullptr;
+    // The events go before the map pointer, so none of them outlives it.
+    if (Map) Map->Events->Clear();
+    if (VyrgMap == Map.get()) VyrgMap = nullptr;
+    if (VyrgParty == Party.get()) VyrgParty = nullptr;
     if (VyrgSaveData == this) VyrgSaveData = nullptr;
     if (VyrgSystem == System.get()) VyrgSystem = nullptr;
     if (VyrgSaveHeader == Header.get()) VyrgSaveHeader = nullptr;
@@ -55,4 +92,8 @@ TVyrgSaveData::~TVyrgSaveData() {
 void TVyrgSaveData::ResetAll() {
     Header->Clear();
     System->Clear();
+    Party->Clear();
+    Map->Clear();
+    Scripter->Clear();
+    BattleScripter->Clear();
 }

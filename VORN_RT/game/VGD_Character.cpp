@@ -432,7 +432,7 @@ void TVyrgCharacter::SetGraphic(const std::string& name, int32_t index) {
     GraphicIndex = index;
 }
 
-void TVyrgCharacter::SetFlash(int32_t red, int32_t green, int32_t blue, double level, int32_t frames) {
+void TVyrgCharacter::SetFlash(int32_t red, int32_t green, int32_t blue, int32_t level, int32_t frames) {
     FlashRed = red;
     FlashGreen = green;
     FlashBlue = blue;

@@ -17,6 +17,7 @@
 
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/data/VD_MoveRoute.h"
+#include "VORN_RT/game/VGD_Hooks.h"
 
 class TNimbraBoard;
 
@@ -53,7 +54,7 @@ int32_t ClampSpeed(int32_t speed);
 // Autotile shapes that let a shape-flagged lower tile pass (by tile id mod 50).
 bool AutotileShapePasses(int32_t tileId);
 
-class TVyrgCharacter : public TCatalogItem {
+class TVyrgCharacter : public TCatalogItem, public TVyrgScreenTarget {
 public:
     uint8_t Active = 1;
     int32_t MapId = 0;
@@ -131,7 +132,7 @@ public:
     void ForceMoveRoute(const uint8_t* data, int32_t size, int32_t frequency, bool repeat, bool skippable);
     void EndForcedRoute();
     // Negative Frames count as 0 (the flash is then over at once).
-    void SetFlash(int32_t red, int32_t green, int32_t blue, double level, int32_t frames);
+    void SetFlash(int32_t red, int32_t green, int32_t blue, int32_t level, int32_t frames) override;
     void SetHidden(bool hidden);
 
     // Turning, all on the move direction only.
@@ -144,8 +145,8 @@ public:
     void TurnRandomly();
     void RandomDirection();
 
-    int32_t ScreenX() const;
-    int32_t ScreenY() const;
+    int32_t ScreenX() const override;
+    int32_t ScreenY() const override;
     int32_t JumpHeight() const;
     int32_t BushDepth() const;
     int32_t TerrainId() const;

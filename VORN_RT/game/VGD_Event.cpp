@@ -144,7 +144,7 @@ void TVyrgEventItem::ApplyPage(const TVyrEventPageItem& page) {
 
 int32_t TVyrgEventItem::ActivePageId() const { return ActivePage ? ActivePage->Id : 0; }
 
-uint8_t TVyrgEventItem::Trigger() const { return ActivePage ? ActivePage->Trigger : trNone; }
+uint8_t TVyrgEventItem::Trigger() const { return ActivePage ? ActivePage->Trigger : static_cast<uint8_t>(trNone); }
 
 void TVyrgEventItem::RequestStart() {
     if (!Active || StartPending || !ActivePage) return;
