@@ -1,0 +1,73 @@
+#pragma once
+// A game folder with one map, entered through the real save state: the
+// builder's database is the process database, the map file is written and
+// loaded back as the runtime loads it, and the party is placed on it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/SaveData.h"
+#include "VORN_RT/game/VGD_Event.h"
+#include "VORN_RT/media/NimbraFolders.h"
+#include "support/FakeGlyphs.h"
+#include "support/TempFolder.h"
+#include "tools/lib/EventBuilder.h"
+#include "tools/lib/GameBuilder.h"
+#include "tools/lib/MapBuilder.h"
+
+class MapWorldTest : public TempFolderTest {
+protected:
+    // A map of plain lower tile 0 (id 5000) and no upper tiles.
+    TVyrMap& NewMap(int32_t width, int32_t height, uint8_t wrap = 0) {
+        file = &builder.AddMap(1, "Test", 0, width, height);
+        file->TileSetId = 1;
+        file->WrapKind = wrap;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) file->LowerLayer.SetTile(x, y, 5000);
+        return *file;
+    }
+    TVyrChipSetItem& Tileset() { return *builder.DataBase.ChipSet->ItemAt(0); }
+
+    // Writes the game and puts the party on (X, Y) of map 1.
+    void Enter(int32_t x, int32_t y, std::unique_ptr<TVyrMap> runtimeMap = nullptr) {
+        builder.WriteGame(folder_.string());
+        SetGamePath(folder_.string());
+        tree = std::make_unique<TVyrMapTree>();
+        tree->LoadFromGameFolder(GamePath());
+        VyrMapTree = tree.get();
+        map = runtimeMap ? std::move(runtimeMap) : std::make_unique<TVyrMap>();
+        VyrMap = map.get();
+        save = std::make_unique<TVyrgSaveData>(std::make_unique<TFakeRasterizer>());
+        VyrgParty->MoveTo(1, x, y);
+    }
+
+    // One frame of the walkers in the map scene's order.
+    void Frame() {
+        const int32_t n = VyrgMap->CharacterCount();
+        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
+        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->Update();
+        ++VyrgSystem->FrameCount;
+    }
+    void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) Frame();
+    }
+    TVyrgEventItem& Event(int32_t id) { return VyrgMap->Events->FindById(id); }
+
+    void TearDown() override {
+        save.reset();
+        VyrMap = nullptr;
+        VyrMapTree = nullptr;
+        map.reset();
+        tree.reset();
+        SetGamePath("");
+        TempFolderTest::TearDown();
+    }
+
+    TGameBuilder builder;
+    TVyrMap* file = nullptr;  // the builder's map 1
+    std::unique_ptr<TVyrMapTree> tree;
+    std::unique_ptr<TVyrMap> map;
+    std::unique_ptr<TVyrgSaveData> save;
+};
