@@ -40,24 +40,40 @@ std::string TVyrgSaveHeader::FaceName(int32_t slot) const {
 
 int32_t TVyrgSaveHeader::FaceIndex(int32_t slot) const { return slot >= 0 && slot < kFaceSlots ? FaceIndexes[slot] : 0; }
 
-TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
-    Header = std::make_unique<TVyrgSaveHeader>();
-    VyrgSaveHeader = Header.get();
-    System = std::make_unique<TVyrgSystem>(std::move(rasterizer));
-    VyrgSystem = System.get();
-    CreateMapState();
-    VyrgSaveData = this;
+namespace {
+
+// Owned takes the object and Global points at it.
+template <class T>
+void Publish(std::unique_ptr<T>& owned, std::unique_ptr<T> made, T*& global) {
+    owned = std::move(made);
+    global = owned.get();
 }
 
-void TVyrgSaveData::CreateMapState() {
-    Party = std::make_unique<TVyrgParty>();
-    VyrgParty = Party.get();
-    Map = std::make_unique<TVyrgMap>();
-    VyrgMap = Map.get();
-    Scripter = std::make_unique<TVyrgScripter>();
-    VyrgScripter = Scripter.get();
-    BattleScripter = std::make_unique<TVyrgBattleScripter>();
-    VyrgBattleScripter = BattleScripter.get();
+template <class T>
+void Unpublish(const std::unique_ptr<T>& owned, T*& global) {
+    if (global == owned.get()) global = nullptr;
+}
+
+}  // namespace
+
+TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
+    VyrgSaveData = this;
+    Publish(Header, std::make_unique<TVyrgSaveHeader>(), VyrgSaveHeader);
+    Publish(System, std::make_unique<TVyrgSystem>(std::move(rasterizer)), VyrgSystem);
+    Publish(Screen, std::make_unique<TVyrgScreen>(), VyrgScreen);
+    Publish(Picture, std::make_unique<TVyrgPicture>(), VyrgPicture);
+    Publish(Party, std::make_unique<TVyrgParty>(), VyrgParty);
+    Publish(Player, std::make_unique<TVyrgPlayer>(), VyrgPlayer);
+    Publish(PartyInfo, std::make_unique<TVyrgPartyInfo>(), VyrgPartyInfo);
+    Publish(Teleport, std::make_unique<TVyrgTeleport>(), VyrgTeleport);
+    Publish(Map, std::make_unique<TVyrgMap>(), VyrgMap);
+    Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
+    Publish(Scripter, std::make_unique<TVyrgScripter>(), VyrgScripter);
+    Publish(BattleScripter, std::make_unique<TVyrgBattleScripter>(), VyrgBattleScripter);
+    SetMapHooks();
+}
+
+void TVyrgSaveData::SetMapHooks() {
     // The records below the map reach it through these.
     TVyrgHooks::RefreshEventPages = [] {
         if (VyrgMap) VyrgMap->Events->RefreshPages();
@@ -78,22 +94,34 @@ void TVyrgSaveData::CreateMapState() {
 
 TVyrgSaveData::~TVyrgSaveData() {
     TVyrgHooks::ResetAll();
-    if (VyrgBattleScripter == BattleScripter.get()) VyrgBattleScripter = nullptr;
-    if (VyrgScripter == Scripter.get()) VyrgScripter = nullptr;
+    Unpublish(BattleScripter, VyrgBattleScripter);
+    Unpublish(Scripter, VyrgScripter);
+    Unpublish(Panorama, VyrgPanorama);
     // The events go before the map pointer, so none of them outlives it.
     if (Map) Map->Events->Clear();
-    if (VyrgMap == Map.get()) VyrgMap = nullptr;
-    if (VyrgParty == Party.get()) VyrgParty = nullptr;
+    Unpublish(Map, VyrgMap);
+    Unpublish(Teleport, VyrgTeleport);
+    Unpublish(PartyInfo, VyrgPartyInfo);
+    Unpublish(Player, VyrgPlayer);
+    Unpublish(Party, VyrgParty);
+    Unpublish(Picture, VyrgPicture);
+    Unpublish(Screen, VyrgScreen);
+    Unpublish(System, VyrgSystem);
+    Unpublish(Header, VyrgSaveHeader);
     if (VyrgSaveData == this) VyrgSaveData = nullptr;
-    if (VyrgSystem == System.get()) VyrgSystem = nullptr;
-    if (VyrgSaveHeader == Header.get()) VyrgSaveHeader = nullptr;
 }
 
 void TVyrgSaveData::ResetAll() {
     Header->Clear();
     System->Clear();
+    Screen->Clear();
+    Picture->InitAll();
     Party->Clear();
+    Player->InitAll();
+    PartyInfo->Clear();
+    Teleport->Reset();
     Map->Clear();
+    Panorama->Clear();
     Scripter->Clear();
     BattleScripter->Clear();
 }

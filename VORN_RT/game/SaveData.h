@@ -65,7 +65,7 @@ public:
     std::unique_ptr<TVyrgBattleScripter> BattleScripter;
 
 private:
-    void CreateMapState();
+    void SetMapHooks();
 };
 
 // The process's save state and its singletons; nil while none exists.

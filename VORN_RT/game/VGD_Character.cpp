@@ -9,6 +9,7 @@
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
+#include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/GR_CharSet.h"
@@ -26,9 +27,11 @@ bool MapLoops(bool horizontal) {
 
 // The screen's shake offset and its tone and flash for a sheet's second
 // colour control.
-int32_t ScreenShakeX() { return 0; }
-int32_t ScreenShakeY() { return 0; }
-void TintWithScreen(TNimbraSheet&) {}
+int32_t ScreenShakeX() { return VyrgScreen ? VyrgScreen->ShakeX : 0; }
+int32_t ScreenShakeY() { return VyrgScreen ? VyrgScreen->ShakeY : 0; }
+void TintWithScreen(TNimbraSheet& sheet) {
+    if (VyrgScreen) VyrgScreen->ApplyToneAndFlash(sheet);
+}
 
 // The side bit of a passage byte; side 4 tests the defer flag 16.
 int32_t SideBit(int32_t side) { return side >= 0 && side < 4 ? 1 << side : 16; }

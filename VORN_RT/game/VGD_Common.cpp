@@ -1,5 +1,6 @@
 #include "VORN_RT/game/VGD_Common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,11 @@ int32_t ToInt(double whole, int32_t fallback) {
 int32_t RoundedInt(double value, int32_t fallback) { return ToInt(std::nearbyint(value), fallback); }
 
 int32_t TruncatedInt(double value, int32_t fallback) { return ToInt(std::trunc(value), fallback); }
+
+int32_t BlockWriteSize(const TCatalogBlock& block, int32_t count, int32_t size) {
+    const int64_t wanted = static_cast<int64_t>(std::max(count, 0)) * size;
+    return static_cast<int32_t>(std::min<int64_t>(wanted, static_cast<int64_t>(block.size())));
+}
 
 int32_t ClampedInt(int64_t value) {
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();

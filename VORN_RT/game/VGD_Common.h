@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/platform/core/Errors.h"
 
 // Nearest integer, halves to even; Fallback for NaN and infinities; clamped
@@ -23,6 +24,10 @@ int32_t ClampedInt(int64_t value);
 // A frame count as the updates use it: negative counts as 0, so no fade or
 // move divides by zero or runs backwards.
 inline int32_t FrameCountOf(int32_t frames) { return frames < 0 ? 0 : frames; }
+
+// What a block of Count elements of Size bytes is written as: never more than
+// the block holds, so a damaged count cannot make a save write gigabytes.
+int32_t BlockWriteSize(const TCatalogBlock& block, int32_t count, int32_t size);
 
 // A state the code itself must never reach (a row that was just created is
 // missing); the message names the unit, and nothing catches it on purpose.

@@ -6,6 +6,7 @@
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
+#include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/platform/core/Random.h"
@@ -15,10 +16,10 @@ namespace {
 const char kEventMissing[] = "Event script referenced an event that does not exist.";
 
 // The party-info tests of a page condition.
-bool PartyHasItem(int32_t) { return false; }
-bool PartyHasMember(int32_t) { return false; }
-int32_t Timer1Seconds() { return 0; }
-int32_t Timer2Seconds() { return 0; }
+bool PartyHasItem(int32_t id) { return VyrgPartyInfo && VyrgPartyInfo->HasItem(id); }
+bool PartyHasMember(int32_t id) { return VyrgPartyInfo && VyrgPartyInfo->HasMember(id); }
+int32_t Timer1Seconds() { return VyrgPartyInfo ? VyrgPartyInfo->Timer1Seconds() : 0; }
+int32_t Timer2Seconds() { return VyrgPartyInfo ? VyrgPartyInfo->Timer2Seconds() : 0; }
 
 bool MapInterpreterRunning() { return VyrgScripter && VyrgScripter->IsRunning(); }
 

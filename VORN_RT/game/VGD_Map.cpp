@@ -6,7 +6,10 @@
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/game/VGD_Event.h"
+#include "VORN_RT/game/VGD_Panorama.h"
 #include "VORN_RT/game/VGD_Party.h"
+#include "VORN_RT/game/VGD_Picture.h"
+#include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -20,8 +23,45 @@ const char kMapMissing[] = "Event script referenced a map that does not exist.";
 // What follows the view: the parallax background moves with it, the
 // map-following pictures and the weather pattern against it.
 enum TScrollWay { swDown, swUp, swLeft, swRight };
-void MoveFollowers(TScrollWay, int32_t) {}
-void SetUpPanorama(const TVyrgMap&, bool /*reload*/) {}
+void MoveFollowers(TScrollWay way, int32_t amount) {
+    switch (way) {
+    case swDown:
+        if (VyrgPanorama) VyrgPanorama->ScrollDown(amount);
+        if (VyrgPicture) VyrgPicture->ScrollUp(amount);
+        if (VyrgScreen) VyrgScreen->ScrollUp(amount);
+        break;
+    case swUp:
+        if (VyrgPanorama) VyrgPanorama->ScrollUp(amount);
+        if (VyrgPicture) VyrgPicture->ScrollDown(amount);
+        if (VyrgScreen) VyrgScreen->ScrollDown(amount);
+        break;
+    case swLeft:
+        if (VyrgPanorama) VyrgPanorama->ScrollLeft(amount);
+        if (VyrgPicture) VyrgPicture->ScrollRight(amount);
+        if (VyrgScreen) VyrgScreen->ScrollRight(amount);
+        break;
+    case swRight:
+        if (VyrgPanorama) VyrgPanorama->ScrollRight(amount);
+        if (VyrgPicture) VyrgPicture->ScrollLeft(amount);
+        if (VyrgScreen) VyrgScreen->ScrollLeft(amount);
+        break;
+    }
+}
+
+// The effective parallax settings to the parallax background; Reload loads
+// its picture again and places it on the view.
+void SetUpPanorama(const TVyrgMap& map, bool reload) {
+    if (!VyrgPanorama) return;
+    VyrgPanorama->SetUp(map.ParallaxName(), map.HasParallax(), map.ParallaxHorizontalScroll(),
+                        map.ParallaxVerticalScroll(), map.ParallaxHorizontalAuto(), map.ParallaxVerticalAuto(),
+                        map.LoopsHorizontally(), map.LoopsVertically(), false, true, map.ParallaxHorizontalSpeed(),
+                        map.ParallaxVerticalSpeed(), map.Width(), map.Height());
+    if (!reload) return;
+    VyrgPanorama->LoadImage();
+    VyrgPanorama->SetScrollX(map.ScrollX);
+    VyrgPanorama->SetScrollY(map.ScrollY);
+    VyrgPanorama->FollowView();
+}
 
 // Scroll on one axis: a true modulo on a looping one; otherwise clamped to
 // the map, the upper bound first (a map narrower than the screen gets the

@@ -68,7 +68,7 @@ public:
     int32_t AreaHeight = 0;
 
 private:
-    void LoadPicture(const std::string& folder);
+    void LoadPicture(const std::string& name, const std::string& folder);
 };
 
 // The map's parallax background; nil while no save state exists.

@@ -6,6 +6,8 @@
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 
 TVyrgParty* VyrgParty = nullptr;
 
@@ -154,8 +156,14 @@ void TVyrgParty::MoveTo(int32_t mapId, int32_t x, int32_t y) {
 }
 
 void TVyrgParty::RefreshGraphic() {
-    // The leader's walking graphic joins with the actors; until then the
-    // party walks with the graphic it was given.
+    const TVyrgPlayerItem* leader = VyrgPartyInfo ? VyrgPartyInfo->GetMember(0) : nullptr;
+    if (!leader) {
+        SetGraphic("", 0);
+        Transparency = 0;
+        return;
+    }
+    SetGraphic(leader->GetCharsetName(), leader->GetCharsetIndex());
+    Transparency = leader->GetCharsetTransparency();
 }
 
 void TVyrgParty::ResetWalkState() {

@@ -87,7 +87,8 @@ public:
     void UpdateAll();
     void DrawAll(TNimbraBoard& board);
     void EraseAll();
-    // The map view moved by Amount in 1/16 pixel.
+    // The map-following pictures move by Amount in 1/16 pixel, each the way
+    // its name says (the map view calls ScrollUp when it moves down).
     void ScrollUp(int32_t amount);
     void ScrollDown(int32_t amount);
     void ScrollLeft(int32_t amount);

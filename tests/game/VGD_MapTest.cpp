@@ -135,7 +135,9 @@ TEST_F(MapState, EnteringResetsOverridesAndRebuildsTheEvents) {
     EXPECT_EQ(VyrgMap->CharacterAt(3), VyrgParty);
     EXPECT_EQ(VyrgMap->CharacterAt(4), nullptr);
     VyrgMap->SetTileset(2);
-    VyrgMap->SetParallax("Sky");
+    // A missing picture names itself; the override stands until the next entry.
+    EXPECT_THROW(VyrgMap->SetParallax("Sky"), EVornError);
+    EXPECT_TRUE(VyrgMap->HasParallax());
     VyrgMap->SubstituteTile(0, 0, 1);
     EXPECT_EQ(VyrgMap->TilesetId(), 2);
     VyrgMap->EnterMap(true);
