@@ -53,6 +53,12 @@ protected:
     void Frames(int32_t n) {
         for (int32_t i = 0; i < n; ++i) Frame();
     }
+    // Frames until a started step or jump has landed.
+    int32_t FramesToLand(TVyrgCharacter& c) {
+        int32_t frames = 0;
+        for (; c.Remaining > 0 && frames < 1000; ++frames) Frame();
+        return frames;
+    }
     TVyrgEventItem& Event(int32_t id) { return VyrgMap->Events->FindById(id); }
 
     void TearDown() override {
