@@ -7,7 +7,8 @@ TVyrEventPageItem& AddMapEvent(TVyrMap& map, int32_t id, int32_t x, int32_t y, c
     event.Name = name;
     event.X = x;
     event.Y = y;
-    return AddEventPage(event);
+    // A new event record comes with its first page.
+    return event.Pages.Count() > 0 ? *event.Pages.ItemAt(0) : AddEventPage(event);
 }
 
 TVyrEventPageItem& AddEventPage(TVyrEventItem& event) { return *event.Pages.Add(); }
