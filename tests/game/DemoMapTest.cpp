@@ -1,0 +1,157 @@
+// The demo map's state run headless for 600 frames in the map scene's order:
+// the walkers keep to where they may go, the guard turns at its rocks, the
+// lamp lights when the lamplighter's route says so, and each sprite is drawn
+// on its own tile.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/SaveData.h"
+#include "VORN_RT/game/VGD_Event.h"
+#include "VORN_RT/media/GR_CharSet.h"
+#include "VORN_RT/media/GR_ChipSet.h"
+#include "VORN_RT/media/NimbraFolders.h"
+#include "support/FakeGlyphs.h"
+#include "support/TempFolder.h"
+#include "tools/lib/DemoGame.h"
+
+namespace {
+
+class DemoMap : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        const std::string game = (folder_ / "Demo").string() + "/";
+        const std::string package = (folder_ / "RTP").string() + "/";
+        WriteDemoGame(game, package);
+        SetGamePath(game);
+        SetRuntimePackagePath(package);
+        tree.LoadFromGameFolder(GamePath());
+        VyrMapTree = &tree;
+        database.LoadFromFile(game + kDataBaseFileName);
+        auto chips = std::make_unique<TVyrChipSetGraphic>();
+        chips->Tilesets = VyrChipSet;
+        map = std::make_unique<TVyrMap>(0, std::move(chips), std::make_unique<TVyrCharSetGraphic>());
+        VyrMap = map.get();
+        save = std::make_unique<TVyrgSaveData>(std::make_unique<TFakeRasterizer>());
+        save->ResetAll();
+        VyrgParty->MoveTo(tree.StartPosition.MapOf(0), tree.StartPosition.XOf(0), tree.StartPosition.YOf(0));
+    }
+    void TearDown() override {
+        save.reset();
+        VyrMap = nullptr;
+        VyrMapTree = nullptr;
+        map.reset();
+        SetRuntimePackagePath("");
+        SetGamePath("");
+        TempFolderTest::TearDown();
+    }
+
+    // The map scene's frame, as far as the map state goes: clear the marks,
+    // update the walkers in the map's order, the screen effects and pictures,
+    // the map interpreter and the parallax background.
+    void Frame() {
+        const int32_t n = VyrgMap->CharacterCount();
+        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
+        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->Update();
+        VyrgScreen->Update();
+        VyrgPicture->UpdateAll();
+        VyrgScripter->UpdateMap();
+        VyrgPanorama->AutoScroll();
+        ++VyrgSystem->FrameCount;
+    }
+
+    bool Blocked(int32_t x, int32_t y) const {
+        const TVyrChipSetItem& t = *VyrgMap->Tileset;
+        return t.GetLowerPassage(VyrgMap->LowerTileAt(x, y)) == 0 || t.GetUpperPassage(VyrgMap->UpperTileAt(x, y)) == 0;
+    }
+
+    TVyrMapTree tree;
+    TVyrDataBase database;
+    std::unique_ptr<TVyrMap> map;
+    std::unique_ptr<TVyrgSaveData> save;
+};
+
+// The bounding box of the pixels a walker alone puts on a cleared board.
+TRect DrawnBox(TVyrgCharacter& c) {
+    TNimbraBoard board;
+    board.SetSize(320, 240);
+    board.Clear();
+    c.Draw(board);
+    TRect box{320, 240, -1, -1};
+    for (int32_t y = 0; y < 240; ++y) {
+        const uint16_t* row = board.ScanLine(y);
+        for (int32_t x = 0; x < 320; ++x)
+            if (row[x] != 0) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    }
+    return box;
+}
+
+TEST_F(DemoMap, WalkersKeepToTheirGroundForSixHundredFrames) {
+    TVyrgEventItem& villager = VyrgMap->Events->FindById(kDemoVillager);
+    TVyrgEventItem& guard = VyrgMap->Events->FindById(kDemoGuard);
+    TVyrgEventItem& crate = VyrgMap->Events->FindById(kDemoCrate);
+    TVyrgEventItem& lamp = VyrgMap->Events->FindById(kDemoLamp);
+    TVyrgEventItem& lighter = VyrgMap->Events->FindById(kDemoLamplighter);
+    ASSERT_EQ(lamp.ActivePageId(), 1);
+    ASSERT_EQ(VyrgSystem->GetSwitch(kDemoLampSwitch), 0);
+
+    std::set<std::pair<int32_t, int32_t>> villagerTiles;
+    std::set<int32_t> guardTurns;
+    int32_t litAt = -1, switchOnAt = -1;
+    uint8_t guardDir = guard.MoveDirection;
+    for (int32_t frame = 0; frame < 600; ++frame) {
+        const int32_t guardX = guard.X;  // a turn steps off at once: where it stood counts
+        Frame();
+        for (TVyrgEventItem* e : {&villager, &guard, &lighter}) {
+            ASSERT_FALSE(Blocked(e->X, e->Y)) << e->Name << " at " << e->X << "," << e->Y << " frame " << frame;
+            ASSERT_FALSE(e->X == crate.X && e->Y == crate.Y) << e->Name << " in the crate, frame " << frame;
+        }
+        ASSERT_TRUE(villager.X >= 2 && villager.X <= 4 && villager.Y >= 11) << "left the garden, frame " << frame;
+        ASSERT_EQ(guard.Y, 13);
+        ASSERT_TRUE(guard.X >= 10 && guard.X <= 15) << frame;
+        villagerTiles.insert({villager.X, villager.Y});
+        if (guard.MoveDirection != guardDir) {
+            guardTurns.insert(guardX);
+            guardDir = guard.MoveDirection;
+        }
+        if (switchOnAt < 0 && VyrgSystem->GetSwitch(kDemoLampSwitch)) switchOnAt = frame;
+        if (litAt < 0 && lamp.ActivePageId() == 2) litAt = frame;
+        if (switchOnAt < 0) {
+            ASSERT_EQ(lamp.ActivePageId(), 1) << frame;
+        }
+    }
+    EXPECT_GT(villagerTiles.size(), 3u);  // it does wander
+    EXPECT_EQ(guardTurns, (std::set<int32_t>{10, 15}));  // only beside its rocks
+    ASSERT_GE(switchOnAt, 0);
+    EXPECT_EQ(litAt, switchOnAt);  // in the frame of the route's switch command
+    EXPECT_EQ(lamp.GraphicIndex, 7);
+
+    // Each sprite on its tile: a sheet walker's 24x32 frame stands on the
+    // bottom centre of its tile, the crate's 16x16 tile fills its own.
+    for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) {
+        TVyrgCharacter& c = *VyrgMap->CharacterAt(i);
+        if (c.Remaining > 0 || (c.GraphicName.empty() && &c != &crate)) continue;
+        const int32_t tileLeft = c.X * 16 - VyrgMap->ScrollX / 16, tileBottom = c.Y * 16 - VyrgMap->ScrollY / 16 + 16;
+        ASSERT_EQ(c.ScreenX(), tileLeft + 8);
+        ASSERT_EQ(c.ScreenY(), tileBottom);
+        const TRect box = DrawnBox(c);
+        ASSERT_LT(box.Left, box.Right) << "nothing drawn for walker " << i;
+        const int32_t half = c.GraphicName.empty() ? 8 : 12, height = c.GraphicName.empty() ? 16 : 32;
+        EXPECT_GE(box.Left, tileLeft + 8 - half) << i;
+        EXPECT_LE(box.Right, tileLeft + 8 + half) << i;
+        EXPECT_GE(box.Top, tileBottom - height) << i;
+        EXPECT_LE(box.Bottom, tileBottom) << i;
+        EXPECT_GT(box.Bottom, tileBottom - 4) << i;  // it stands on the tile's bottom edge
+    }
+}
+
+}  // namespace
