@@ -222,3 +222,40 @@ TEST_F(MapState, PassabilityFollowsBothLayersTheEventTileAndTheShapeTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view moving carries the parallax background with it and the weather
+// pattern against it; a scroll that does not move the view moves nothing.
+TEST_F(MapState, FollowersMoveOnlyWhenTheViewMoved) {
+    NewMap(30, 20);
+    Enter(0, 0);
+    VyrgPanorama->HorizontalScroll = VyrgPanorama->VerticalScroll = true;
+    VyrgPanorama->Width = VyrgPanorama->Height = 64;
+    const int32_t px = VyrgScreen->PatternX, py = VyrgScreen->PatternY;
+    const int32_t bx = VyrgPanorama->ScrollX;
+    EXPECT_FALSE(VyrgMap->ScrollLeft(32));
+    EXPECT_FALSE(VyrgMap->ScrollUp(32));
+    EXPECT_EQ(VyrgScreen->PatternX, px);
+    EXPECT_EQ(VyrgScreen->PatternY, py);
+    EXPECT_EQ(VyrgPanorama->ScrollX, bx);
+    EXPECT_TRUE(VyrgMap->ScrollRight(32));
+    EXPECT_NE(VyrgScreen->PatternX, px);
+    EXPECT_NE(VyrgPanorama->ScrollX, bx);
+    EXPECT_TRUE(VyrgMap->ScrollDown(32));
+    EXPECT_NE(VyrgScreen->PatternY, py);
+}
+
+// A map that fails to load leaves no event built on the records it replaced.
+TEST_F(MapState, EnteringEmptiesTheEventsBeforeLoading) {
+    NewMap(10, 10);
+    AddMapEvent(*file, 1, 2, 2);
+    Enter(0, 0);
+    ASSERT_EQ(VyrgMap->Events->Count(), 1);
+    VyrgParty->MapId = 2;  // no such map file
+    EXPECT_THROW(VyrgMap->EnterMap(true), EVornError);
+    EXPECT_EQ(VyrgMap->Events->Count(), 0);
+    EXPECT_EQ(VyrgMap->CharacterCount(), 1);
+}
+
+}  // namespace
