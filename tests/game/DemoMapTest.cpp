@@ -14,8 +14,7 @@
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
-#include "support/FakeGlyphs.h"
-#include "support/TempFolder.h"
+#include "MapWorld.h"
 #include "tools/lib/DemoGame.h"
 
 namespace {
@@ -27,41 +26,29 @@ protected:
         const std::string game = (folder_ / "Demo").string() + "/";
         const std::string package = (folder_ / "RTP").string() + "/";
         WriteDemoGame(game, package);
-        SetGamePath(game);
         SetRuntimePackagePath(package);
-        tree.LoadFromGameFolder(GamePath());
-        VyrMapTree = &tree;
         database.LoadFromFile(game + kDataBaseFileName);
         auto chips = std::make_unique<TVyrChipSetGraphic>();
         chips->Tilesets = VyrChipSet;
-        map = std::make_unique<TVyrMap>(0, std::move(chips), std::make_unique<TVyrCharSetGraphic>());
-        VyrMap = map.get();
-        save = std::make_unique<TVyrgSaveData>(std::make_unique<TFakeRasterizer>());
-        save->ResetAll();
-        VyrgParty->MoveTo(tree.StartPosition.MapOf(0), tree.StartPosition.XOf(0), tree.StartPosition.YOf(0));
+        session = std::make_unique<TMapSession>(game, std::move(chips), std::make_unique<TVyrCharSetGraphic>());
+        session->Save->ResetAll();
+        const TVyrMapStartPosition& start = session->Tree.StartPosition;
+        VyrgParty->MoveTo(start.MapOf(0), start.XOf(0), start.YOf(0));
     }
     void TearDown() override {
-        save.reset();
-        VyrMap = nullptr;
-        VyrMapTree = nullptr;
-        map.reset();
+        session.reset();
         SetRuntimePackagePath("");
-        SetGamePath("");
         TempFolderTest::TearDown();
     }
 
-    // The map scene's frame, as far as the map state goes: clear the marks,
-    // update the walkers in the map's order, the screen effects and pictures,
-    // the map interpreter and the parallax background.
+    // The map scene's frame, as far as the map state goes: the walkers, the
+    // screen effects and pictures, the map interpreter and the parallax.
     void Frame() {
-        const int32_t n = VyrgMap->CharacterCount();
-        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
-        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->Update();
+        TMapSession::Frame();
         VyrgScreen->Update();
         VyrgPicture->UpdateAll();
         VyrgScripter->UpdateMap();
         VyrgPanorama->AutoScroll();
-        ++VyrgSystem->FrameCount;
     }
 
     bool Blocked(int32_t x, int32_t y) const {
@@ -69,10 +56,8 @@ protected:
         return t.GetLowerPassage(VyrgMap->LowerTileAt(x, y)) == 0 || t.GetUpperPassage(VyrgMap->UpperTileAt(x, y)) == 0;
     }
 
-    TVyrMapTree tree;
     TVyrDataBase database;
-    std::unique_ptr<TVyrMap> map;
-    std::unique_ptr<TVyrgSaveData> save;
+    std::unique_ptr<TMapSession> session;
 };
 
 // The bounding box of the pixels a walker alone puts on a cleared board.

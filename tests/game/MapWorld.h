@@ -17,6 +17,43 @@
 #include "tools/lib/GameBuilder.h"
 #include "tools/lib/MapBuilder.h"
 
+// The map state over a written game folder: its map tree, the runtime's map
+// object (with the renderers given, or stand-ins) and the save state, each
+// published where the game reaches it; all of it undone in reverse.
+class TMapSession {
+public:
+    TMapSession(const std::string& gameFolder, std::unique_ptr<TVyrMapChipSetGraphic> chips = nullptr,
+                std::unique_ptr<TVyrMapCharSetCache> chars = nullptr) {
+        SetGamePath(gameFolder);
+        Tree.LoadFromGameFolder(GamePath());
+        VyrMapTree = &Tree;
+        Map = std::make_unique<TVyrMap>(0, std::move(chips), std::move(chars));
+        VyrMap = Map.get();
+        Save = std::make_unique<TVyrgSaveData>(std::make_unique<TFakeRasterizer>());
+    }
+    ~TMapSession() {
+        Save.reset();
+        VyrMap = nullptr;
+        VyrMapTree = nullptr;
+        Map.reset();
+        SetGamePath("");
+    }
+    TMapSession(const TMapSession&) = delete;
+    TMapSession& operator=(const TMapSession&) = delete;
+
+    // One frame of the walkers in the map scene's order.
+    static void Frame() {
+        const int32_t n = VyrgMap->CharacterCount();
+        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
+        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->Update();
+        ++VyrgSystem->FrameCount;
+    }
+
+    TVyrMapTree Tree;
+    std::unique_ptr<TVyrMap> Map;
+    std::unique_ptr<TVyrgSaveData> Save;
+};
+
 class MapWorldTest : public TempFolderTest {
 protected:
     // A map of plain lower tile 0 (id 5000) and no upper tiles.
@@ -31,25 +68,13 @@ protected:
     TVyrChipSetItem& Tileset() { return *builder.DataBase.ChipSet->ItemAt(0); }
 
     // Writes the game and puts the party on (X, Y) of map 1.
-    void Enter(int32_t x, int32_t y, std::unique_ptr<TVyrMap> runtimeMap = nullptr) {
+    void Enter(int32_t x, int32_t y) {
         builder.WriteGame(folder_.string());
-        SetGamePath(folder_.string());
-        tree = std::make_unique<TVyrMapTree>();
-        tree->LoadFromGameFolder(GamePath());
-        VyrMapTree = tree.get();
-        map = runtimeMap ? std::move(runtimeMap) : std::make_unique<TVyrMap>();
-        VyrMap = map.get();
-        save = std::make_unique<TVyrgSaveData>(std::make_unique<TFakeRasterizer>());
+        session = std::make_unique<TMapSession>(folder_.string());
         VyrgParty->MoveTo(1, x, y);
     }
 
-    // One frame of the walkers in the map scene's order.
-    void Frame() {
-        const int32_t n = VyrgMap->CharacterCount();
-        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
-        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->Update();
-        ++VyrgSystem->FrameCount;
-    }
+    void Frame() { TMapSession::Frame(); }
     void Frames(int32_t n) {
         for (int32_t i = 0; i < n; ++i) Frame();
     }
@@ -62,18 +87,11 @@ protected:
     TVyrgEventItem& Event(int32_t id) { return VyrgMap->Events->FindById(id); }
 
     void TearDown() override {
-        save.reset();
-        VyrMap = nullptr;
-        VyrMapTree = nullptr;
-        map.reset();
-        tree.reset();
-        SetGamePath("");
+        session.reset();
         TempFolderTest::TearDown();
     }
 
     TGameBuilder builder;
     TVyrMap* file = nullptr;  // the builder's map 1
-    std::unique_ptr<TVyrMapTree> tree;
-    std::unique_ptr<TVyrMap> map;
-    std::unique_ptr<TVyrgSaveData> save;
+    std::unique_ptr<TMapSession> session;
 };
