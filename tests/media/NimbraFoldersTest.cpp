@@ -106,7 +106,7 @@ TEST_F(NimbraFolders, BareNamesAreNeverOpenedInTheCurrentFolder) {
     const bool riff = IsRiffFile("Hero");
     ASSERT_EQ(chdir(old), 0);
     EXPECT_EQ(found, "Hero");
-    EXPECT_EQ(message, "Cannot open file \"Hero\"");
+    EXPECT_EQ(message, "The file Hero cannot be opened.");
     EXPECT_FALSE(riff);
     EXPECT_EQ(GetRuntimePackagePath(), "");
 }
