@@ -1,6 +1,9 @@
 #include "tools/lib/DemoGame.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
@@ -57,6 +60,18 @@ TEST_F(DemoGame, LoadsThroughTheRuntimeLoadersWithItsPicturesInGameAndPackage) {
         EXPECT_EQ(bitmap.Height(), p.Height) << p.Name;
         EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit) << p.Name;
     }
+}
+
+TEST_F(DemoGame, RuntimePackageSettingIsAbsoluteWhenGivenARelativeFolder) {
+    // Written from one folder, read by a runtime started from another.
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    WriteRuntimePackageSetting("config", "demo/RTP");
+    ASSERT_EQ(chdir(old), 0);
+    const std::string setting =
+        TIniFile(RegistryFileIn((folder_ / "config").string())).ReadString(RegistryKey, "RuntimePackagePath", "");
+    EXPECT_EQ(setting, (std::filesystem::canonical(folder_) / "demo/RTP").string() + "/");
 }
 
 TEST(DemoTune, IsAStandardMidiFileThatLoopsFromItsStart) {
