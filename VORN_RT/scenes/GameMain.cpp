@@ -113,7 +113,7 @@ void TFormVyrGameMain::FormShow() {
     MapTree->LoadFromGameFolder(GamePath());
 
     DataBase = std::make_unique<TVyrDataBase>();
-    DataBase->LoadFromGameFolder();
+    DataBase->LoadFromGameFolder(GamePath());
     chips->Tilesets = VyrChipSet;
 
     SaveData = std::make_unique<TVyrgSaveData>(std::move(rasterizer_));
@@ -277,7 +277,6 @@ int RunGameMain(int argc, char** argv) {
     const std::string folder = ExecutableFolder(argv0);
     SetExeFolder(folder);
     SetGamePath(folder);
-    TVyrDataBase::SetGameFolder(GamePath());
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const std::string exeName = GamePath() + ExtractFileName(argv0);
