@@ -6,6 +6,7 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
@@ -706,7 +707,7 @@ void TVyrgCharacter::Draw(TNimbraBoard& board) {
     }
     TNimbraSheet* s = cache->GetSheet(sheet);
     if (!s) return;
-    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, static_cast<int32_t>(std::nearbyint(FlashLevel)), false);
+    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundedInt(FlashLevel), false);
     TintWithScreen(*s);
     cache->OpacityLevel = Transparency;
     const int32_t bush = BushDepth();
