@@ -119,7 +119,11 @@ void TFormVyrGameMain::FormShow() {
     SaveData = std::make_unique<TVyrgSaveData>(std::move(rasterizer_));
     SaveData->System->Graphic().Screen = Draw->Screen();
     SaveData->ResetAll();
-    // The message pool and the message window come here, with their own unit.
+    MessagePool = std::make_unique<TVyrMessagePool>();
+    VyrMessagePool = MessagePool.get();
+    MessageWindow = std::make_unique<TVyrMessageWindow>();
+    VyrMessageWindow = MessageWindow.get();
+    VyrgScenePort = MessageWindow.get();
 
     FieldScene = std::make_unique<TVyrFieldScene>();
     MenuScene = std::make_unique<TVyrMenuScene>();
@@ -159,6 +163,11 @@ void TFormVyrGameMain::FormDestroy() {
     VyrMapTree = nullptr;
     MapTree.reset();
     DataBase.reset();
+    if (VyrgScenePort == MessageWindow.get()) VyrgScenePort = nullptr;
+    if (VyrMessageWindow == MessageWindow.get()) VyrMessageWindow = nullptr;
+    MessageWindow.reset();
+    if (VyrMessagePool == MessagePool.get()) VyrMessagePool = nullptr;
+    MessagePool.reset();
     SaveData.reset();
     auto free = [](auto& scene, auto*& global) {
         if (global == scene.get()) global = nullptr;
@@ -184,7 +193,9 @@ void TFormVyrGameMain::GameReset() {
     screen.Brightness = 0;
     Draw->Present();
     SaveData->ResetAll();
-    // The message pool is emptied and the message window hidden here once they exist.
+    MessagePool->Clear();
+    MessageWindow->Hide();
+    MessageWindow->ClearInnPending();
     FieldScene->Reset();
     MenuScene->Reset();
     BattleScene->Reset();

@@ -1,6 +1,6 @@
 #pragma once
-// The map scene. It does nothing yet: its update and its picture come
-// with its own screens.
+// The map scene. So far it runs and draws the message window and draws the
+// timers; the map world's steps join it with their own units.
 #include "VORN_RT/scenes/VS_Base.h"
 
 class TVyrFieldScene : public TVyrScene {
@@ -14,6 +14,8 @@ public:
     bool ForceDraw() const { return forceDraw_; }
 
 private:
+    void DrawTimers();
+
     bool forceDraw_ = false;
 };
 
