@@ -164,8 +164,9 @@ TEST_F(GameMainRun, IniWithoutGameTitleGivesUntitled) {
     EXPECT_EQ(h->Title(), "Untitled");
 }
 
-// The first frame with the title's scene id, with F12 held at start-up until
-// a given frame or not at all.
+// The first frame after the title ran (it starts a new game at once, so the
+// party then stands on the start map), with F12 held at start-up until a
+// given frame or not at all.
 TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
     for (int64_t releaseAt : {0, 30}) {
         SCOPED_TRACE(releaseAt);
@@ -175,7 +176,7 @@ TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
         };
         auto hook = [&](int64_t f) {
             if (f == releaseAt && releaseAt) h->Release(vk::F(12));
-            if (!titleFrame && VyrgSystem->SceneId == TVyrgSystem::sceneTitle) titleFrame = f;
+            if (!titleFrame && VyrgParty->MapId != 0) titleFrame = f;
         };
         EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(releaseAt + 25, hook), hold), 0);
         EXPECT_EQ(titleFrame, releaseAt + 21);
@@ -221,19 +222,20 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
 }
 
 // A frame 12 frames behind schedule is neither drawn nor presented; the loop
-// catches up one frame per pass and presents again below 10.
+// catches up one frame per pass and presents again below 10. (The map's fade
+// in is over by frame 40.)
 TEST_F(GameMainRun, LaggingFramesAreNotPresented) {
     std::vector<int64_t> presents;
     auto hook = [&](int64_t f) {
         presents.push_back(h->PresentCount());
-        if (f == 30) {
+        if (f == 40) {
             NimbraDraw->ResetFrameTiming();
             h->AdvanceClock(200);
         }
     };
-    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40, hook)), 0);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(50, hook)), 0);
     std::vector<int64_t> added;
-    for (size_t i = 29; i < 36; ++i) added.push_back(presents[i] - presents[i - 1]);
+    for (size_t i = 39; i < 46; ++i) added.push_back(presents[i] - presents[i - 1]);
     EXPECT_EQ(added, (std::vector<int64_t>{1, 0, 0, 0, 1, 1, 1}));
 }
 
@@ -316,14 +318,15 @@ TEST_F(GameMainRun, ADamagedDataBaseEndsWithAMessageNamingTheProblem) {
 
 TEST_F(GameMainRun, ClosingTheWindowPresentsBlackTwiceAndEnds) {
     size_t before = 0;
+    // The map draws a visible timer, so the frame in progress is not black.
     auto hook = [&](int64_t f) {
-        if (f == 24) {
-            NimbraDraw->Screen()->Brightness = 100;
-            NimbraDraw->Screen()->FillRect(Rect(0, 0, 320, 240), RGBColor(200, 0, 0));
+        if (f == 44) {
+            VyrgPartyInfo->SetTimer(0, 90);
+            VyrgPartyInfo->StartTimer(0, true, false);
         }
-        if (f == 25) before = static_cast<size_t>(h->PresentCount());
+        if (f == 45) before = static_cast<size_t>(h->PresentCount());
     };
-    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(25, hook)), 0);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(45, hook)), 0);
     // The frame in progress is still presented, then the close presents black twice.
     ASSERT_EQ(static_cast<size_t>(h->PresentCount()), before + 3);
     const auto& shown = h->Presented();
