@@ -31,8 +31,8 @@ public:
     TVyrgScriptCode(const TVyrgScriptCode&) = delete;
     TVyrgScriptCode& operator=(const TVyrgScriptCode&) = delete;
 
-    // The code of Source's lines as they stand now; lists met before are
-    // not copied again while their lines are unchanged.
+    // The code of Source's lines, copied once and kept with Source until it
+    // changes.
     static std::shared_ptr<const TVyrgScriptCode> Of(const TVyrEventScriptList& source);
     // The code of no line at all.
     static std::shared_ptr<const TVyrgScriptCode> Empty();
