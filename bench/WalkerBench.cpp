@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/core/Random.h"
 #include "tools/lib/DemoArt.h"
+#include "tools/lib/DemoGame.h"
 #include "tools/lib/EventBuilder.h"
 #include "tools/lib/GameBuilder.h"
 
@@ -38,6 +40,10 @@ public:
         const std::string game = folder_.string() + "/Game/", package = folder_.string() + "/RTP/";
         std::filesystem::create_directories(game);
         MakeCharSet(package);
+        // The package setting goes into a config folder of the benchmark's own, not the user's.
+        const std::string config = folder_.string() + "/config/";
+        WriteRuntimePackageSetting(config, package);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         TVyrMap& file = builder_.AddMap(1, "Bench", 0, kSide, kSide);
         file.TileSetId = 1;
         for (int32_t y = 0; y < kSide; ++y)
@@ -45,7 +51,6 @@ public:
         fill(file);
         builder_.WriteGame(game);
         SetGamePath(game);
-        SetRuntimePackagePath(package);
         tree_.LoadFromGameFolder(game);
         VyrMapTree = &tree_;
         map_ = std::make_unique<TVyrMap>(0, std::make_unique<TVyrChipSetGraphic>(), std::make_unique<TVyrCharSetGraphic>());
@@ -58,7 +63,6 @@ public:
         VyrMap = nullptr;
         VyrMapTree = nullptr;
         map_.reset();
-        SetRuntimePackagePath("");
         SetGamePath("");
         std::filesystem::remove_all(folder_);
     }
