@@ -115,6 +115,14 @@ void TVyrgScriptDataList::Pop() {
     if (Count() > 0) Delete(Count());
 }
 
+void TVyrgScriptDataList::LoadFromStream(TStream& stream) {
+    TCatalog::LoadFromStream(stream);
+    for (int32_t i = 0; i < Count(); ++i) {
+        ItemAt(i)->SetId(i + 1);
+        ItemAt(i)->Serial = gNextSerial++;
+    }
+}
+
 // ---- the interpreter ---------------------------------------------------------
 
 TVyrgBaseScripter::TVyrgBaseScripter() : Frames(std::make_unique<TVyrgScriptDataList>()) {
@@ -123,20 +131,25 @@ TVyrgBaseScripter::TVyrgBaseScripter() : Frames(std::make_unique<TVyrgScriptData
 
 TVyrgBaseScripter::~TVyrgBaseScripter() = default;
 
-void TVyrgBaseScripter::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
+void TVyrgBaseScripter::DescribeField(int32_t id, TCatalogVarData& vd, bool reading) {
+    if (!reading && (id == 22 || id == 29)) {
+        keyVariableByte_ = static_cast<uint8_t>(KeyVariable & 0xFF);
+        keyVariableWide_ = KeyVariable > 255 ? KeyVariable : 0;
+    }
     switch (id) {
     case 1: vd.SetList(Frames.get()); break;
     case 4: vd.SetBoolean(&WaitingForMessage, 0); break;
     case 11: vd.SetBoolean(&EndIfEscaped, 0); break;
     case 13: vd.SetBoolean(&WaitingForRoutes, 0); break;
     case 21: vd.SetBoolean(&WaitingForKey, 0); break;
+    case 22: vd.SetBoolean(&keyVariableByte_, 0); break;
     case 23: vd.SetBoolean(&KeyDirections, 0); break;
     case 24: vd.SetBoolean(&KeyDecision, 0); break;
     case 25: vd.SetBoolean(&KeyCancel, 0); break;
     case 26: vd.SetBoolean(&KeyDigits, 0); break;
     case 27: vd.SetBoolean(&KeyOperators, 0); break;
     case 28: vd.SetBoolean(&KeyShift, 0); break;
-    case 29: vd.SetInteger(&KeyVariable, 0); break;
+    case 29: vd.SetInteger(&keyVariableWide_, 0); break;
     case 31: vd.SetInteger(&WaitFrames, 0); break;
     case 32: vd.SetInteger(&KeyTimeVariable, 0); break;
     case 35: vd.SetBoolean(&KeyDown, 0); break;
@@ -160,12 +173,15 @@ void TVyrgBaseScripter::Clear() {
     KeyDown = KeyLeft = KeyRight = KeyUp = 0;
     WaitingForKeyPress = MeasuringKeyTime = 0;
     KeyVariable = WaitFrames = KeyTimeVariable = KeyTimeFrames = 0;
+    keyVariableByte_ = 0;
+    keyVariableWide_ = 0;
 }
 
 void TVyrgBaseScripter::LoadFromStream(TStream& stream) {
     Clear();
     if (!VyrgMap || !VyrgMap->SaveCountsMatch()) return;
     TCatalogBaseItem::LoadFromStream(stream);
+    KeyVariable = keyVariableWide_ != 0 ? keyVariableWide_ : keyVariableByte_;
     WaitFrames = std::max(WaitFrames, 0);
 }
 

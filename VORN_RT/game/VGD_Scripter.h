@@ -66,6 +66,9 @@ public:
     TVyrgScriptData& Push();
     // Deletes the top frame; nothing on an empty stack.
     void Pop();
+    // The rows as stored, renumbered 1..n in their order (a save with ids
+    // 3 and 7 would break pushing and popping), each with a new serial.
+    void LoadFromStream(TStream& stream) override;
 };
 
 class TVyrgBaseScripter : public TCatalogBaseItem {
@@ -142,6 +145,12 @@ public:
 protected:
     int32_t stepDepth_ = 0;
     bool resetPending_ = false;
+
+private:
+    // The stored forms of KeyVariable: its low byte (chunk 22, what older
+    // readers know) and the whole id when above 255 (chunk 29, preferred).
+    uint8_t keyVariableByte_ = 0;
+    int32_t keyVariableWide_ = 0;
 };
 
 // The map's foreground interpreter.
