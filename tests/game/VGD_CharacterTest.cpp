@@ -411,3 +411,33 @@ TEST_F(Walker, StandingAnimationComesToRestOnAnOddPatternAndSpinnersTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commands and saves can put a walker anywhere: on a looping map its steps
+// wrap into the map and its sprite into the screen band, with no overflow.
+TEST_F(Walker, PositionsFarOutsideALoopingMapStepAndDrawInRange) {
+    NewMap(10, 8, 3);
+    Enter(0, 0);
+    TVyrgParty& p = *VyrgParty;
+    p.SetPosition(1, INT32_MAX, INT32_MIN);
+    p.Move(1);
+    ASSERT_EQ(p.Remaining, 256);
+    EXPECT_EQ(p.X, VyrgMap->WrapX(static_cast<int32_t>(static_cast<uint32_t>(INT32_MAX) + 1u)));
+    EXPECT_GE(p.X, 0);
+    EXPECT_LT(p.X, 10);
+    Frame();
+    EXPECT_GE(p.ScreenX(), -8);
+    EXPECT_LE(p.ScreenX(), 10 * 16 + 7);
+    p.SetPosition(1, -1000003, 2000001);
+    EXPECT_GE(p.ScreenY(), 0);
+    EXPECT_LT(p.ScreenY(), 8 * 16);
+    p.FaceToward(INT32_MIN, INT32_MAX);
+    EXPECT_LE(p.MoveDirection, 3);
+    p.Jump(INT32_MIN, 3);
+    EXPECT_TRUE(p.Jumping);
+    EXPECT_GE(p.X, 0);
+    EXPECT_LT(p.X, 10);
+}
+
+}  // namespace
