@@ -35,7 +35,8 @@ class TWalkerWorld {
 public:
     template <class Fill>
     explicit TWalkerWorld(const char* name, Fill fill) {
-        folder_ = std::filesystem::temp_directory_path() / (std::string("vorn_bench_") + name + "_" + std::to_string(::getpid()));
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("vorn_bench_") + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         const std::string game = folder_.string() + "/Game/", package = folder_.string() + "/RTP/";
         std::filesystem::create_directories(game);
@@ -53,7 +54,8 @@ public:
         SetGamePath(game);
         tree_.LoadFromGameFolder(game);
         VyrMapTree = &tree_;
-        map_ = std::make_unique<TVyrMap>(0, std::make_unique<TVyrChipSetGraphic>(), std::make_unique<TVyrCharSetGraphic>());
+        map_ = std::make_unique<TVyrMap>(0, std::make_unique<TVyrChipSetGraphic>(),
+                                         std::make_unique<TVyrCharSetGraphic>());
         VyrMap = map_.get();
         save_ = std::make_unique<TVyrgSaveData>();
         VyrgParty->MoveTo(1, 0, 0);

@@ -20,8 +20,12 @@
 namespace {
 
 // Sums of positions that may come from anywhere wrap instead of overflowing.
-int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 // Integer chunks that are written whatever their value.
 constexpr int32_t kAlways = INT32_MIN;
@@ -526,7 +530,7 @@ void TVyrgCharacter::EndForcedRoute() {
     ForcedRouteDone = 0;
 }
 
-void TVyrgCharacter::RunRoute(TVyrMoveRoute& route, int32_t& index, bool forced) {
+void TVyrgCharacter::RunRoute(const TVyrMoveRoute& route, int32_t& index, bool forced) {
     if ((forced && !ForcedRouteActive) || route.Count() == 0) return;
     const int32_t start = index;
     for (;;) {
@@ -548,8 +552,8 @@ void TVyrgCharacter::RunRoute(TVyrMoveRoute& route, int32_t& index, bool forced)
     }
 }
 
-bool TVyrgCharacter::RunRouteCommand(TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
-                                     uint8_t savedSprite) {
+bool TVyrgCharacter::RunRouteCommand(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart,
+                                     uint8_t savedMove, uint8_t savedSprite) {
     const TVyrMoveRouteItem& command = route.GetCommand(index);
     const int32_t code = command.Code;
     if (code >= 0 && code <= 11) {
@@ -637,7 +641,7 @@ bool TVyrgCharacter::RunRouteCommand(TVyrMoveRoute& route, int32_t& index, int32
     return true;
 }
 
-void TVyrgCharacter::RunRouteJump(TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
+void TVyrgCharacter::RunRouteJump(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
                                   uint8_t savedSprite) {
     ++index;
     int32_t tx = X, ty = Y;

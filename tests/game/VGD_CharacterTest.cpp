@@ -349,7 +349,9 @@ TEST_F(Walker, TurningTablesAndTheDrawnDirections) {
     NewMap(10, 10);
     Enter(3, 3);
     TVyrgParty& p = *VyrgParty;
-    const uint8_t left[] = {3, 0, 1, 2, 2, 2, 2, 2}, right[] = {1, 2, 3, 0, 2, 2, 2, 2}, back[] = {2, 3, 0, 1, 2, 2, 2, 2};
+    const uint8_t left[] = {3, 0, 1, 2, 2, 2, 2, 2};
+    const uint8_t right[] = {1, 2, 3, 0, 2, 2, 2, 2};
+    const uint8_t back[] = {2, 3, 0, 1, 2, 2, 2, 2};
     for (uint8_t d = 0; d < 8; ++d) {
         p.MoveDirection = d;
         p.TurnLeft();

@@ -195,7 +195,8 @@ TEST_F(MapEvent, RandomMoverFollowsItsDraws) {
         int32_t Draw;
         uint8_t Before, After;
         bool Steps;
-    } cases[] = {{0, 0, 3, true}, {2, 0, 1, true}, {4, 0, 2, true}, {6, 1, 1, true}, {8, 2, 2, false}, {9, 3, 3, false}};
+    } cases[] = {{0, 0, 3, true}, {2, 0, 1, true},  {4, 0, 2, true},
+                 {6, 1, 1, true}, {8, 2, 2, false}, {9, 3, 3, false}};
     for (const Case& c : cases) {
         e.SetPosition(1, 10, 10);
         e.MoveDirection = c.Before;
