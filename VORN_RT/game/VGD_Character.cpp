@@ -594,10 +594,7 @@ bool TVyrgCharacter::RunRouteCommand(const TVyrMoveRoute& route, int32_t& index,
         StopCounter = 0;
         return true;
     }
-    if (code == 24) {
-        RunRouteJump(route, index, commandStart, savedMove, savedSprite);
-        return true;
-    }
+    if (code == 24) return RunRouteJump(route, index, commandStart, savedMove, savedSprite);
     ++index;
     switch (code) {
     case 23:
@@ -641,12 +638,13 @@ bool TVyrgCharacter::RunRouteCommand(const TVyrMoveRoute& route, int32_t& index,
     return true;
 }
 
-void TVyrgCharacter::RunRouteJump(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
+bool TVyrgCharacter::RunRouteJump(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
                                   uint8_t savedSprite) {
     ++index;
     int32_t tx = X, ty = Y;
     for (;;) {
-        if (index >= route.Count()) return;
+        // A route that ends inside the block jumps nowhere and stops this call.
+        if (index >= route.Count()) return false;
         const int32_t code = route.GetCommand(index).Code;
         if (code == 25) break;
         if (code >= 0 && code <= 22) {
@@ -678,6 +676,7 @@ void TVyrgCharacter::RunRouteJump(const TVyrMoveRoute& route, int32_t& index, in
             index = commandStart;
         }
     }
+    return true;
 }
 
 // ---- drawing -------------------------------------------------------------------

@@ -161,7 +161,7 @@ protected:
     // this call (a page change sent it back to its start).
     bool RunRouteCommand(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
                          uint8_t savedSprite);
-    void RunRouteJump(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
+    bool RunRouteJump(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
                       uint8_t savedSprite);
     // The tile one step away in a direction (diagonals change both), unwrapped.
     static void Neighbour(int32_t direction, int32_t& x, int32_t& y);

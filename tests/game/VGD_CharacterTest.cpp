@@ -443,3 +443,25 @@ TEST_F(Walker, PositionsFarOutsideALoopingMapStepAndDrawInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A route that ends inside a jump block: no jump, the index at the end, and
+// the call stops there; the next call finds the end of the route.
+TEST_F(Walker, ARouteEndingInsideAJumpBlockJumpsNowhere) {
+    NewMap(10, 10);
+    Enter(5, 5);
+    TVyrgParty& p = *VyrgParty;
+    const std::string route = EncodedRoute({24, 1, 1});
+    p.ForceMoveRoute(reinterpret_cast<const uint8_t*>(route.data()), static_cast<int32_t>(route.size()), 8, false,
+                     false);
+    Frame();
+    EXPECT_FALSE(p.Jumping);
+    EXPECT_EQ(p.X, 5);
+    EXPECT_EQ(p.ForcedRouteIndex, 3);
+    EXPECT_TRUE(p.ForcedRouteActive);
+    Frame();
+    EXPECT_FALSE(p.ForcedRouteActive);
+}
+
+}  // namespace
