@@ -375,7 +375,8 @@ void TVyrgScriptDataList::Pop() {
     if (Count() > 0) Delete(ItemAt(Count() - 1)->Id);
 }
 
-void TVyrgScriptDataList::Renumber() {
+void TVyrgScriptDataList::LoadFromStream(TStream& stream) {
+    TCatalog::LoadFromStream(stream);
     for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->SetId(i + 1);
 }
 
@@ -437,7 +438,6 @@ void TVyrgBaseScripter::LoadFromStream(TStream& stream) {
     WaitFrames = std::max(WaitFrames, 0);
     // The whole id wins over its low byte, which older saves alone carry.
     KeyVariable = keyVariableWide_ != 0 ? keyVariableWide_ : keyVariableLow_;
-    Frames->Renumber();
 }
 
 void TVyrgBaseScripter::SaveToStream(TStream& stream) {
