@@ -1,6 +1,10 @@
 #pragma once
-// The map scene. So far it runs and draws the message window and draws the
-// timers; the map world's steps join it with their own units.
+// The map scene: once per frame it advances the map world (the walkers and
+// map events with their parallel processes, the timers, the map
+// interpreter, the message window) and draws the map picture. So far the
+// picture is the cleared screen with the message window and the visible
+// timers; the tiles, walkers, other windows and teleports come with the
+// scene's own screens.
 #include "VORN_RT/scenes/VS_Base.h"
 
 class TVyrFieldScene : public TVyrScene {
@@ -13,9 +17,10 @@ public:
     // The frame loop draws a lagging frame anyway while this is set.
     bool ForceDraw() const { return forceDraw_; }
 
-private:
-    void DrawTimers();
+    // The scene has faded in since its last reset.
+    bool Started = false;
 
+private:
     bool forceDraw_ = false;
 };
 
