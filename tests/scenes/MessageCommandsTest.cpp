@@ -3,19 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
-#include "tools/lib/EventBuilder.h"
+#include "tools/lib/ScriptWriter.h"
 
 namespace {
 
-constexpr int32_t kMessage = 10110, kMore = 20110, kOptions = 10120, kFace = 10130, kChoices = 10140,
-                  kCase = 20140, kChoicesEnd = 20141, kNumber = 10150, kVariables = 10220,
-                  kBlockEnd = 10;
+using W = TScriptWriter;
 
 class MessageCommands : public WindowTest {
 protected:
-    void Run(const TVyrEventScriptList& lines) {
-        list.Assign(lines);
-        list.Add(std::make_unique<TVyrEventScriptLine>());
+    void Run(const W& lines) {
+        lines.WriteTo(list);
         VyrgScripter->StartScript(0, list);
     }
     void Frame(uint32_t repeated = 0, uint32_t triggered = 0) {
@@ -27,25 +24,17 @@ protected:
     void Frames(int32_t n) {
         for (int32_t i = 0; i < n; ++i) Frame();
     }
-    // Variable Id := Value.
-    static void SetVariable(TVyrEventScriptList& l, int32_t indent, int32_t id, int32_t value) {
-        AddCommandLine(l, kVariables, indent, "", {0, id, id, 0, 0, value});
-    }
     // A message of Lines text lines followed by Choices choices (and a
     // cancel case with setting 5); every case sets variable 1 to 10 + case.
-    static TVyrEventScriptList Question(int32_t textLines, int32_t choices, int32_t cancel) {
-        TVyrEventScriptList l;
-        for (int32_t i = 0; i < textLines; ++i) AddCommandLine(l, i == 0 ? kMessage : kMore, 0, "Line");
-        AddCommandLine(l, kChoices, 0, "", {cancel});
+    static W Question(int32_t textLines, int32_t choices, int32_t cancel) {
+        W w;
+        for (int32_t i = 0; i < textLines; ++i) w.Line(i == 0 ? W::kMessage : W::kMessageMore, {}, "Line");
+        w.Choices(cancel);
         for (int32_t c = 0; c < choices + (cancel == 5 ? 1 : 0); ++c) {
             const int32_t index = c < choices ? c : 4;
-            AddCommandLine(l, kCase, 0, "Choice" + std::to_string(c), {index});
-            SetVariable(l, 1, 1, 10 + index);
-            AddCommandLine(l, kBlockEnd, 1);
+            w.Case(index, "Choice" + std::to_string(c)).Var(1, W::opSet, 10 + index);
         }
-        AddCommandLine(l, kChoicesEnd, 0);
-        SetVariable(l, 0, 2, 99);
-        return l;
+        return w.EndChoices().Var(2, W::opSet, 99);
     }
     TVyrEventScriptList list;
 };
@@ -77,10 +66,9 @@ TEST_F(MessageCommands, NumberInputSharesAWindowOfFewerThanFourLines) {
     Start();
     for (int32_t lines : {3, 4}) {
         message->Hide();
-        TVyrEventScriptList l;
-        for (int32_t i = 0; i < lines; ++i) AddCommandLine(l, i == 0 ? kMessage : kMore, 0, "Line");
-        AddCommandLine(l, kNumber, 0, "", {2, 7});
-        Run(l);
+        W w;
+        for (int32_t i = 0; i < lines; ++i) w.Line(i == 0 ? W::kMessage : W::kMessageMore, {}, "Line");
+        Run(w.NumberInput(2, 7));
         Frame();
         EXPECT_EQ(message->NumberDigits, lines < 4 ? 2 : 0) << lines;
         EXPECT_EQ(message->NumberVariable, lines < 4 ? 7 : 0) << lines;
@@ -131,10 +119,7 @@ TEST_F(MessageCommands, ChoicesAfterAFullMessageOpenTheirOwnWindow) {
 
 TEST_F(MessageCommands, AMessageAfterAMessageTakesTheClosingWindowOver) {
     Start();
-    TVyrEventScriptList l;
-    AddCommandLine(l, kMessage, 0, "First");
-    AddCommandLine(l, kMessage, 0, "Second");
-    Run(l);
+    Run(W().Message({"First"}).Message({"Second"}));
     Frames(20);
     Frame(0, kDecisionKey);
     EXPECT_EQ(message->CloseStep, 0);  // set up again in the frame of the close
@@ -157,10 +142,7 @@ TEST_F(MessageCommands, AResetWhileChoicesAreOpenDropsTheAnswer) {
 
 TEST_F(MessageCommands, OptionsAndFaceGoToTheSystemRecord) {
     Start();
-    TVyrEventScriptList l;
-    AddCommandLine(l, kOptions, 0, "", {1, 0, 0, 1});
-    AddCommandLine(l, kFace, 0, "", {3, 1, 1});
-    Run(l);
+    Run(W().MessageOptions(1, 0, false, true).Face("", 3, true, true));
     Frame();
     EXPECT_EQ(VyrgSystem->MessageTransparent, 1);
     EXPECT_EQ(VyrgSystem->MessagePosition, 0);
@@ -174,9 +156,7 @@ TEST_F(MessageCommands, OptionsAndFaceGoToTheSystemRecord) {
 
 TEST_F(MessageCommands, AMissingFaceFileNamesIt) {
     Start();
-    TVyrEventScriptList l;
-    AddCommandLine(l, kFace, 0, "Nobody", {0, 0, 0});
-    Run(l);
+    Run(W().Face("Nobody", 0, false, false));
     try {
         Frame();
         FAIL() << "no error";

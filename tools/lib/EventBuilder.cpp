@@ -28,25 +28,12 @@ void SetRoute(TVyrMoveRoute& route, std::initializer_list<int32_t> codes, bool r
 }
 
 void SetPageCommands(TVyrEventPageItem& page, std::initializer_list<int32_t> codes) {
-    TVyrEventScriptList lines;
-    for (int32_t code : codes) AddCommandLine(lines, code, 0);
-    SetPageList(page, lines);
-}
-
-void AddCommandLine(TVyrEventScriptList& list, int32_t code, int32_t indent, const std::string& text,
-                    std::initializer_list<int32_t> params) {
-    auto line = std::make_unique<TVyrEventScriptLine>();
-    line->Code = code;
-    line->Indent = indent;
-    line->Text = text;
-    line->SetParamCount(static_cast<int32_t>(params.size()));
-    int32_t i = 0;
-    for (int32_t p : params) line->SetParam(i++, p);
-    list.Add(std::move(line));
-}
-
-void SetPageList(TVyrEventPageItem& page, const TVyrEventScriptList& lines) {
-    page.Commands.Assign(lines);
+    page.Commands.Clear();
+    for (int32_t code : codes) {
+        auto line = std::make_unique<TVyrEventScriptLine>();
+        line->Code = code;
+        page.Commands.Add(std::move(line));
+    }
     page.Commands.Add(std::make_unique<TVyrEventScriptLine>());
     page.EncodeScript();
 }

@@ -18,11 +18,5 @@ void AddRouteCommand(TVyrMoveRoute& route, int32_t code, int32_t switchId = 0);
 void SetRoute(TVyrMoveRoute& route, std::initializer_list<int32_t> codes, bool repeat, bool skippable);
 // The page's list: one line per code (indent 0, no operands), then the end line.
 void SetPageCommands(TVyrEventPageItem& page, std::initializer_list<int32_t> codes);
-// Appends one command line.
-void AddCommandLine(TVyrEventScriptList& list, int32_t code, int32_t indent, const std::string& text = "",
-                    std::initializer_list<int32_t> params = {});
-// The page's list made from its lines as the caller built them (the end
-// line is appended), encoded as the map file keeps it.
-void SetPageList(TVyrEventPageItem& page, const TVyrEventScriptList& lines);
 // The encoded form of route commands, as an event command passes a forced route.
 std::string EncodedRoute(std::initializer_list<int32_t> codes);
