@@ -1,5 +1,7 @@
 #include "VORN_RT/game/SaveData.h"
 
+#include "VORN_RT/game/VGD_Hooks.h"
+
 TVyrgSaveData* VyrgSaveData = nullptr;
 TVyrgSaveHeader* VyrgSaveHeader = nullptr;
 
@@ -67,6 +69,8 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
 }
 
 TVyrgSaveData::~TVyrgSaveData() {
+    // The hooks reach into records that go now.
+    TVyrgHooks::ResetAll();
     Unpublish(Panorama, VyrgPanorama);
     Unpublish(Teleport, VyrgTeleport);
     Unpublish(PartyInfo, VyrgPartyInfo);
