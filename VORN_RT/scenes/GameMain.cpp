@@ -24,6 +24,8 @@ bool ShowLogo = false;
 bool ShowTitleScreen = true;
 bool ExeReadOnly = false;
 
+std::function<void(uint8_t)> GameMainSceneHook;
+
 TVyrMapTree* VyrMapTree = nullptr;
 TVyrMap* VyrMap = nullptr;
 
@@ -264,6 +266,7 @@ void TFormVyrGameMain::NimbraDrawMain() {
         system.FrameCount = static_cast<int32_t>(static_cast<uint32_t>(system.FrameCount) + 1u);
         Input->Update();
         UpdateScene(id);
+        if (GameMainSceneHook) GameMainSceneHook(id);
         if (system.SceneId != id) {
             // The next scene starts in this same frame slot; the events are
             // still pumped, so scenes that hand over to each other without a
