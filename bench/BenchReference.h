@@ -1,8 +1,8 @@
 #pragma once
-// Runs a measured path beside its references in the same loop: the path's
-// time is the benchmark's own figure (manual time), and the counter
-// x_<reference> gives it divided by the reference's (1.0 is as fast, below 1
-// faster), so a result reads as a ratio measured in the same run.
+// Times a measured path and its references in the same loop, so that a
+// figure reads as a ratio taken on the same machine at the same moment: the
+// counter x_<reference> is our time divided by the reference's (1.0 is as
+// fast, below 1 faster). The benchmark must be registered with UseManualTime.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -63,8 +63,12 @@ TEST(MidiOut, MessagesSentWhileTheSoundfontLoadsSoundOnceItIsIn) {
         out->LongMessage({240, 126, 127, 9, 1, 247});
         out->ShortMessage(0xC0 | 0 << 8);
         out->ShortMessage(0x90 | 60 << 8 | 110 << 16);
+        // The load runs on its own thread; a busy machine (sanitizers, a
+        // parallel test run) can take many seconds over it, so the bound is
+        // only there to end a run that never sounds.
         float peak = 0;
-        for (int i = 0; i < 500 && peak < 0.01f; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (peak < 0.01f && std::chrono::steady_clock::now() < giveUp) {
             peak = RenderPeak(441);
             if (peak < 0.01f) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
