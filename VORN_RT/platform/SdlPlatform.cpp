@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "VORN_RT/platform/BoardWiden.h"
+#include "VORN_RT/platform/LostDisplay.h"
 #include "VORN_RT/platform/Platform.h"
 
 namespace {
@@ -233,6 +234,7 @@ TSdlPlatform::TSdlPlatform() {
         SDL_QuitSubSystem(kSubsystems);
         throw EPlatformError("DDERR_NODIRECTDRAWHW", "No display could be opened: no window system is reachable");
     }
+    InstallLostDisplayHandlers();
     SDL_StopTextInput();
     LoadScriptFromEnvironment();
 }
