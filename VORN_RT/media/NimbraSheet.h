@@ -10,6 +10,36 @@
 #include "VORN_RT/resources/Resources.h"
 
 class TNimbraSheet;
+class TNimbraBoard;
+
+// A sheet's 256 RGB565 colours. Writing through it (an entry or the data
+// pointer) tells the sheet that the copy of its pixels in board format, which
+// the board blits keep, is out of date.
+class TSheetColorTable {
+public:
+    uint16_t& operator[](size_t i) {
+        changed_ = true;
+        return colors_[i];
+    }
+    const uint16_t& operator[](size_t i) const { return colors_[i]; }
+    uint16_t* data() {
+        changed_ = true;
+        return colors_.data();
+    }
+    const uint16_t* data() const { return colors_.data(); }
+    static constexpr size_t size() { return 256; }
+    // Counts as a change only when some colour differs.
+    void Assign(const std::array<uint16_t, 256>& colors) {
+        if (colors == colors_) return;
+        colors_ = colors;
+        changed_ = true;
+    }
+
+private:
+    friend class TNimbraSheet;
+    std::array<uint16_t, 256> colors_{};
+    bool changed_ = true;
+};
 
 // One tone and flash setting of a sheet. Every setter does nothing when all
 // the values it is given are already held; otherwise it stores them and, with
@@ -50,10 +80,17 @@ public:
     void SetPaletteEntry(int index, uint8_t red, uint8_t green, uint8_t blue);
     void RotateHue(int32_t degrees);
     TRect GetBounds() const { return {0, 0, width_, height_}; }
-    // Row Y without a range check.
-    uint8_t* ScanLine(int32_t y) { return pixels_.data() + static_cast<int64_t>(y) * width_; }
+    // Row Y without a range check. The writable forms count as a change of
+    // the pixels: a blit after them converts the sheet anew.
+    uint8_t* ScanLine(int32_t y) {
+        pixelsChanged_ = true;
+        return pixels_.data() + static_cast<int64_t>(y) * width_;
+    }
     const uint8_t* ScanLine(int32_t y) const { return pixels_.data() + static_cast<int64_t>(y) * width_; }
-    uint8_t* Pixels() { return pixels_.data(); }
+    uint8_t* Pixels() {
+        pixelsChanged_ = true;
+        return pixels_.data();
+    }
     const uint8_t* Pixels() const { return pixels_.data(); }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
@@ -76,7 +113,7 @@ public:
     void Draw(int32_t x, int32_t y, const TNimbraSheet& source, const TRect& sourceRect);
 
     std::array<TPaletteEntry, 256> Palette{};
-    std::array<uint16_t, 256> ColorTable{};
+    TSheetColorTable ColorTable;
     bool Transparent = false;
     int32_t Opacity = 255;
     bool AutoSize = false;
@@ -85,10 +122,26 @@ public:
     int32_t Brightness = 100;
 
 private:
+    friend class TNimbraBoard;
+    // The pixels through the colour table for a blit that reads Pixels of
+    // them, or nullptr while reading through the table is the cheaper way.
+    const uint16_t* BoardColors(int64_t pixels) {
+        return colorsValid_ && !pixelsChanged_ && !ColorTable.changed_ ? colors_.data() : ConvertForBoard(pixels);
+    }
+    const uint16_t* ConvertForBoard(int64_t pixels);
+
     std::vector<uint8_t> pixels_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    std::vector<uint16_t> colors_;  // pixels_ in board format while colorsValid_
+    bool colorsValid_ = false;
+    bool pixelsChanged_ = true;
+    int64_t drawnSinceChange_ = 0;
 };
+
+// The board blits use the widest row code the processor runs; On false pins
+// the baseline (tests compare the two). Returns whether the wide code is used.
+bool UseWideBlitRows(bool on);
 
 // A 16-bit RGB565 off-screen image. Every sheet blit hands the board's
 // Brightness to the sheet before reading its colour table.
