@@ -58,8 +58,16 @@ struct TBlitArea {
 // The blit rule shared by sheet-to-sheet, sheet-to-board and board-to-board
 // copies; false when nothing is left to draw. Inlined so that the area stays
 // in registers: a small tile blit is mostly this.
-inline __attribute__((always_inline)) bool ClipBlit(int32_t x, int32_t y, const TRect& src, int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH,
-              TBlitArea& out) {
+inline __attribute__((always_inline)) bool ClipBlit(int32_t x, int32_t y, const TRect& src, int32_t srcW,
+                                                    int32_t srcH, int32_t dstW, int32_t dstH, TBlitArea& out) {
+    // Most blits lie wholly inside the sheet and the board (tested in this
+    // order, nothing overflows).
+    if (src.Left >= 0 && src.Top >= 0 && src.Left < src.Right && src.Top < src.Bottom && src.Right <= srcW &&
+        src.Bottom <= srcH && x >= 0 && y >= 0 && x <= dstW - (src.Right - src.Left) &&
+        y <= dstH - (src.Bottom - src.Top)) {
+        out = {src.Left, src.Top, x, y, src.Right - src.Left, src.Bottom - src.Top};
+        return true;
+    }
     int64_t sx = src.Left, sy = src.Top, tx = x, ty = y;
     int64_t w = static_cast<int64_t>(src.Right) - src.Left, h = static_cast<int64_t>(src.Bottom) - src.Top;
     ClipAxis(sx, tx, w, srcW);
