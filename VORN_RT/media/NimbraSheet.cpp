@@ -123,8 +123,7 @@ struct TLanes {
 };
 
 struct TBlitRows {
-    const uint16_t* colors;  // converted pixels of the first row, or nullptr: read through table
-    const uint16_t* table;
+    const uint16_t* colors;  // converted pixels of the first row
     const uint8_t* indexes;  // source indexes of the first row
     int64_t sourceStride;    // pixels from one source row to the next
     uint16_t* target;
@@ -184,7 +183,7 @@ VORN_ROW_INLINE void Row(const uint16_t* colors, const uint8_t* indexes, uint16_
 }
 
 template <int N, bool Key, bool Mix>
-VORN_ROW_INLINE void ConvertedRows(const TBlitRows& r, int32_t w) {
+VORN_ROW_INLINE void RowsOfWidth(const TBlitRows& r, int32_t w) {
     const uint16_t* colors = r.colors;
     const uint8_t* indexes = r.indexes;
     auto* target = reinterpret_cast<uint8_t*>(r.target);
@@ -196,33 +195,13 @@ template <int N, bool Key, bool Mix>
 VORN_ROW_INLINE void Rows(const TBlitRows& rows) {
     // Held by value: the stores into the board cannot alias the fields.
     const TBlitRows r = rows;
-    if (r.colors) {
-        // Tiles and their quarters get rows of a width known to the compiler.
-        if (r.w == 16)
-            ConvertedRows<N, Key, Mix>(r, 16);
-        else if (r.w == 8)
-            ConvertedRows<N, Key, Mix>(r, 8);
-        else
-            ConvertedRows<N, Key, Mix>(r, r.w);
-        return;
-    }
-    const uint8_t* indexes = r.indexes;
-    auto* target = reinterpret_cast<uint8_t*>(r.target);
-    constexpr int32_t kSegment = 256;
-    for (int32_t i = 0; i < r.h; ++i, indexes += r.sourceStride, target += r.targetStride) {
-        auto* row = reinterpret_cast<uint16_t*>(target);
-        if constexpr (!Key && !Mix) {
-            for (int32_t j = 0; j < r.w; ++j) row[j] = r.table[indexes[j]];
-        } else {
-            // Not converted: the row's colours go through the table in pieces.
-            uint16_t colors[kSegment];
-            for (int32_t j = 0; j < r.w; j += kSegment) {
-                const int32_t n = std::min(kSegment, r.w - j);
-                for (int32_t k = 0; k < n; ++k) colors[k] = r.table[indexes[j + k]];
-                Row<N, Key, Mix>(colors, indexes + j, row + j, n, r.a);
-            }
-        }
-    }
+    // Tiles and their quarters get rows of a width known to the compiler.
+    if (r.w == 16)
+        RowsOfWidth<N, Key, Mix>(r, 16);
+    else if (r.w == 8)
+        RowsOfWidth<N, Key, Mix>(r, 8);
+    else
+        RowsOfWidth<N, Key, Mix>(r, r.w);
 }
 
 using TRowsCode = void (*)(const TBlitRows&);
@@ -354,6 +333,8 @@ void TNimbraSheet::FreePixels() {
     pixels_.shrink_to_fit();
     colors_.clear();
     colors_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
     pixelsChanged_ = true;
     width_ = height_ = 0;
 }
@@ -422,29 +403,43 @@ void TNimbraSheet::UpdateColorTable() {
     ColorTable.Assign(table);
 }
 
-const uint16_t* TNimbraSheet::ConvertForBoard(int64_t pixels) {
+const uint16_t* TNimbraSheet::UpdateColors(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const int32_t across = (width_ + 15) >> 4;
+    if (colors_.empty()) {
+        try {
+            colors_.assign(pixels_.size(), 0);
+            blocks_.assign(static_cast<size_t>(across) * ((height_ + 15) >> 4), 0);
+        } catch (const std::bad_alloc&) {
+            colors_.clear();
+            throw EOutOfMemory();
+        }
+    }
     if (pixelsChanged_ || ColorTable.changed_) {
         pixelsChanged_ = ColorTable.changed_ = false;
-        colorsValid_ = false;
-        drawnSinceChange_ = 0;
+        if (++generation_ == 0) {
+            std::fill(blocks_.begin(), blocks_.end(), 0);
+            generation_ = 1;
+        }
     }
-    if (colorsValid_) return colors_.data();
-    // Converting costs a look-up for every pixel of the sheet, a blit through
-    // the table one for every pixel it draws. The sheet is converted once the
-    // blits since the last change have drawn as many pixels as it holds, so a
-    // table that changes between every blit (animation cells, each in its own
-    // tone) never pays for a conversion it would not use again.
-    drawnSinceChange_ += pixels;
-    if (drawnSinceChange_ < static_cast<int64_t>(pixels_.size())) return nullptr;
-    try {
-        colors_.resize(pixels_.size());
-    } catch (const std::bad_alloc&) {
-        return nullptr;  // the table still draws every pixel
-    }
-    const uint16_t* table = std::as_const(ColorTable).data();
-    for (size_t i = 0; i < pixels_.size(); ++i) colors_[i] = table[pixels_[i]];
-    colorsValid_ = true;
+    for (int32_t by = top >> 4; by <= (bottom - 1) >> 4; ++by)
+        for (int32_t bx = left >> 4; bx <= (right - 1) >> 4; ++bx) {
+            uint32_t& block = blocks_[static_cast<size_t>(by) * across + bx];
+            if (block != generation_) {
+                ConvertBlock(bx, by);
+                block = generation_;
+            }
+        }
     return colors_.data();
+}
+
+void TNimbraSheet::ConvertBlock(int32_t blockX, int32_t blockY) {
+    const uint16_t* table = std::as_const(ColorTable).data();
+    const int32_t x0 = blockX * 16, x1 = std::min(x0 + 16, width_);
+    const int32_t y0 = blockY * 16, y1 = std::min(y0 + 16, height_);
+    for (int32_t y = y0; y < y1; ++y) {
+        const size_t row = static_cast<size_t>(y) * width_;
+        for (int32_t x = x0; x < x1; ++x) colors_[row + x] = table[pixels_[row + x]];
+    }
 }
 
 void TNimbraSheet::RotateHue(int32_t degrees) {
@@ -716,9 +711,8 @@ void TNimbraBoard::DrawSheet(int32_t x, int32_t y, TNimbraSheet& sheet, const TR
     const TNimbraSheet& source = sheet;
     const int32_t opacity = std::clamp(source.Opacity, 0, 255);
     const int64_t first = static_cast<int64_t>(a.sy) * source.Width() + a.sx;
-    const uint16_t* colors = sheet.BoardColors(static_cast<int64_t>(a.w) * a.h);
-    const TBlitRows rows{colors ? colors + first : nullptr,
-                         source.ColorTable.data(),
+    const uint16_t* colors = sheet.BoardColors(a.sx, a.sy, a.sx + a.w, a.sy + a.h);
+    const TBlitRows rows{colors + first,
                          source.Pixels() + first,
                          source.Width(),
                          ScanLine(a.ty) + a.tx,

@@ -123,20 +123,30 @@ public:
 
 private:
     friend class TNimbraBoard;
-    // The pixels through the colour table for a blit that reads Pixels of
-    // them, or nullptr while reading through the table is the cheaper way.
-    const uint16_t* BoardColors(int64_t pixels) {
-        return colorsValid_ && !pixelsChanged_ && !ColorTable.changed_ ? colors_.data() : ConvertForBoard(pixels);
+    // The pixels through the colour table, up to date at least inside the
+    // area from (Left, Top) to (Right, Bottom), which lies inside the sheet.
+    // They are converted in blocks of 16x16 as blits first read them after a
+    // change, so a table that changes between every blit (animation cells,
+    // each in its own tone) costs no more than reading through the table, and
+    // a sheet drawn in part converts that part.
+    const uint16_t* BoardColors(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        // A tile or a quarter of one lies in a single block.
+        if (!pixelsChanged_ && !ColorTable.changed_ && !colors_.empty() && left >> 4 == (right - 1) >> 4 &&
+            top >> 4 == (bottom - 1) >> 4 &&
+            blocks_[static_cast<size_t>(top >> 4) * ((width_ + 15) >> 4) + (left >> 4)] == generation_)
+            return colors_.data();
+        return UpdateColors(left, top, right, bottom);
     }
-    const uint16_t* ConvertForBoard(int64_t pixels);
+    const uint16_t* UpdateColors(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void ConvertBlock(int32_t blockX, int32_t blockY);
 
     std::vector<uint8_t> pixels_;
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::vector<uint16_t> colors_;  // pixels_ in board format while colorsValid_
-    bool colorsValid_ = false;
+    std::vector<uint16_t> colors_;   // pixels_ in board format where blocks_ says so
+    std::vector<uint32_t> blocks_;   // per 16x16 block the generation it was converted in
+    uint32_t generation_ = 1;        // counts the changes of pixels or table
     bool pixelsChanged_ = true;
-    int64_t drawnSinceChange_ = 0;
 };
 
 // The board blits use the widest row code the processor runs; On false pins

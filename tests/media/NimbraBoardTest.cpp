@@ -423,8 +423,8 @@ struct TWideRowsReset {
 
 // Every width a row can have against the vector size (tails, exact chunks,
 // the copy of long rows), clipped on each side, opaque, keyed and blended,
-// with the sheet both converted and read through its table, for both the
-// baseline and the wide row code.
+// on a new sheet (only the blocks under the blit converted) and on one
+// converted whole, for both the baseline and the wide row code.
 TEST(NimbraBoard, PlainBlitMatchesThePixelRule) {
     const struct {
         int x, y;
@@ -451,9 +451,9 @@ TEST(NimbraBoard, PlainBlitMatchesThePixelRule) {
                     s.Opacity = opacity;
                     TNimbraBoard b;
                     b.SetSize(72, 12);
-                    ExpectReferenceBlit(b, c.x, c.y, s, c.src, 7);  // through the table (new sheet)
+                    ExpectReferenceBlit(b, c.x, c.y, s, c.src, 7);
                     Convert(s, b);
-                    ExpectReferenceBlit(b, c.x, c.y, s, c.src, 8);  // converted
+                    ExpectReferenceBlit(b, c.x, c.y, s, c.src, 8);
                 }
     }
 }
