@@ -412,9 +412,6 @@ uint8_t FirstDrawn(const TNimbraSheet& s) {
     return *std::find_if(s.Pixels(), s.Pixels() + s.Width() * s.Height(), [](uint8_t i) { return i != 0; });
 }
 
-// Leaves the sheet converted for the board blits: its whole area drawn once.
-void Convert(TNimbraSheet& s, TNimbraBoard& b) { b.DrawSheet(0, 0, s, s.GetBounds()); }
-
 struct TWideRowsReset {
     ~TWideRowsReset() { UseWideBlitRows(true); }
 };
@@ -452,14 +449,15 @@ TEST(NimbraBoard, PlainBlitMatchesThePixelRule) {
                     TNimbraBoard b;
                     b.SetSize(72, 12);
                     ExpectReferenceBlit(b, c.x, c.y, s, c.src, 7);
-                    Convert(s, b);
+                    b.DrawSheet(0, 0, s, s.GetBounds());  // converts the whole sheet
                     ExpectReferenceBlit(b, c.x, c.y, s, c.src, 8);
                 }
     }
 }
 
-// After the sheet is converted, every way its colours or indexes change shows
-// in the next blit.
+// After the sheet is converted (in part: a blit converts the blocks it
+// reads), every way its colours or indexes change shows in the next blit,
+// both where it had been converted and where not.
 TEST(NimbraBoard, ConvertedPixelsFollowEveryChange) {
     TNimbraSheet other;
     FillNoise(other, 8, 4, 99);
@@ -495,19 +493,19 @@ TEST(NimbraBoard, ConvertedPixelsFollowEveryChange) {
         {"resized only", [](TNimbraSheet& s, TNimbraBoard&) { s.SetSize(20, 7); }},
         {"freed and resized", [](TNimbraSheet& s, TNimbraBoard&) {
              s.FreePixels();
-             s.SetSize(16, 6);
+             s.SetSize(40, 20);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TNimbraSheet s;
-        FillNoise(s, 16, 6, 3);
+        FillNoise(s, 40, 20, 3);
         s.Transparent = true;
         TNimbraBoard b;
-        b.SetSize(20, 8);
-        Convert(s, b);
+        b.SetSize(44, 24);
+        b.DrawSheet(0, 0, s, {0, 0, 20, 10});
         c.change(s, b);
         ExpectReferenceBlit(b, 2, 1, s, s.GetBounds(), 11);
-        ExpectReferenceBlit(b, 1, 0, s, {1, 1, 15, 5}, 12);  // and once more from the new conversion
+        ExpectReferenceBlit(b, 1, 0, s, {1, 1, 35, 17}, 12);  // and once more from the new conversion
     }
 }
