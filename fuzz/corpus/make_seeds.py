@@ -47,7 +47,9 @@ seeds = {
     "bmp": {
         "bottomup.bmp": bmp(5, 3, 8),
         "topdown.bmp": bmp(4, 2, 8, top_down=True),
-        "rle8.bmp": bmp(4, 3, 8, 1, bytes([2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 4, 5, 0, 1])),
+        "rle8.bmp": bmp(4, 3, 8, 1, bytes([1, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 3, 5, 0, 1])),
+        # Runs and deltas past the row's end, which the reader refuses.
+        "rle8_overrun.bmp": bmp(4, 2, 8, 1, bytes([255, 7] * 64 + [0, 2, 200, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 1])),
         "four.bmp": bmp(3, 2, 4),
         "rgb.bmp": bmp(2, 2, 24),
     },

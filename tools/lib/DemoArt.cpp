@@ -168,15 +168,27 @@ void Tree(TCanvas8& c, int x0, int y0, int kind)
 std::string MakeTileset(const std::string& folder)
 {
     TCanvas8 c(ChipSetWidth, ChipSetHeight);
-    // Water: three frames side by side (16 pixels apart), shore cells lighter.
+    // Water: three frames side by side (16 pixels apart). The renderer builds
+    // each water tile from 8x8 quarters of the top four 16x16 cells, so foam
+    // may only run along the side a quarter stands for, or the shore shows a
+    // tick at every tile joint: the lone patch is shored all round, the next
+    // cell left and right, the next top and bottom, the inner corners only in
+    // their corners.
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 96; ++x) {
             const int frame = (x / 16) % 3;
             const bool deep = y >= 96;
             const int wave = (x % 16 + 2 * frame + (y % 8) * 3) % 16;
             uint8_t v = deep ? cWater3 : (wave < 2 ? cWater2 : wave < 9 ? cWater1 : cWater0);
-            if (!deep && y < 64 && (y % 16 < 2 || x % 16 < 2))
-                v = cFoam;
+            const int lx = x % 16, ly = y % 16;
+            const bool side = lx < 2 || lx >= 14, end = ly < 2 || ly >= 14;
+            switch (y / 16) {
+            case 0: if (side || end) v = cFoam; break;
+            case 1: if (side) v = cFoam; break;
+            case 2: if (end) v = cFoam; break;
+            case 3: if (side && end) v = cFoam; break;
+            default: break;
+            }
             c.Put(x, y, v);
         }
     // Animated tiles: a blinking flower in four frames, for kinds 3, 4 and 5.

@@ -114,6 +114,9 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
 }
 
 void WriteRuntimePackageSetting(const std::string& configFolder, const std::string& packageFolder) {
+    // The runtime is started from anywhere: a folder relative to where the
+    // demo was written would be looked for in the wrong place.
+    const std::string absolute = std::filesystem::absolute(packageFolder).lexically_normal().string();
     TIniFile registry(RegistryFileIn(configFolder));
-    registry.WriteString(RegistryKey, "RuntimePackagePath", IncludeTrailingPathDelimiter(packageFolder));
+    registry.WriteString(RegistryKey, "RuntimePackagePath", IncludeTrailingPathDelimiter(absolute));
 }
