@@ -16,6 +16,7 @@
 #include "VORN_RT/media/NimbraPng.h"
 #include "VORN_RT/media/NimbraSheet.h"
 #include "VORN_RT/platform/core/Streams.h"
+#include "bench/BenchReference.h"
 
 namespace {
 
@@ -25,28 +26,6 @@ struct TCellSize {
     int w, h;
 };
 const TCellSize kCells[] = {{16, 16}, {24, 32}, {320, 240}};
-
-// Times Ours as the benchmark's own figure and each reference beside it.
-void RunWithReferences(benchmark::State& state, const std::function<void()>& ours,
-                       const std::map<std::string, std::function<void()>>& references) {
-    using Clock = std::chrono::steady_clock;
-    double oursTotal = 0;
-    std::map<std::string, double> refTotal;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ours();
-        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-        oursTotal += t;
-        state.SetIterationTime(t);
-        for (const auto& [name, run] : references) {
-            const auto r0 = Clock::now();
-            run();
-            refTotal[name] += std::chrono::duration<double>(Clock::now() - r0).count();
-        }
-    }
-    for (const auto& [name, total] : refTotal)
-        if (total > 0) state.counters["x_" + name] = oursTotal / total;
-}
 
 void FillSheet(TNimbraSheet& s, int w, int h) {
     s.SetSize(w, h);
