@@ -234,6 +234,8 @@ bool HasWideRows() { return false; }
 
 const TRowsCode* gRows = HasWideRows() ? kWideRows : kBaselineRows;
 
+#undef VORN_ROW_INLINE
+
 // The common pixel rule, chosen once per call: Opaque writes the table colour,
 // otherwise the colour is blended with weight A = opacity + 1.
 struct TPixelRule {
