@@ -286,6 +286,8 @@ void TVyrBaseMapUnit::LoadByID(int32_t id, const std::string& gamePath) {
 
 // ---- TVyrMap ----------------------------------------------------------------
 
+TVyrMap* VyrMap = nullptr;
+
 TVyrMap::TVyrMap(int32_t id, std::unique_ptr<TVyrMapChipSetGraphic> chipSet,
                  std::unique_ptr<TVyrMapCharSetCache> charSets)
     : ChipSetGraphic(chipSet ? std::move(chipSet) : std::make_unique<TNoChipSetGraphic>()),

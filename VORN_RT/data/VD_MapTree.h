@@ -93,3 +93,7 @@ public:
     // most as many steps as there are rows).
     const TVyrMapTreeItem* DecidingRow(int32_t mapId, uint8_t TVyrMapTreeItem::*setting) const;
 };
+
+// The process's map tree, owned by the main form; nil while it has not
+// created it.
+extern TVyrMapTree* VyrMapTree;
