@@ -4,6 +4,7 @@
 
 #include "VORN_RT/data/VD_Event.h"
 #include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
@@ -23,17 +24,7 @@ int32_t Timer2Seconds() { return VyrgPartyInfo ? VyrgPartyInfo->Timer2Seconds() 
 
 bool MapInterpreterRunning() { return VyrgScripter && VyrgScripter->IsRunning(); }
 
-bool Compare(int32_t left, int32_t op, int32_t right) {
-    switch (op) {
-    case 0: return left == right;
-    case 1: return left >= right;
-    case 2: return left <= right;
-    case 3: return left > right;
-    case 4: return left < right;
-    case 5: return left != right;
-    default: return true;
-    }
-}
+bool Compare(int32_t left, int32_t op, int32_t right) { return CompareByOperator(left, op, right, true); }
 
 }  // namespace
 

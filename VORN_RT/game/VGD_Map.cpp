@@ -10,6 +10,7 @@
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_Picture.h"
 #include "VORN_RT/game/VGD_Screen.h"
+#include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -284,7 +285,10 @@ bool TVyrgMap::SaveCountsMatch() const {
 void TVyrgMap::EnterMap(bool reset) {
     if (reset) Clear();
     if (!VyrgParty || VyrgParty->MapId == 0) throw EVyrLookupError(kMapMissing);
-    // No run-time event may outlive the records of the map being replaced.
+    // No run-time event may outlive the records of the map being replaced,
+    // and no frame may still name one: a running list then ends or raises
+    // on another map's event of the same id.
+    if (VyrgScripter) VyrgScripter->ForgetEvents();
     Events->Clear();
     VyrMap->LoadByID(VyrgParty->MapId, GamePath());
     if (VyrMap->GeneratorEnabled) {

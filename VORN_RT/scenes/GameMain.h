@@ -13,6 +13,7 @@
 #include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/MessagePool.h"
 #include "VORN_RT/game/SaveData.h"
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/NimbraDraw.h"
@@ -72,6 +73,7 @@ public:
     std::unique_ptr<TVyrMap> Map;
     std::unique_ptr<TVyrDataBase> DataBase;
     std::unique_ptr<TVyrgSaveData> SaveData;
+    std::unique_ptr<TVyrMessagePool> MessagePool;
     std::unique_ptr<TVyrFieldScene> FieldScene;
     std::unique_ptr<TVyrMenuScene> MenuScene;
     std::unique_ptr<TVyrBattleScene> BattleScene;
