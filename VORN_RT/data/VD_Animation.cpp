@@ -148,13 +148,16 @@ void TVyrAnimation::LoadFromStream(TStream& stream) {
         // Each load reads its own bytes: a cache from an earlier load says
         // nothing about this stream.
         for (const auto& row : items_) static_cast<TVyrAnimationItem&>(*row).BytesStale = true;
-        int32_t n = ReadBerInt(stream);
-        if (n < 0 || n > stream.Remaining()) throw EReadError();
+        TCursorOf cursor(stream);
+        int32_t n = ReadBerInt(*cursor);
+        if (n < 0 || n > cursor->Remaining()) throw EReadError();
         while (Count() > n) Delete(items_.back()->Id);
+        TRowsInFileOrder rows(*this, n, cursor.Stream());
         for (int32_t i = 0; i < n; ++i) {
-            int32_t id = ReadBerInt(stream);
-            ItemAt(IndexOfOrCreate(id))->LoadFromStream(stream);
+            int32_t id = ReadBerInt(*cursor);
+            ItemAt(rows.IndexOf(id))->LoadFromStream(cursor.Stream());
         }
+        rows.Finish();
     } catch (...) {
         Clear();
         throw;

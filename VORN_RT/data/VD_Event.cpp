@@ -21,18 +21,23 @@ TVyrEventScriptLine& TVyrEventScriptList::GetLine(int32_t index) const {
 }
 
 void TVyrEventScriptList::LoadFromStream(TStream& stream) {
+    TCursorOf cursor(stream);
+    Load(*cursor);
+}
+
+void TVyrEventScriptList::Load(TByteCursor& cursor) {
     Clear();
-    while (stream.Position() < stream.Size()) {
+    while (cursor.Remaining() > 0) {
         auto line = std::make_unique<TVyrEventScriptLine>();
-        line->Code = ReadBerInt(stream);
-        line->Indent = ReadBerInt(stream);
-        line->Text = ReadBerString(stream);
-        int32_t n = ReadBerInt(stream);
+        line->Code = ReadBerInt(cursor);
+        line->Indent = ReadBerInt(cursor);
+        line->Text = ReadBerString(cursor);
+        int32_t n = ReadBerInt(cursor);
         // Each operand takes at least one byte: a count the rest cannot hold is
         // damage, refused before the operand array is allocated.
-        if (n < 0 || n > stream.Remaining()) throw EReadError();
+        if (n < 0 || n > cursor.Remaining()) throw EReadError();
         line->SetParamCount(n);
-        for (int32_t i = 0; i < n; ++i) line->Params[static_cast<size_t>(i)] = ReadBerInt(stream);
+        for (int32_t i = 0; i < n; ++i) line->Params[static_cast<size_t>(i)] = ReadBerInt(cursor);
         lines_.push_back(std::move(line));
     }
 }
@@ -72,8 +77,8 @@ void TVyrBaseEventPageItem::SaveToStream(TStream& stream) {
 
 void TVyrBaseEventPageItem::DecodeScript() {
     int64_t size = std::clamp<int64_t>(ScriptSize, 0, static_cast<int64_t>(ScriptBlock.size()));
-    TMemoryStream scratch(ScriptBlock.data(), size);
-    Commands.LoadFromStream(scratch);
+    TByteCursor script{ScriptBlock.data(), 0, size, 0};
+    Commands.Load(script);
 }
 
 void TVyrBaseEventPageItem::EncodeScript() {

@@ -35,6 +35,7 @@ public:
     void Clear() { lines_.clear(); }
     // Decodes lines from the stream's position to its end.
     void LoadFromStream(TStream& stream);
+    void Load(TByteCursor& cursor);
     void SaveToStream(TStream& stream) const;
     // A deep copy through the encoded form: the two lists share nothing.
     void Assign(const TVyrEventScriptList& source);
@@ -47,6 +48,7 @@ private:
 // for everything else. Subclasses describe the two chunks at their own ids.
 class TVyrBaseEventPageItem : public TCatalogItem {
 public:
+    explicit TVyrBaseEventPageItem(int32_t id = 0) : TCatalogItem(id) { TVyrBaseEventPageItem::Clear(); }
     int32_t ScriptSize = 0;
     TCatalogBlock ScriptBlock;
     TVyrEventScriptList Commands;
@@ -86,6 +88,7 @@ public:
 
 class TVyrEventPageItem : public TVyrBaseEventPageItem {
 public:
+    explicit TVyrEventPageItem(int32_t id = 0) : TVyrBaseEventPageItem(id) { TVyrEventPageItem::Clear(); }
     TVyrEventCondition Condition;
     std::string GraphicName;
     int32_t GraphicIndex = 0;
@@ -113,6 +116,7 @@ public:
 
 class TVyrEventItem : public TCatalogItem {
 public:
+    explicit TVyrEventItem(int32_t id = 0) : TCatalogItem(id) { TVyrEventItem::Clear(); }
     int32_t X = 0;
     int32_t Y = 0;
     TVyrEventPage Pages;

@@ -5,6 +5,7 @@
 
 class TVyrGroundItem : public TCatalogItem {
 public:
+    explicit TVyrGroundItem(int32_t id = 0) : TCatalogItem(id) { TVyrGroundItem::Clear(); }
     int32_t StepDamage = 0;  // positive damages, negative heals
     int32_t EncounterWeight = 100;
     std::string Backdrop;
