@@ -13,25 +13,34 @@ public:
     int32_t Indent = 0;
     std::string Text;
     int32_t ParamCount = 0;
-    std::vector<int32_t> Params;
 
     // A missing operand reads as 0, so a short line never reads past its operands.
     int32_t GetParam(int32_t index) const {
-        return index >= 0 && index < ParamCount ? Params[static_cast<size_t>(index)] : 0;
+        return index >= 0 && index < ParamCount ? Operands()[index] : 0;
     }
     void SetParam(int32_t index, int32_t value) {
-        if (index >= 0 && index < ParamCount) Params[static_cast<size_t>(index)] = value;
+        if (index >= 0 && index < ParamCount) Operands()[index] = value;
     }
     // Entries beyond the old count start at 0.
     void SetParamCount(int32_t n);
+
+private:
+    // Most commands take a handful of operands: those stay inside the line,
+    // so a script of thousands of lines loads without an allocation per line.
+    static constexpr int32_t kInlineOperands = 6;
+    int32_t* Operands() { return ParamCount > kInlineOperands ? more_.data() : inline_; }
+    const int32_t* Operands() const { return ParamCount > kInlineOperands ? more_.data() : inline_; }
+    int32_t inline_[kInlineOperands] = {};
+    std::vector<int32_t> more_;  // all the operands of a longer line
 };
 
 class TVyrEventScriptList {
 public:
     int32_t Count() const { return static_cast<int32_t>(lines_.size()); }
     // Raises EListError for an index outside the list.
-    TVyrEventScriptLine& GetLine(int32_t index) const;
-    void Add(std::unique_ptr<TVyrEventScriptLine> line) { lines_.push_back(std::move(line)); }
+    TVyrEventScriptLine& GetLine(int32_t index);
+    const TVyrEventScriptLine& GetLine(int32_t index) const;
+    void Add(std::unique_ptr<TVyrEventScriptLine> line) { lines_.push_back(std::move(*line)); }
     void Clear() { lines_.clear(); }
     // Decodes lines from the stream's position to its end.
     void LoadFromStream(TStream& stream);
@@ -41,7 +50,9 @@ public:
     void Assign(const TVyrEventScriptList& source);
 
 private:
-    std::vector<std::unique_ptr<TVyrEventScriptLine>> lines_;
+    // Lines are held by value: a script loads without an allocation per line.
+    // Only a load or Add changes the list, so a line's address holds between them.
+    std::vector<TVyrEventScriptLine> lines_;
 };
 
 // A row that holds a script: the encoded block for the file, the decoded lines
