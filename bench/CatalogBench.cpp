@@ -43,17 +43,20 @@ const std::vector<uint8_t>& SyntheticEvents() {
     return bytes;
 }
 
-void BM_CatalogLoadEvents(benchmark::State& state) {
-    const auto& bytes = SyntheticEvents();
+// A new list of class List loads Bytes on every iteration.
+template <class List>
+void LoadList(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     TMemoryStream stream(bytes);
     for (auto _ : state) {
-        TVyrEvent events;
+        List list;
         stream.SetPosition(0);
-        events.LoadFromStream(stream);
-        benchmark::DoNotOptimize(events.Count());
+        list.LoadFromStream(stream);
+        benchmark::DoNotOptimize(list.Count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
+
+void BM_CatalogLoadEvents(benchmark::State& state) { LoadList<TVyrEvent>(state, SyntheticEvents()); }
 BENCHMARK(BM_CatalogLoadEvents)->Unit(benchmark::kMillisecond);
 
 // 300,000 short rows stored in ascending or in descending id order: the
@@ -74,16 +77,8 @@ const std::vector<uint8_t>& ManyRows(bool descending) {
 }
 
 void BM_CatalogLoadManyRows(benchmark::State& state) {
-    const auto& bytes = ManyRows(state.range(0) != 0);
-    TMemoryStream stream(bytes);
-    for (auto _ : state) {
-        TVyrSwitch names;
-        stream.SetPosition(0);
-        names.LoadFromStream(stream);
-        benchmark::DoNotOptimize(names.Count());
-    }
+    LoadList<TVyrSwitch>(state, ManyRows(state.range(0) != 0));
     state.SetLabel(state.range(0) ? "descending" : "ascending");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_CatalogLoadManyRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
