@@ -5,10 +5,6 @@
 
 #include "VORN_RT/data/StreamUtils.h"
 
-namespace {
-const char kAnimationMissing[] = "Event script referenced a battle animation that does not exist.";
-}
-
 void TVyrAnimationCellItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     switch (id) {
     case 1: vd.SetBoolean(&Visible, 1); break;
@@ -123,10 +119,10 @@ void TVyrAnimationItem::SaveToStream(TStream& stream) {
     stream.WriteBuffer(RecordBytes.Memory(), RecordBytes.Size());
 }
 
-TVyrAnimationItem& TVyrAnimation::FindByID(int32_t id) const { return FindOrRaise(*this, id, kAnimationMissing); }
+TVyrAnimationItem& TVyrAnimation::FindByID(int32_t id) const { return FindOrRaise(*this, id, kBattleAnimationMissingMessage); }
 
 TVyrAnimationItem& TVyrAnimation::GetItem(int32_t index) const {
-    return ItemAtOrRaise(*this, index, kAnimationMissing);
+    return ItemAtOrRaise(*this, index, kBattleAnimationMissingMessage);
 }
 
 void TVyrAnimation::LoadItem(int32_t index, TStream& stream) {
