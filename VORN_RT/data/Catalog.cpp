@@ -62,7 +62,8 @@ void LoadField(TByteCursor& cursor, TStream& stream, const TCatalogVarData& vd, 
         break;
     }
     case ckRaw:
-        if (length == vd.Size) std::memcpy(vd.Data, cursor.Take(length), static_cast<size_t>(length));
+        // An empty chunk has no bytes to point at, so nothing is copied.
+        if (length == vd.Size && length > 0) std::memcpy(vd.Data, cursor.Take(length), static_cast<size_t>(length));
         break;
     case ckBlock: {
         auto& block = *static_cast<TCatalogBlock*>(vd.Data);

@@ -36,7 +36,6 @@ struct TByteCursor {
         At += count;
         return p;
     }
-    void Skip(int64_t count) { Take(count); }
 };
 
 class TStream {
