@@ -36,11 +36,6 @@ std::vector<TVyrDataBase*>& LiveDataBases() {
     return live;
 }
 
-std::string& GameFolderStore() {
-    static std::string folder;
-    return folder;
-}
-
 // A stamp of 32 bits that still changes whenever the 64-bit one does in practice.
 int32_t FoldAge(int64_t age) {
     uint64_t bits = static_cast<uint64_t>(age);
@@ -212,14 +207,9 @@ void TVyrDataBase::LoadFromFile(const std::string& fileName) {
     LoadFromStream(memory);
 }
 
-void TVyrDataBase::LoadFromGameFolder() {
-    const std::string& folder = GameFolder();
-    LoadFromFile((folder.empty() ? std::string() : IncludeTrailingPathDelimiter(folder)) + kDataBaseFileName);
+void TVyrDataBase::LoadFromGameFolder(const std::string& gamePath) {
+    LoadFromFile(IncludeTrailingPathDelimiter(gamePath) + kDataBaseFileName);
 }
-
-void TVyrDataBase::SetGameFolder(const std::string& folder) { GameFolderStore() = folder; }
-
-const std::string& TVyrDataBase::GameFolder() { return GameFolderStore(); }
 
 int32_t DataBaseConditionCount() {
     if (VyrStatus) return VyrStatus->Count();

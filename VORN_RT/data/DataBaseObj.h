@@ -74,15 +74,11 @@ public:
     // stream; a table whose chunk is absent keeps what it holds.
     void LoadFromStream(TStream& stream);
     void LoadFromFile(const std::string& fileName);
-    // The database file of the game folder (SetGameFolder).
-    void LoadFromGameFolder();
+    // GamePath + "VORN_RT.vdb" (found case-insensitively).
+    void LoadFromGameFolder(const std::string& gamePath);
 
     // The table that top-level chunk Id fills, or nil for an id that is skipped.
     TCatalogPersistent* TableOfChunk(int32_t id) const;
-
-    // The folder the game is played from, with or without a trailing separator.
-    static void SetGameFolder(const std::string& folder);
-    static const std::string& GameFolder();
 
 private:
     void Bind();

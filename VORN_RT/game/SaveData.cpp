@@ -1,5 +1,7 @@
 #include "VORN_RT/game/SaveData.h"
 
+#include "VORN_RT/game/VGD_Hooks.h"
+
 TVyrgSaveData* VyrgSaveData = nullptr;
 TVyrgSaveHeader* VyrgSaveHeader = nullptr;
 
@@ -38,21 +40,55 @@ std::string TVyrgSaveHeader::FaceName(int32_t slot) const {
 
 int32_t TVyrgSaveHeader::FaceIndex(int32_t slot) const { return slot >= 0 && slot < kFaceSlots ? FaceIndexes[slot] : 0; }
 
+namespace {
+
+// Owned takes the object and Global points at it.
+template <class T>
+void Publish(std::unique_ptr<T>& owned, std::unique_ptr<T> made, T*& global) {
+    owned = std::move(made);
+    global = owned.get();
+}
+
+template <class T>
+void Unpublish(const std::unique_ptr<T>& owned, T*& global) {
+    if (global == owned.get()) global = nullptr;
+}
+
+}  // namespace
+
 TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
-    Header = std::make_unique<TVyrgSaveHeader>();
-    VyrgSaveHeader = Header.get();
-    System = std::make_unique<TVyrgSystem>(std::move(rasterizer));
-    VyrgSystem = System.get();
     VyrgSaveData = this;
+    Publish(Header, std::make_unique<TVyrgSaveHeader>(), VyrgSaveHeader);
+    Publish(System, std::make_unique<TVyrgSystem>(std::move(rasterizer)), VyrgSystem);
+    Publish(Screen, std::make_unique<TVyrgScreen>(), VyrgScreen);
+    Publish(Picture, std::make_unique<TVyrgPicture>(), VyrgPicture);
+    Publish(Player, std::make_unique<TVyrgPlayer>(), VyrgPlayer);
+    Publish(PartyInfo, std::make_unique<TVyrgPartyInfo>(), VyrgPartyInfo);
+    Publish(Teleport, std::make_unique<TVyrgTeleport>(), VyrgTeleport);
+    Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
 }
 
 TVyrgSaveData::~TVyrgSaveData() {
+    // The hooks reach into records that go now.
+    TVyrgHooks::ResetAll();
+    Unpublish(Panorama, VyrgPanorama);
+    Unpublish(Teleport, VyrgTeleport);
+    Unpublish(PartyInfo, VyrgPartyInfo);
+    Unpublish(Player, VyrgPlayer);
+    Unpublish(Picture, VyrgPicture);
+    Unpublish(Screen, VyrgScreen);
+    Unpublish(System, VyrgSystem);
+    Unpublish(Header, VyrgSaveHeader);
     if (VyrgSaveData == this) VyrgSaveData = nullptr;
-    if (VyrgSystem == System.get()) VyrgSystem = nullptr;
-    if (VyrgSaveHeader == Header.get()) VyrgSaveHeader = nullptr;
 }
 
 void TVyrgSaveData::ResetAll() {
     Header->Clear();
     System->Clear();
+    Screen->Clear();
+    Picture->InitAll();
+    Player->InitAll();
+    PartyInfo->Clear();
+    Teleport->Reset();
+    Panorama->Clear();
 }

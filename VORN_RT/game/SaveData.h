@@ -1,13 +1,21 @@
 #pragma once
 // The save state: the owner of every game-state singleton, which resets them
-// for a new game. The singletons it creates so far are the save header and
-// the system record; the others join as they are built, in their order.
+// for a new game. It creates them in their fixed order (header, system record,
+// screen effects, pictures, actors, party info, teleport list, parallax
+// background); the walkers, the map state and the interpreters join in their
+// places as they are built.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "VORN_RT/data/Catalog.h"
+#include "VORN_RT/game/VGD_Panorama.h"
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Picture.h"
+#include "VORN_RT/game/VGD_Player.h"
+#include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/game/VGD_Teleport.h"
 
 // What the title and load screens show for a save slot.
 class TVyrgSaveHeader : public TCatalogBaseItem {
@@ -42,6 +50,12 @@ public:
 
     std::unique_ptr<TVyrgSaveHeader> Header;
     std::unique_ptr<TVyrgSystem> System;
+    std::unique_ptr<TVyrgScreen> Screen;
+    std::unique_ptr<TVyrgPicture> Picture;
+    std::unique_ptr<TVyrgPlayer> Player;
+    std::unique_ptr<TVyrgPartyInfo> PartyInfo;
+    std::unique_ptr<TVyrgTeleport> Teleport;
+    std::unique_ptr<TVyrgPanorama> Panorama;
 };
 
 // The process's save state and its singletons; nil while none exists.

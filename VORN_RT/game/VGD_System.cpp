@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
@@ -25,13 +26,6 @@ static_assert(std::size(kSystemMusics) == TVyrgSystem::msCount && std::size(kSys
 
 // Chunk of each music override: 71..74 for the first four, 79..82 for the rest.
 int32_t MusicChunk(int32_t slot) { return slot < 4 ? 71 + slot : 75 + slot; }
-
-// What a block of Count elements of Size bytes is written as: never more than
-// the block holds, so a damaged count cannot make a save write gigabytes.
-int32_t BlockWriteSize(const TCatalogBlock& block, int32_t count, int32_t size) {
-    const int64_t wanted = static_cast<int64_t>(std::max(count, 0)) * size;
-    return static_cast<int32_t>(std::min<int64_t>(wanted, static_cast<int64_t>(block.size())));
-}
 
 void ResizeBlock(TCatalogBlock& block, int32_t count, int32_t size) {
     block.resize(static_cast<size_t>(std::max(count, 0)) * static_cast<size_t>(size), 0);
@@ -183,14 +177,22 @@ void TVyrgSystem::SetVariableCount(int32_t count) {
 
 // ---- face
 
+void LoadFaceCell(TNimbraSheet& sheet, const std::string& name, int32_t index) {
+    sheet.SetSize(kFaceSize, kFaceSize);
+    sheet.Clear();
+    if (name.empty() || index < 0) return;
+    TBitmap bitmap;
+    LoadImageFile(bitmap, FindAssetFile(name, "FaceSet", ImageExtensions));
+    // The index comes from a save or an event: its cell origin can pass 32
+    // bits, and a cell that starts outside the image shows nothing.
+    const int64_t x = static_cast<int64_t>(index % 4) * kFaceSize;
+    const int64_t y = static_cast<int64_t>(index / 4) * kFaceSize;
+    if (x >= bitmap.Width() || y >= bitmap.Height()) return;
+    sheet.LoadFromBitmap(bitmap, {static_cast<int32_t>(x), static_cast<int32_t>(y)});
+}
+
 void TVyrgSystem::LoadFace() {
-    FaceSheet.SetSize(kFaceSize, kFaceSize);
-    if (FaceName.empty() || FaceIndex < 0) {
-        FaceSheet.Clear();
-        return;
-    }
-    const TPoint origin{(FaceIndex % 4) * kFaceSize, (FaceIndex / 4) * kFaceSize};
-    FaceSheet.LoadFromFileAt(FindAssetFile(FaceName, "FaceSet", ImageExtensions), origin, true);
+    LoadFaceCell(FaceSheet, FaceName, FaceIndex);
     if (FaceMirrored) FaceSheet.FlipHorizontal();
 }
 

@@ -69,8 +69,8 @@ public:
     uint8_t FaceMirrored = 0;
     uint8_t FaceEnabled = 0;
     TNimbraSheet FaceSheet;  // 48x48
-    // Loads the face cell named by FaceName and FaceIndex; no name, or a
-    // negative index, clears the face sheet.
+    // Loads the face cell named by FaceName and FaceIndex (LoadFaceCell),
+    // mirrored when asked.
     void LoadFace();
     bool FaceShown() const { return !FaceName.empty() && FaceEnabled != 0; }
 
@@ -182,6 +182,11 @@ private:
     int32_t variableCount_ = 0;
     TCatalogBlock variables_;
 };
+
+// The 48x48 face cell Index (four a row) of face set Name into Sheet. No
+// name, a negative index or a cell that starts outside the image leaves the
+// sheet cleared; a missing or broken file raises the loader's error naming it.
+void LoadFaceCell(TNimbraSheet& sheet, const std::string& name, int32_t index);
 
 // The game's system record; nil while no save state exists.
 extern TVyrgSystem* VyrgSystem;

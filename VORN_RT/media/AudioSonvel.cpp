@@ -4,16 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/core/Streams.h"
 
 std::unique_ptr<TAudioSonvel> AudioSonvel;
-
-std::string ExpandAudioFileName(const std::string& name) {
-    std::error_code ec;
-    auto full = std::filesystem::absolute(std::filesystem::path(name), ec);
-    if (ec) return name;
-    return full.lexically_normal().string();
-}
 
 TAudioSonvel::TAudioSonvel() {
     try {
@@ -55,26 +49,24 @@ void TAudioSonvel::StopMusic() {
 
 bool TAudioSonvel::PlayMusic(const std::string& name) {
     StopMusic();
-    std::string path = ExpandAudioFileName(name);
+    // Names come from the asset lookup, already full paths: a bare name is a
+    // missing asset and stays silent, whatever the current folder holds.
     char head[4];
-    {
-        TFileStream file(path, TFileStream::Mode::Read);
-        file.ReadBuffer(head, 4);
-    }
+    OpenAssetFile(name)->ReadBuffer(head, 4);
     if (std::memcmp(head, "MThd", 4) == 0 && midi_) {
-        midi_->LoadFromFile(path);
+        midi_->LoadFromFile(name);
         midi_->Play();
         return true;
     }
     if (std::memcmp(head, "RIFF", 4) == 0 && wave_) {
-        wave_->Music().LoadFromFile(path);
+        wave_->Music().LoadFromFile(name);
         wave_->Music().Play(100, 100, 50, true);
         return true;
     }
-    std::string ext = std::filesystem::path(path).extension().string();
+    std::string ext = std::filesystem::path(name).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".mp3" && mp3_) {
-        mp3_->Play(path);
+        mp3_->Play(name);
         return true;
     }
     return false;
@@ -150,12 +142,12 @@ int TAudioSonvel::FindSlot(const std::string& path, bool lockedOnly) const {
 
 bool TAudioSonvel::PlaySound(const std::string& name, int volume, int tempo, int balance) {
     if (!wave_) return false;
-    std::string path = ExpandAudioFileName(name);
-    int slot = FindSlot(path, false);
+    int slot = FindSlot(name, false);
     if (slot < 0) {
+        CheckAssetPath(name);
         slot = NextFreeSoundSlot();
         if (slot < 0) return false;
-        wave_->GetSlot(slot).LoadFromFile(path);
+        wave_->GetSlot(slot).LoadFromFile(name);
     }
     wave_->GetSlot(slot).Play(volume, tempo, balance, false);
     return true;
@@ -167,18 +159,18 @@ void TAudioSonvel::StopAllSounds() {
 }
 
 void TAudioSonvel::PreloadSound(const std::string& name) {
-    std::string path = ExpandAudioFileName(name);
     // A sound already in a slot is locked there, not loaded a second time.
-    int slot = FindSlot(path, false);
+    int slot = FindSlot(name, false);
     if (slot < 0) {
+        CheckAssetPath(name);
         slot = NextFreeSoundSlot();
         if (slot < 0) return;
-        wave_->GetSlot(slot).LoadFromFile(path);
+        wave_->GetSlot(slot).LoadFromFile(name);
     }
     locked_[static_cast<size_t>(slot)] = true;
 }
 
 void TAudioSonvel::UnloadSound(const std::string& name) {
-    int slot = FindSlot(ExpandAudioFileName(name), true);
+    int slot = FindSlot(name, true);
     if (slot >= 0) locked_[static_cast<size_t>(slot)] = false;
 }

@@ -53,6 +53,3 @@ private:
 
 // The process-wide dispatcher, empty outside SonvelInitialize..SonvelFinalize.
 extern std::unique_ptr<TAudioSonvel> AudioSonvel;
-
-// The name made absolute, as the players and the slot comparison see it.
-std::string ExpandAudioFileName(const std::string& name);

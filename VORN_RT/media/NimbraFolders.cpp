@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "VORN_RT/platform/Ini.h"
@@ -83,10 +84,39 @@ std::string FindAssetFile(const std::string& name, const std::string& folder, co
     return name;
 }
 
-bool IsAssetPath(const std::string& fileName) { return !fileName.empty() && fileName[0] == '/'; }
+namespace {
+
+// Path lies below Root (which ends in '/') without stepping out of it again.
+bool InsideFolder(const std::string& path, const std::string& root) {
+    if (root.size() < 2 || path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return false;
+    size_t start = root.size();
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsAssetPath(const std::string& fileName) {
+    if (fileName.empty() || fileName[0] != '/') return false;
+    const std::string game = GamePath();
+    // Without a game folder there is no game data: tools and tests open the
+    // files they name themselves.
+    if (game.empty()) return true;
+    return InsideFolder(fileName, game) || InsideFolder(fileName, GetRuntimePackagePath());
+}
+
+void CheckAssetPath(const std::string& fileName) {
+    if (!IsAssetPath(fileName)) throw EFOpenError(fileName);
+}
 
 std::unique_ptr<TFileStream> OpenAssetFile(const std::string& fileName) {
-    if (!IsAssetPath(fileName)) throw EFOpenError(fileName);
+    CheckAssetPath(fileName);
     return std::make_unique<TFileStream>(fileName, TFileStream::Mode::Read);
 }
 
@@ -118,10 +148,13 @@ bool ReadFullPackageFlag() {
 }
 
 bool IsRiffFile(const std::string& fileName) {
+    // Any file may be tested, but a bare name is never looked for in the
+    // current folder.
+    if (fileName.empty() || fileName[0] != '/') return false;
     try {
-        std::unique_ptr<TFileStream> stream = OpenAssetFile(fileName);
+        TFileStream stream(fileName, TFileStream::Mode::Read);
         char magic[4];
-        return stream->Read(magic, 4) == 4 && magic[0] == 'R' && magic[1] == 'I' && magic[2] == 'F' && magic[3] == 'F';
+        return stream.Read(magic, 4) == 4 && magic[0] == 'R' && magic[1] == 'I' && magic[2] == 'F' && magic[3] == 'F';
     } catch (const EVornError&) {
         return false;
     }

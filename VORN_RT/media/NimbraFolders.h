@@ -29,18 +29,24 @@ extern const char* const RegistryKey;
 
 // Name in Folder of the game, else of the runtime package, trying each
 // extension in order; the bare Name when nothing exists (an empty Name gives
-// ""). A name that could reach outside those folders counts as missing.
+// ""). A name that could reach outside those folders counts as missing and
+// comes back as the game wrote it, which then fails to open.
 std::string FindAssetFile(const std::string& name, const std::string& folder, const TExtensionList& extensions);
-// Opens a path that FindAssetFile found. A bare name (no asset of that name
-// exists) raises EFOpenError naming it; the current folder is never searched.
-std::unique_ptr<TFileStream> OpenAssetFile(const std::string& fileName);
-// True for a path that FindAssetFile found rather than a bare name.
+// True for a path that FindAssetFile can have found: an absolute path inside
+// the game folder or the runtime package, with no "." or ".." component.
+// While no game folder is set (tools, tests) any absolute path counts. Bare
+// names never do: the current folder is never searched.
 bool IsAssetPath(const std::string& fileName);
+// Raises EFOpenError naming FileName when it is not an asset path.
+void CheckAssetPath(const std::string& fileName);
+// Opens an asset path for reading; anything else raises EFOpenError naming it.
+std::unique_ptr<TFileStream> OpenAssetFile(const std::string& fileName);
 
 std::string GetRuntimePackagePath();
 void SetRuntimePackagePath(const std::string& path);
 bool ReadFullPackageFlag();
-// False on any error: a missing file, a short one, a bare name.
+// False on any error: a missing file, a short one, a bare name (never looked
+// for in the current folder).
 bool IsRiffFile(const std::string& fileName);
 
 // The executable's folder: /proc/self/exe unless start-up set the folder of

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "VORN_RT/platform/LostDisplay.h"
 #include "VORN_RT/platform/Platform.h"
 
 namespace {
@@ -152,6 +153,7 @@ TSdlPlatform::TSdlPlatform() {
         SDL_QuitSubSystem(kSubsystems);
         throw EPlatformError("DDERR_NODIRECTDRAWHW", "No display could be opened: no window system is reachable");
     }
+    InstallLostDisplayHandlers();
     SDL_StopTextInput();
     LoadScriptFromEnvironment();
 }

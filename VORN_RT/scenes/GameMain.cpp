@@ -24,6 +24,8 @@ bool ShowLogo = false;
 bool ShowTitleScreen = true;
 bool ExeReadOnly = false;
 
+std::function<void(uint8_t)> GameMainSceneHook;
+
 TVyrMapTree* VyrMapTree = nullptr;
 TVyrMap* VyrMap = nullptr;
 
@@ -123,7 +125,7 @@ void TFormVyrGameMain::FormShow() {
     MapTree->LoadFromGameFolder(GamePath());
 
     DataBase = std::make_unique<TVyrDataBase>();
-    DataBase->LoadFromGameFolder();
+    DataBase->LoadFromGameFolder(GamePath());
     chips->Tilesets = VyrChipSet;
 
     SaveData = std::make_unique<TVyrgSaveData>(std::move(rasterizer_));
@@ -264,6 +266,7 @@ void TFormVyrGameMain::NimbraDrawMain() {
         system.FrameCount = static_cast<int32_t>(static_cast<uint32_t>(system.FrameCount) + 1u);
         Input->Update();
         UpdateScene(id);
+        if (GameMainSceneHook) GameMainSceneHook(id);
         if (system.SceneId != id) {
             // The next scene starts in this same frame slot; the events are
             // still pumped, so scenes that hand over to each other without a
@@ -287,7 +290,6 @@ int RunGameMain(int argc, char** argv) {
     const std::string folder = ExecutableFolder(argv0);
     SetExeFolder(folder);
     SetGamePath(folder);
-    TVyrDataBase::SetGameFolder(GamePath());
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const std::string exeName = GamePath() + ExtractFileName(argv0);

@@ -262,12 +262,9 @@ TEST_F(DataBaseFile, LoadFromFileStoresSizeAndResetsOnlyForAChangedFile) {
 
 TEST_F(DataBaseFile, LoadFromGameFolderFindsTheFileWhateverItsCase) {
     Write("vorn_rt.VDB", Magic().Chunk(13, ItemList("found")));
-    std::string saved = TVyrDataBase::GameFolder();
-    TVyrDataBase::SetGameFolder(folder_.string());
     TVyrDataBase db;
-    db.LoadFromGameFolder();
+    db.LoadFromGameFolder(folder_.string());
     EXPECT_EQ(db.Item->FindByID(1).Name, "found");
-    TVyrDataBase::SetGameFolder(saved);
 }
 
 TEST_F(DataBaseFile, MissingFileNamesTheFile) {

@@ -164,6 +164,16 @@ TEST_F(SystemRecord, FaceComesFromItsCellAndANegativeIndexClearsIt) {
     system->LoadFace();
     EXPECT_TRUE(system->FaceSheet.IsRectClear(system->FaceSheet.GetBounds()));
     EXPECT_EQ(system->FaceSheet.Width(), 48);
+
+    // A damaged save's index: the cell's origin is past 32 bits, or past the
+    // image, and the face stays clear.
+    for (const int32_t index : {2147483647, 8, 1000000}) {
+        system->FaceIndex = 5;
+        system->LoadFace();
+        system->FaceIndex = index;
+        system->LoadFace();
+        EXPECT_TRUE(system->FaceSheet.IsRectClear(system->FaceSheet.GetBounds())) << index;
+    }
 }
 
 TEST_F(SystemRecord, ClearGivesTheNewGameState) {

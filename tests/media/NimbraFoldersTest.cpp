@@ -7,6 +7,9 @@
 
 #include "TestFolder.h"
 #include "VORN_RT/media/NimbraSheet.h"
+#include "VORN_RT/media/Sonvel.h"
+#include "media/ImageFixtures.h"
+#include "support/AudioFixtures.h"
 #include "VORN_RT/platform/Ini.h"
 #include "VORN_RT/platform/core/Streams.h"
 
@@ -87,6 +90,87 @@ TEST_F(NimbraFolders, UnsafeNamesCountAsMissing) {
     EXPECT_EQ(FindAssetFile(so + "1", "Picture", ImageExtensions), game + "Picture/\xE3\x82\xBD" "1.png");
 }
 
+namespace {
+
+// The message of the error that loading Name (as a sheet) raises; "" when it loads.
+std::string SheetLoadError(const std::string& name) {
+    TNimbraSheet sheet;
+    try {
+        sheet.LoadFromFile(FindAssetFile(name, "Picture", ImageExtensions), true);
+    } catch (const EVornError& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(NimbraFolders, NamesReachingOutsideTheGameFailToOpenUnderTheirOwnName) {
+    SetRuntimePackagePath(package);
+    const TBytes png = PngBytes(IndexedBitmap(4, 4));
+    const std::string secret = dir.Write("outside/secret.png", png);
+    dir.Write("game/Picture/Hero.png", png);
+    dir.Write("package/Picture/Tree.png", png);
+    EXPECT_EQ(SheetLoadError("Hero"), "");
+    EXPECT_EQ(SheetLoadError("Tree"), "");
+    const std::string names[] = {
+        secret,
+        game + "Picture/../../outside/secret.png",
+        package + "Picture/../../outside/secret.png",
+        "../../outside/secret.png",
+    };
+    for (const std::string& name : names) EXPECT_EQ(SheetLoadError(name), "The file " + name + " cannot be opened.");
+
+    const struct {
+        std::string path;
+        bool asset;
+    } paths[] = {
+        {game + "Picture/Hero.png", true},   {package + "Picture/Tree.png", true},
+        {secret, false},                     {game + "Picture/../Hero.png", false},
+        {game + "./Picture/Hero.png", false}, {game, false},
+        {"Hero", false},                     {"", false},
+    };
+    for (const auto& p : paths) EXPECT_EQ(IsAssetPath(p.path), p.asset) << p.path;
+    // No game folder, no game data: a tool opens what it names.
+    SetGamePath("");
+    EXPECT_TRUE(IsAssetPath(secret));
+    EXPECT_FALSE(IsAssetPath("Hero"));
+}
+
+TEST_F(NimbraFolders, MissingMusicAndSoundsStaySilentWhateverTheCurrentFolderHolds) {
+    const fixtures::Bytes tune = fixtures::TMidiBuilder().Track({{0, {0x90, 60, 100}}, {480, {0x80, 60, 0}}}).Build();
+    const fixtures::Bytes beep = fixtures::Wave16(1, 22050, fixtures::Sine(1, 22050, 2205, 440));
+    const std::string here = dir.MakeFolder("cwd");
+    dir.Write("cwd/Theme", tune);
+    dir.Write("cwd/Beep", beep);
+    dir.Write("outside.wav", beep);
+    fixtures::TRecordingMidi midi;
+    ASSERT_EQ(SonvelInitialize(), -1);
+    SonvelInitMidi();
+    SonvelInitWave();
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    auto music = [] { return SonvelPlayMusic(FindAssetFile("Theme", "Music", MusicExtensions).c_str()); };
+    auto sound = [](const std::string& name) {
+        const std::string path = FindAssetFile(name, "Sound", SoundExtensions);
+        return std::vector<int32_t>{SonvelPlaySound(path.c_str(), 100, 100, 50), SonvelPreloadSound(path.c_str())};
+    };
+    const int32_t missingMusic = music();
+    const std::vector<int32_t> missingSound = sound("Beep"), outsideSound = sound(dir.Path() + "outside");
+    dir.Write("game/Music/Theme.mid", tune);
+    dir.Write("game/Sound/Beep.wav", beep);
+    const int32_t foundMusic = music();
+    const std::vector<int32_t> foundSound = sound("Beep");
+    ASSERT_EQ(chdir(old), 0);
+    SonvelFinalize();
+    EXPECT_EQ(missingMusic, 0);
+    EXPECT_EQ(missingSound, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(outsideSound, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(foundMusic, -1);
+    EXPECT_EQ(foundSound, (std::vector<int32_t>{-1, -1}));
+}
+
 TEST_F(NimbraFolders, BareNamesAreNeverOpenedInTheCurrentFolder) {
     // No package setting and no package beside the executable.
     const std::string here = dir.MakeFolder("cwd");
@@ -106,7 +190,7 @@ TEST_F(NimbraFolders, BareNamesAreNeverOpenedInTheCurrentFolder) {
     const bool riff = IsRiffFile("Hero");
     ASSERT_EQ(chdir(old), 0);
     EXPECT_EQ(found, "Hero");
-    EXPECT_EQ(message, "Cannot open file \"Hero\"");
+    EXPECT_EQ(message, "The file Hero cannot be opened.");
     EXPECT_FALSE(riff);
     EXPECT_EQ(GetRuntimePackagePath(), "");
 }

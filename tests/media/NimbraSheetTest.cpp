@@ -172,8 +172,8 @@ TEST(NimbraSheet, LoadingFilesAndTheirErrors) {
         {dir.Write("four.bmp", BmpBytes(four, {{1, 2}, {3, 4}, {5, 6}})), "Inavlid image format"},
         {dir.Write("empty.bmp", BmpBytes(empty, {})), "Invalid Bitmap Image."},
         {dir.Write("short.png", TBytes{0x89, 'P', 'N'}), "Stream read error"},
-        {dir.Path() + "missing.png", "Cannot open file \"" + dir.Path() + "missing.png\""},
-        {"Hero", "Cannot open file \"Hero\""},  // a bare name from a failed lookup
+        {dir.Path() + "missing.png", "The file " + dir.Path() + "missing.png cannot be opened."},
+        {"Hero", "The file Hero cannot be opened."},  // a bare name from a failed lookup
     };
     for (const auto& c : cases) {
         TNimbraSheet s;

@@ -92,3 +92,43 @@ TEST(Bitmap, OtherDepthsKeepTheirFormatAndBadFilesRaise) {
         EXPECT_EQ(message, c.message) << c.what;
     }
 }
+
+TEST(Bitmap, Rle8RunsAndDeltasThatLeaveTheImageAreRefused) {
+    // One row of four pixels; each case is the whole run data.
+    const struct {
+        const char* what;
+        TBytes data;
+        bool valid;
+    } cases[] = {
+        {"run fills the row", {4, 7, 0, 1}, true},
+        {"run past the row end", {5, 7, 0, 1}, false},
+        {"run after a full row", {4, 7, 1, 7, 0, 1}, false},
+        {"absolute run past the row end", {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, false},
+        {"delta to the row end", {0, 2, 4, 0, 0, 1}, true},
+        {"delta past the row end", {0, 2, 5, 0, 0, 1}, false},
+        {"delta past the last row", {0, 2, 1, 9, 0, 1}, true},
+    };
+    for (const auto& c : cases) {
+        TBmpSpec rle;
+        rle.width = 4;
+        rle.height = 1;
+        rle.compression = 1;
+        rle.data = c.data;
+        if (c.valid) {
+            EXPECT_NO_THROW(Load(BmpBytes(rle, {}))) << c.what;
+        } else {
+            EXPECT_THROW(Load(BmpBytes(rle, {})), EInvalidGraphic) << c.what;
+        }
+    }
+}
+
+TEST(Bitmap, Rle8MillionsOfRunsInOneRowAreRefusedWithoutOverflow) {
+    // 8.5 million runs of 255 add up past the 32-bit column range.
+    TBmpSpec rle;
+    rle.width = 16;
+    rle.height = 1;
+    rle.compression = 1;
+    for (int i = 0; i < 8'500'000; ++i) rle.data.insert(rle.data.end(), {255, 9});
+    rle.data.insert(rle.data.end(), {0, 1});
+    EXPECT_THROW(Load(BmpBytes(rle, {})), EInvalidGraphic);
+}

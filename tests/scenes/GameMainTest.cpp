@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,6 +223,53 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
 
 // A frame 12 frames behind schedule is neither drawn nor presented; the loop
 // catches up one frame per pass and presents again below 10.
+// The title hands over to the menu from inside its update at frame 25
+// (Close: a close request comes with it), recording each update's frame.
+class GameMainSceneSwitch : public GameMainRun {
+protected:
+    void TearDown() override {
+        GameMainSceneHook = nullptr;
+        GameMainRun::TearDown();
+    }
+    struct TUpdate {
+        int64_t frame;
+        uint8_t scene;
+    };
+    std::vector<TUpdate> RunSwitch(bool close) {
+        std::vector<TUpdate> updates;
+        GameMainSceneHook = [&, close](uint8_t scene) {
+            updates.push_back({h->FrameNumber(), scene});
+            if (!switched_ && scene == TVyrgSystem::sceneTitle && h->FrameNumber() >= 25) {
+                switched_ = true;
+                VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
+                if (close) h->InjectClose();
+            }
+        };
+        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40)), 0);
+        return updates;
+    }
+    bool switched_ = false;
+};
+
+TEST_F(GameMainSceneSwitch, TheNextSceneRunsInTheSameFrameSlot) {
+    auto updates = RunSwitch(false);
+    auto menu = std::find_if(updates.begin(), updates.end(),
+                             [](const TUpdate& u) { return u.scene == TVyrgSystem::sceneMenu; });
+    ASSERT_NE(menu, updates.end());
+    ASSERT_NE(menu, updates.begin());
+    EXPECT_EQ((menu - 1)->scene, TVyrgSystem::sceneTitle);
+    EXPECT_EQ((menu - 1)->frame, menu->frame);
+    EXPECT_EQ(menu->frame, 25);
+}
+
+TEST_F(GameMainSceneSwitch, TheSwitchingPassPumpsTheEvents) {
+    auto updates = RunSwitch(true);
+    ASSERT_TRUE(switched_);
+    // The close is taken before the next scene's update could run.
+    EXPECT_EQ(updates.back().scene, TVyrgSystem::sceneTitle);
+    EXPECT_EQ(updates.back().frame, 25);
+}
+
 TEST_F(GameMainRun, LaggingFramesAreNotPresented) {
     std::vector<int64_t> presents;
     auto hook = [&](int64_t f) {

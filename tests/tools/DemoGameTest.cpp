@@ -1,10 +1,14 @@
 #include "tools/lib/DemoGame.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/MidiPlay.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/NimbraSheet.h"
@@ -40,6 +44,8 @@ TEST_F(DemoGame, LoadsThroughTheRuntimeLoadersWithItsPicturesInGameAndPackage) {
     EXPECT_EQ(map.Width, 20);
     EXPECT_EQ(map.Height, 15);
     EXPECT_EQ(map.TileSetId, 1);
+    EXPECT_EQ(map.ParallaxName, "Sky");
+    EXPECT_EQ(db.Player->ItemAt(0)->FaceSheet, "Heroes");
 
     EXPECT_EQ(TIniFile(game + "VORN_RT.ini").ReadString("VORN_RT", "GameTitle", ""), kDemoGameTitle);
     EXPECT_EQ(TIniFile(RegistryFileIn(config)).ReadString(RegistryKey, "RuntimePackagePath", ""), package);
@@ -49,13 +55,78 @@ TEST_F(DemoGame, LoadsThroughTheRuntimeLoadersWithItsPicturesInGameAndPackage) {
         int Width, Height;
     } pictures[] = {{game, "Title", "Dawn", 320, 240},          {package, "ChipSet", "Meadow", 480, 256},
                     {package, "CharSet", "Townsfolk", 288, 256}, {package, "System", kDemoSystemName, 160, 80},
-                    {package, "System2", kDemoSystem2Name, 80, 96}};
+                    {package, "System2", kDemoSystem2Name, 80, 96},
+                    {game, "FaceSet", "Heroes", 192, 96},     {package, "Panorama", "Sky", 160, 64},
+                    {package, "Picture", "Emblem", 64, 64}};
     for (const auto& p : pictures) {
         TBitmap bitmap;
         LoadImageFile(bitmap, p.Base + p.Folder + "/" + p.Name + ".png");
         EXPECT_EQ(bitmap.Width(), p.Width) << p.Name;
         EXPECT_EQ(bitmap.Height(), p.Height) << p.Name;
         EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit) << p.Name;
+    }
+}
+
+TEST_F(DemoGame, RuntimePackageSettingIsAbsoluteWhenGivenARelativeFolder) {
+    // Written from one folder, read by a runtime started from another.
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    WriteRuntimePackageSetting("config", "demo/RTP");
+    ASSERT_EQ(chdir(old), 0);
+    const std::string setting =
+        TIniFile(RegistryFileIn((folder_ / "config").string())).ReadString(RegistryKey, "RuntimePackagePath", "");
+    EXPECT_EQ(setting, (std::filesystem::canonical(folder_) / "demo/RTP").string() + "/");
+}
+
+TEST_F(DemoGame, PondShoresJoinAtEveryTileWithNoTicks) {
+    const std::string package = (folder_ / "RTP").string() + "/";
+    const std::string name = MakeTileset(package);
+    SetGamePath(package);
+    TVyrChipSetGraphic chips;
+    chips.LoadSheet(name);
+    SetGamePath("");
+
+    // A pond with a bay, a grass island (inner corners all round) and a
+    // spit of grass (an inner corner on one side only).
+    TVyrMapLayer layer(4000, nullptr);
+    layer.Resize(12, 10);
+    auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
+        layer.PenTile = tile;
+        for (int32_t y = y0; y < y0 + h; ++y)
+            for (int32_t x = x0; x < x0 + w; ++x) layer.UpdateAutoTileArea(x, y);
+    };
+    paint(1, 1, 10, 8, 0);
+    paint(7, 1, 4, 2, 4000);
+    paint(4, 4, 1, 1, 4000);
+    paint(3, 7, 1, 2, 4000);
+    auto land = [&](int32_t x, int32_t y) { return layer.GetTile(x, y) >= 4000; };
+
+    TNimbraBoard board;
+    board.SetSize(16, 16);
+    chips.DrawTile(board, 0, 0, 16, false, 46, 0);  // a lone pool, shored all round
+    const uint16_t foam = board.ScanLine(0)[0];
+    board.SetSize(12 * 16, 10 * 16);
+    for (int32_t counter : {0, 24, 48}) {  // the three frames
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 12; ++x) chips.DrawTile(board, x * 16, y * 16, 16, false, layer.GetTile(x, y), counter);
+        int wrong = 0;
+        for (int32_t ty = 0; ty < 10; ++ty)
+            for (int32_t tx = 0; tx < 12; ++tx) {
+                if (land(tx, ty)) continue;
+                for (int32_t py = 0; py < 16; ++py)
+                    for (int32_t px = 0; px < 16; ++px) {
+                        const int dx = px < 2 ? -1 : px >= 14 ? 1 : 0, dy = py < 2 ? -1 : py >= 14 ? 1 : 0;
+                        const bool shore = (dx && land(tx + dx, ty)) || (dy && land(tx, ty + dy)) ||
+                                           (dx && dy && land(tx + dx, ty + dy));
+                        const bool isFoam = board.ScanLine(ty * 16 + py)[tx * 16 + px] == foam;
+                        if (isFoam != shore && wrong++ < 5)
+                            ADD_FAILURE() << "tile " << tx << "," << ty << " (id " << layer.GetTile(tx, ty) << ") pixel "
+                                          << px << "," << py << (shore ? " lacks foam" : " has foam") << ", frame "
+                                          << counter / 24;
+                    }
+            }
+        EXPECT_EQ(wrong, 0) << "frame " << counter / 24;
     }
 }
 

@@ -35,9 +35,7 @@ TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
         builder.WriteGame((folder_ / "game").string());
     }
     TVyrDataBase db;
-    TVyrDataBase::SetGameFolder((folder_ / "game").string());
-    db.LoadFromGameFolder();
-    TVyrDataBase::SetGameFolder("");
+    db.LoadFromGameFolder((folder_ / "game").string());
     const std::vector<int32_t> counts = {
         db.Player->Count(),   db.Job->Count(),      db.Skill->Count(),       db.Item->Count(),
         db.Monster->Count(),  db.MonGroup->Count(), db.Ground->Count(),      db.Attrib->Count(),

@@ -12,5 +12,6 @@ inline constexpr char kDemoGameTitle[] = "Vorn Demo";
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
 
 // Writes the runtime-package setting into ConfigFolder (the folder that
-// stands for the user's config folder), pointing at PackageFolder.
+// stands for the user's config folder), pointing at PackageFolder made
+// absolute.
 void WriteRuntimePackageSetting(const std::string& configFolder, const std::string& packageFolder);

@@ -9,10 +9,6 @@
 
 namespace {
 
-// Larger images than this are refused before anything is allocated: no game
-// graphic comes near it, and a corrupt header must not ask for gigabytes.
-constexpr int32_t kMaxSide = 16384;
-
 const char* const kInvalidBitmap = "Bitmap image is not valid";
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -33,30 +29,38 @@ TPixelFormat FormatOfBits(uint32_t bits) {
     }
 }
 
-// Run-length encoded 8-bit rows, stored bottom row first. Runs that would
-// leave the image are cut at its edge.
+// Run-length encoded 8-bit rows, stored bottom row first. A run or a delta
+// that would leave its row makes the file invalid: a crafted file can hold
+// millions of runs, and the position must never outgrow the image.
 void DecodeRle8(TStream& stream, TBitmap& bitmap) {
-    const int32_t w = bitmap.Width(), h = bitmap.Height();
-    int32_t x = 0, row = 0;  // row counted from the bottom
-    auto put = [&](uint8_t value) {
-        if (x < w && row < h) bitmap.ScanLine(h - 1 - row)[x] = value;
-        ++x;
+    const int64_t w = bitmap.Width(), h = bitmap.Height();
+    int64_t x = 0, row = 0;  // row counted from the bottom
+    auto room = [&](int64_t count) {
+        if (count > w - x) throw EInvalidGraphic(kInvalidBitmap);
     };
     while (row < h) {
-        uint8_t count = stream.ReadByte();
-        uint8_t value = stream.ReadByte();
+        const uint8_t count = stream.ReadByte();
+        const uint8_t value = stream.ReadByte();
         if (count > 0) {
-            for (int i = 0; i < count; ++i) put(value);
+            room(count);
+            std::memset(bitmap.ScanLine(static_cast<int32_t>(h - 1 - row)) + x, value, count);
+            x += count;
         } else if (value == 0) {
             x = 0;
             ++row;
         } else if (value == 1) {
             break;
         } else if (value == 2) {
-            x += stream.ReadByte();
-            row += stream.ReadByte();
+            const uint8_t dx = stream.ReadByte();
+            const uint8_t dy = stream.ReadByte();
+            room(dx);
+            x += dx;
+            row += dy;  // past the top row the rest of the image stays empty
         } else {
-            for (int i = 0; i < value; ++i) put(stream.ReadByte());
+            room(value);
+            uint8_t* line = bitmap.ScanLine(static_cast<int32_t>(h - 1 - row));
+            stream.ReadBuffer(line + x, value);
+            x += value;
             if (value & 1) stream.ReadByte();
         }
     }
@@ -149,7 +153,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
     const bool topDown = height < 0;
     if (topDown) height = -height;
     const TPixelFormat format = FormatOfBits(bits);
-    if (width < 0 || width > kMaxSide || height > kMaxSide) throw EInvalidGraphic(kInvalidBitmap);
+    if (width < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) throw EInvalidGraphic(kInvalidBitmap);
     if (compression > 3 || (compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
         (compression != 0 && topDown))
         throw EInvalidGraphic(kInvalidBitmap);

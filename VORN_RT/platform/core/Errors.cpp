@@ -1,7 +1,7 @@
 #include "VORN_RT/platform/core/Errors.h"
 
 EFOpenError::EFOpenError(const std::string& fileName)
-    : EVornError("Cannot open file \"" + fileName + "\"") {}
+    : EVornError("The file " + fileName + " cannot be opened.") {}
 
 EFCreateError::EFCreateError(const std::string& fileName)
     : EVornError("Cannot create file \"" + fileName + "\"") {}
