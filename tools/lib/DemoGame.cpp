@@ -241,7 +241,6 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     const std::string tileset = MakeTileset(package);
     const std::string charSet = MakeCharSet(package);
     MakeSystem(package);
-    MakeFaceSet(package);
     MakeAnimationPicture(package);
     const std::string sky = MakePanorama(package);
     MakeEmblemPicture(package);
