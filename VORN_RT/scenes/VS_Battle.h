@@ -20,6 +20,8 @@ public:
     int32_t TerrainId = 0;
     std::string BackdropName;
     bool EscapeAllowed = false;
+    // A battle is in progress (it has started since its last reset).
+    bool Started = false;
 };
 
 extern TVyrBattleScene* VyrBattleScene;
