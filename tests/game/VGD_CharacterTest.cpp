@@ -243,7 +243,7 @@ TEST_F(Walker, ARepeatingRouteOfSettingCommandsRunsOncePerCall) {
     EXPECT_EQ(p.ForcedRouteIndex, 0);
     EXPECT_TRUE(p.ForcedRouteDone);
     EXPECT_EQ(p.Transparency, 1);
-    EXPECT_EQ(p.Speed, 3);
+    EXPECT_EQ(p.Speed, 4);  // the party walker's own speed, up and down again
     EXPECT_EQ(p.Frequency, 3);
     Frame();
     EXPECT_EQ(p.Transparency, 2);
@@ -270,6 +270,7 @@ TEST_F(Walker, ABlockedJumpIsRetriedOrSkippedAndAJumpInPlaceAlwaysHappens) {
     EXPECT_EQ(p.ForcedRouteIndex, 5);  // past the block and the down step
     EXPECT_EQ(p.Y, 6);
     FramesToLand(p);
+    p.Speed = 3;  // 16 sub-units a frame: mid-jump after 8 frames
     const std::string hop = EncodedRoute({24, 25});
     p.ForceMoveRoute(reinterpret_cast<const uint8_t*>(hop.data()), static_cast<int32_t>(hop.size()), 8, false, false);
     Frame();
