@@ -158,7 +158,16 @@ int32_t TVyrgShip::VehicleGraphicIndex() const {
     return kind_ == kBoat ? VyrSystem->BoatIndex : kind_ == kShip ? VyrSystem->ShipIndex : VyrSystem->AirshipIndex;
 }
 
-void TVyrgShip::RefreshGraphic() { TVyrgCharacter::SetGraphic(VehicleGraphicName(), VehicleGraphicIndex()); }
+void TVyrgShip::RefreshGraphic() {
+    // The sheet goes into the cache of the map being shown: a vehicle parked
+    // elsewhere (or a reset before any map) has it loaded when it is drawn.
+    if (OnPartyMap()) {
+        TVyrgCharacter::SetGraphic(VehicleGraphicName(), VehicleGraphicIndex());
+        return;
+    }
+    GraphicName = VehicleGraphicName();
+    GraphicIndex = VehicleGraphicIndex();
+}
 
 void TVyrgShip::SetVehicleGraphic(const std::string& name, int32_t index) {
     GraphicOverrideName.clear();

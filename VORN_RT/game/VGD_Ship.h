@@ -49,7 +49,8 @@ public:
     // The override, or the database system record's graphic of this kind.
     std::string VehicleGraphicName() const;
     int32_t VehicleGraphicIndex() const;
-    // Loads the sheet and takes the graphic in force as the walker's.
+    // Takes the graphic in force as the walker's, loading its sheet while
+    // the vehicle is on the party's map.
     void RefreshGraphic();
     // An override equal to the database's graphic clears the override, so a
     // later change of the database shows through.

@@ -20,6 +20,17 @@ inline constexpr int32_t kDemoFenceTile = 7;   // upper tile of the garden's bus
 inline constexpr int32_t kDemoCrateTile = 8;   // upper tile the crate shows
 inline constexpr char kDemoCharSetName[] = "Townsfolk";
 
+// Terrains, and where the vehicles start: the boat on the water at the
+// pond's west shore, the airship on the grass east of the pond. Both are
+// drawn from the townsfolk sheet.
+inline constexpr int32_t kDemoGrassTerrain = 1;
+inline constexpr int32_t kDemoWaterTerrain = 2;
+inline constexpr int32_t kDemoDeepWaterTerrain = 3;
+inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
+inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
+inline constexpr int32_t kDemoBoatIndex = 4;
+inline constexpr int32_t kDemoAirshipIndex = 5;
+
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
 
