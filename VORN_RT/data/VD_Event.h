@@ -31,13 +31,25 @@ public:
     int32_t Count() const { return static_cast<int32_t>(lines_.size()); }
     // Raises EListError for an index outside the list.
     TVyrEventScriptLine& GetLine(int32_t index) const;
-    void Add(std::unique_ptr<TVyrEventScriptLine> line) { lines_.push_back(std::move(line)); }
-    void Clear() { lines_.clear(); }
+    void Add(std::unique_ptr<TVyrEventScriptLine> line) {
+        Prepared.reset();
+        lines_.push_back(std::move(line));
+    }
+    void Clear() {
+        Prepared.reset();
+        lines_.clear();
+    }
     // Decodes lines from the stream's position to its end.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
     // A deep copy through the encoded form: the two lists share nothing.
     void Assign(const TVyrEventScriptList& source);
+
+    // The interpreter's prepared form of these lines, made once and shared by
+    // every frame that runs them. Adding, clearing and loading empty it;
+    // a line changed in place through GetLine is not seen by it (the
+    // database's and the map file's lists never change while a game runs).
+    mutable std::shared_ptr<const void> Prepared;
 
 private:
     std::vector<std::unique_ptr<TVyrEventScriptLine>> lines_;

@@ -7,8 +7,6 @@
 
 TVyrgPlayer* VyrgPlayer = nullptr;
 
-const std::string TVyrgPlayerItem::kFollowDataBase = std::string(1, '\x01');
-
 namespace {
 
 const TVyrItemItem* EquippedItem(int32_t itemId) { return itemId > 0 && VyrItem ? VyrItem->Find(itemId) : nullptr; }

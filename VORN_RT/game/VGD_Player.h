@@ -20,7 +20,7 @@ class TVyrgPlayerItem : public TCatalogItem {
 public:
     static constexpr int32_t kSlots = 5;
     // The text made of the one byte 1: the database's name or title shows through.
-    static const std::string kFollowDataBase;
+    static constexpr char kFollowDataBase[] = "\x01";
 
     std::string ActorName = kFollowDataBase;  // chunk 1
     std::string Title = kFollowDataBase;      // chunk 2

@@ -54,18 +54,6 @@ const TVyrEventScriptLine& EndLine() {
     return end;
 }
 
-bool SameLine(const TVyrEventScriptLine& a, const TVyrEventScriptLine& b) {
-    return a.Code == b.Code && a.Indent == b.Indent && a.ParamCount == b.ParamCount && a.Text == b.Text &&
-           std::equal(a.Params.begin(), a.Params.begin() + a.ParamCount, b.Params.begin());
-}
-
-bool SameLines(const TVyrEventScriptList& a, const TVyrEventScriptList& b) {
-    if (a.Count() != b.Count()) return false;
-    for (int32_t i = 0; i < a.Count(); ++i)
-        if (!SameLine(a.GetLine(i), b.GetLine(i))) return false;
-    return true;
-}
-
 // A parameter used as a flag: its low 8 bits.
 bool Flag(int32_t value) { return (value & 0xFF) != 0; }
 
@@ -213,16 +201,13 @@ TVyrgScriptCode::TVyrgScriptCode(TVyrEventScriptList&& lines) : lines_(std::move
 }
 
 std::shared_ptr<const TVyrgScriptCode> TVyrgScriptCode::Of(const TVyrEventScriptList& source) {
-    // Keyed by the list's address and checked line by line: a list freed and
-    // another made at the same place is not taken for the old one.
-    static std::unordered_map<const TVyrEventScriptList*, std::shared_ptr<const TVyrgScriptCode>> known;
-    auto found = known.find(&source);
-    if (found != known.end() && SameLines(found->second->Lines(), source)) return found->second;
-    if (known.size() >= 4096) known.clear();
+    // Kept with the list itself, so it dies with it and a changed list
+    // makes it anew.
+    if (source.Prepared) return std::static_pointer_cast<const TVyrgScriptCode>(source.Prepared);
     TVyrEventScriptList copy;
     copy.Assign(source);
     auto code = std::make_shared<const TVyrgScriptCode>(std::move(copy));
-    known[&source] = code;
+    source.Prepared = code;
     return code;
 }
 
@@ -392,7 +377,8 @@ void TVyrgScriptDataList::Pop() {
     if (Count() > 0) Delete(ItemAt(Count() - 1)->Id);
 }
 
-void TVyrgScriptDataList::Renumber() {
+void TVyrgScriptDataList::LoadFromStream(TStream& stream) {
+    TCatalog::LoadFromStream(stream);
     for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->SetId(i + 1);
 }
 
@@ -454,7 +440,6 @@ void TVyrgBaseScripter::LoadFromStream(TStream& stream) {
     WaitFrames = std::max(WaitFrames, 0);
     // The whole id wins over its low byte, which older saves alone carry.
     KeyVariable = keyVariableWide_ != 0 ? keyVariableWide_ : keyVariableLow_;
-    Frames->Renumber();
 }
 
 void TVyrgBaseScripter::SaveToStream(TStream& stream) {

@@ -31,8 +31,8 @@ public:
     TVyrgScriptCode(const TVyrgScriptCode&) = delete;
     TVyrgScriptCode& operator=(const TVyrgScriptCode&) = delete;
 
-    // The code of Source's lines as they stand now; lists met before are
-    // not copied again while their lines are unchanged.
+    // The code of Source's lines, copied once and kept with Source until it
+    // changes.
     static std::shared_ptr<const TVyrgScriptCode> Of(const TVyrEventScriptList& source);
     // The code of no line at all.
     static std::shared_ptr<const TVyrgScriptCode> Empty();
@@ -127,8 +127,9 @@ public:
     TVyrgScriptData* FindSerial(uint64_t serial) const;
     // Appends a reset frame with id depth + 1.
     TVyrgScriptData& Push();
-    // Row ids 1..n again in stack order (a save may hold any ids).
-    void Renumber();
+    // The rows as stored, renumbered 1..n in their order (a save with ids
+    // 3 and 7 would break pushing and popping); loaded frames have new serials.
+    void LoadFromStream(TStream& stream) override;
     // Deletes the top frame; nothing on an empty stack.
     void Pop();
 };

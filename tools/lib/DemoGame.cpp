@@ -10,6 +10,7 @@
 #include "tools/lib/EventBuilder.h"
 #include "tools/lib/GameBuilder.h"
 #include "tools/lib/MapBuilder.h"
+#include "tools/lib/ScriptWriter.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int32_t kMapWidth = 20;
 constexpr int32_t kMapHeight = 15;
 
 void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::string& charSet,
-                      const std::string& title, const std::string& tune) {
+                      const std::string& faceSet, const std::string& title, const std::string& tune) {
     TVyrSystem& system = *db.System;
     system.TitleGraphic = title;
     system.SystemGraphic = kDemoSystemName;
@@ -48,6 +49,8 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     hero.Title = "Wanderer";
     hero.CharSheet = charSet;
     hero.CharIndex = 0;
+    hero.FaceSheet = faceSet;
+    hero.FaceIndex = 2;
     hero.MaxLevel = 50;
 
     TVyrChipSetItem& meadow = *db.ChipSet->ItemAt(0);
@@ -134,11 +137,72 @@ void AddDemoEvents(TVyrMap& map) {
     for (int32_t code : {3, 3, 3}) AddRouteCommand(lamplighter.MoveRoute, code);
 }
 
+// The clock's arithmetic walks every kind of flow the interpreter has. Its
+// result is kDemoClockSeconds only when a break leaves the innermost loop
+// that holds it: a break that ran on to the first end of a loop would land
+// inside the outer loop and never leave it.
+void AddDemoCommonEvents(TVyrDataBase& db) {
+    TVyrCommonEventItem& timesTwelve = *db.CommonEvent->GetOrCreate(kDemoTimesTwelve);
+    timesTwelve.Name = "Times twelve";
+    timesTwelve.Trigger = 5;  // only when called
+    TScriptWriter().Var(1, TScriptWriter::opMul, 12).WriteTo(timesTwelve);
+}
+
+void AddDemoClock(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& clock = AddMapEvent(map, kDemoClock, 19, 0, "Clock");
+    clock.Trigger = 4;  // parallel
+    W()
+        .Comment({"Count to ten."})
+        .Var(1, W::opSet, 0)
+        .Loop()
+        .Var(1, W::opAdd, 1)
+        .If({1, 1, 0, 10, 1})
+        .Break()
+        .EndIf()
+        .EndLoop()
+        .Comment({"Leave the outer loop from before its inner one."})
+        .Var(2, W::opSet, 0)
+        .Loop()
+        .Var(2, W::opAdd, 7)
+        .Break()
+        .Loop()
+        .Var(2, W::opAdd, 100)
+        .Break()
+        .EndLoop()
+        .Var(2, W::opAdd, 1000)
+        .EndLoop()
+        .Jump(1)
+        .Var(1, W::opSet, 0)
+        .Label(1)
+        .CallCommon(kDemoTimesTwelve)  // 120
+        .If({1, 2, 0, 7, 0})
+        .VarByVar(1, W::opSub, 2)  // 113
+        .Else()
+        .Var(1, W::opSet, 1)
+        .EndIf()
+        .Var(4, W::opSet, 0)
+        .VarByVar(4, W::opAdd, 1)
+        .Var(4, W::opMod, 10)      // 3
+        .VarByVar(1, W::opSub, 4)  // 110
+        .Var(1, W::opDiv, 2)       // 55
+        .Var(1, W::opAdd, 40)      // 95
+        .TimerFromVariable(0, 1)
+        .StartTimer(0, true, false)
+        .Erase()
+        .WriteTo(clock);
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
-void FillDemoMap(TVyrMap& map) {
+void FillDemoMap(TVyrMap& map, const std::string& sky) {
     map.Clear();
     map.TileSetId = 1;
+    map.ParallaxEnabled = 1;  // a drifting sky wherever the map leaves it open
+    map.ParallaxName = sky;
+    map.ParallaxHorizontalScroll = 1;
+    map.ParallaxHorizontalAutoScroll = 1;
+    map.ParallaxHorizontalSpeed = 3;
     SetMapSize(map, kMapWidth, kMapHeight);
     for (int32_t y = 0; y < kMapHeight; ++y)
         for (int32_t x = 0; x < kMapWidth; ++x) map.LowerLayer.SetTile(x, y, 4000);
@@ -159,6 +223,7 @@ void FillDemoMap(TVyrMap& map) {
     } props[] = {{1, 1, 3}, {2, 1, 6}, {1, 4, 9}, {9, 10, 2}, {18, 6, 3}, {18, 10, 4}, {0, 12, 3}, {6, 11, 5}, {15, 11, 12}};
     for (const auto& p : props) map.UpperLayer.SetTile(p.X, p.Y, static_cast<uint16_t>(10000 + p.Upper));
     AddDemoEvents(map);
+    AddDemoClock(map);
 }
 
 }  // namespace
@@ -173,11 +238,17 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     const std::string charSet = MakeCharSet(package);
     MakeSystem(package);
     MakeAnimationPicture(package);
+    const std::string sky = MakePanorama(package);
+    MakeEmblemPicture(package);
+    // The heroes' faces are loaded with the party at every reset: the game
+    // carries them itself, so it also plays without the runtime package.
+    const std::string faceSet = MakeFaceSet(game);
     const std::string title = MakeTitlePicture(game);
     const std::string tune = MakeTitleTune(game);
 
     TGameBuilder builder;
-    FillDemoDataBase(builder.DataBase, tileset, charSet, title, tune);
+    FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
+    AddDemoCommonEvents(builder.DataBase);
     builder.WriteGame(game);
 
     TVyrMapTree tree;
@@ -190,7 +261,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     WriteMapTree(game, tree);
 
     TVyrMap map;
-    FillDemoMap(map);
+    FillDemoMap(map, sky);
     WriteMap(game, 1, map);
 
     TIniFile ini(game + "VORN_RT.ini");

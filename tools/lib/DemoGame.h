@@ -19,6 +19,11 @@ inline constexpr int32_t kDemoLampSwitch = 10;
 inline constexpr int32_t kDemoFenceTile = 7;   // upper tile of the garden's bushes and the guard's rocks
 inline constexpr int32_t kDemoCrateTile = 8;   // upper tile the crate shows
 inline constexpr char kDemoCharSetName[] = "Townsfolk";
+// The clock: a parallel event that works out a time once, starts timer 1
+// with it (shown at the top left) and erases itself.
+inline constexpr int32_t kDemoClock = 6;
+inline constexpr int32_t kDemoClockSeconds = 95;
+inline constexpr int32_t kDemoTimesTwelve = 1;  // the common event it calls
 
 // Terrains, and where the vehicles start: the boat on the water at the
 // pond's west shore, the airship on the grass east of the pond. Both are
