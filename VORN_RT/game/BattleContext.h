@@ -35,6 +35,8 @@ public:
     uint8_t DefeatAllowed = 0;    // 0: a defeat ends the game
     uint8_t FirstStrike = 0;
     uint8_t EventBattle = 0;
+    // The map was black when the battle began: it is not shown again at the end.
+    uint8_t ScreenWasBlack = 0;
 
     // Keeps the result and writes it where the battle command asked, if
     // that frame still exists.

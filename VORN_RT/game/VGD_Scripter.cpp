@@ -112,6 +112,8 @@ struct TCommand {
 };
 
 constexpr uint8_t kAll = TVyrgBaseScripter::skAll;
+// The party and the map do not change under a running battle.
+constexpr uint8_t kNotInBattle = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
 
 const TCommand kCommands[] = {
     {1005, &TVyrgBaseScripter::CallCommonEventCommand, kAll},
@@ -135,6 +137,48 @@ const TCommand kCommands[] = {
     {10140, &TVyrgBaseScripter::ShowChoices, kAll},
     {20140, &TVyrgBaseScripter::ChoiceCase, kAll},
     {10150, &TVyrgBaseScripter::InputNumber, kAll},
+    {10810, &TVyrgBaseScripter::Transfer, kNotInBattle},
+    {10820, &TVyrgBaseScripter::MemorizePlace, kAll},
+    {10830, &TVyrgBaseScripter::TransferToVariables, kNotInBattle},
+    {10840, &TVyrgBaseScripter::RideVehicle, kNotInBattle},
+    {10850, &TVyrgBaseScripter::SetVehiclePosition, kAll},
+    {10860, &TVyrgBaseScripter::SetEventPosition, kAll},
+    {10870, &TVyrgBaseScripter::SwapEvents, kAll},
+    {10910, &TVyrgBaseScripter::GetTerrainId, kAll},
+    {10920, &TVyrgBaseScripter::GetEventId, kAll},
+    {11310, &TVyrgBaseScripter::HideParty, kAll},
+    {11320, &TVyrgBaseScripter::FlashCharacter, kAll},
+    {11330, &TVyrgBaseScripter::SetMoveRoute, kAll},
+    {11340, &TVyrgBaseScripter::WaitForRoutes, kNotInBattle},
+    {11350, &TVyrgBaseScripter::CancelRoutes, kAll},
+    {11710, &TVyrgBaseScripter::ChangeTileset, kAll},
+    {11720, &TVyrgBaseScripter::ChangeParallax, kAll},
+    {11740, &TVyrgBaseScripter::ChangeEncounterRate, kAll},
+    {11750, &TVyrgBaseScripter::SubstituteTiles, kAll},
+    {10650, &TVyrgBaseScripter::ChangeVehicleGraphic, kAll},
+    {10660, &TVyrgBaseScripter::ChangeSystemMusic, kAll},
+    {10670, &TVyrgBaseScripter::ChangeSystemSound, kAll},
+    {10680, &TVyrgBaseScripter::ChangeSystemGraphic, kAll},
+    {10690, &TVyrgBaseScripter::ChangeTransition, kAll},
+    {11010, &TVyrgBaseScripter::EraseScreen, kAll},
+    {11020, &TVyrgBaseScripter::ShowScreen, kAll},
+    {11030, &TVyrgBaseScripter::TintScreen, kAll},
+    {11040, &TVyrgBaseScripter::FlashScreen, kAll},
+    {11050, &TVyrgBaseScripter::ShakeScreen, kAll},
+    {11060, &TVyrgBaseScripter::PanScreen, kAll},
+    {11070, &TVyrgBaseScripter::ChangeWeather, kAll},
+    {11110, &TVyrgBaseScripter::ShowPicture, kAll},
+    {11120, &TVyrgBaseScripter::MovePicture, kAll},
+    {11130, &TVyrgBaseScripter::ErasePicture, kAll},
+    {11210, &TVyrgBaseScripter::ShowAnimation, kAll},
+    {11410, &TVyrgBaseScripter::Wait, kAll},
+    {11510, &TVyrgBaseScripter::PlayMusic, kAll},
+    {11520, &TVyrgBaseScripter::FadeOutMusic, kAll},
+    {11530, &TVyrgBaseScripter::MemorizeMusic, kAll},
+    {11540, &TVyrgBaseScripter::PlayMemorizedMusic, kAll},
+    {11550, &TVyrgBaseScripter::PlaySound, kAll},
+    {11560, &TVyrgBaseScripter::PlayMovie, kAll},
+    {11610, &TVyrgBaseScripter::KeyInput, kAll},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
