@@ -31,6 +31,8 @@ public:
     virtual void AddMessageLine(const std::string& text) { (void)text; }
     virtual int32_t MessageLineCount() const { return 0; }
     virtual void CloseMessage() {}
+    // Off the screen at once, without the close animation.
+    virtual void HideMessage() {}
     // A choice line; the cancel setting (0: cancel does nothing, n: cancel
     // answers n - 1) and where the chosen number is written.
     virtual void AddMessageChoice(const std::string& text) { (void)text; }
@@ -48,6 +50,20 @@ public:
 
     // ---- the map scene
     virtual void RestAtInn() {}
+    // Switches from the map into the battle whose set-up the caller has
+    // written into the battle context.
+    virtual void StartBattle() {}
+    // Game over when the party is not empty and every member is dead.
+    virtual void CheckGameOver() {}
+    // A teleport of the party: stored, then carried out (transitions, the
+    // move, one frame of the new events) unless a step must finish first.
+    virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) {
+        (void)mapId, (void)x, (void)y, (void)facing;
+    }
+    virtual void ExecuteTeleport() {}
+    // The screen transitions of the scene being shown; both block until done.
+    virtual void EraseScreen(uint8_t type) { (void)type; }
+    virtual void ShowScreen(uint8_t type) { (void)type; }
 };
 
 // The registered port; nil while none is.

@@ -10,12 +10,14 @@
 #include "VORN_RT/game/BattleContext.h"
 #include "VORN_RT/game/MessagePool.h"
 #include "VORN_RT/game/ScenePort.h"
+#include "VORN_RT/game/VGD_CmnEvent.h"
 #include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
+#include "VORN_RT/game/VGD_Ship.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/Sonvel.h"
@@ -110,6 +112,8 @@ struct TCommand {
 };
 
 constexpr uint8_t kAll = TVyrgBaseScripter::skAll;
+// The party and the map do not change under a running battle.
+constexpr uint8_t kNotInBattle = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
 
 const TCommand kCommands[] = {
     {1005, &TVyrgBaseScripter::CallCommonEventCommand, kAll},
@@ -133,6 +137,48 @@ const TCommand kCommands[] = {
     {10140, &TVyrgBaseScripter::ShowChoices, kAll},
     {20140, &TVyrgBaseScripter::ChoiceCase, kAll},
     {10150, &TVyrgBaseScripter::InputNumber, kAll},
+    {10810, &TVyrgBaseScripter::Transfer, kNotInBattle},
+    {10820, &TVyrgBaseScripter::MemorizePlace, kAll},
+    {10830, &TVyrgBaseScripter::TransferToVariables, kNotInBattle},
+    {10840, &TVyrgBaseScripter::RideVehicle, kNotInBattle},
+    {10850, &TVyrgBaseScripter::SetVehiclePosition, kAll},
+    {10860, &TVyrgBaseScripter::SetEventPosition, kAll},
+    {10870, &TVyrgBaseScripter::SwapEvents, kAll},
+    {10910, &TVyrgBaseScripter::GetTerrainId, kAll},
+    {10920, &TVyrgBaseScripter::GetEventId, kAll},
+    {11310, &TVyrgBaseScripter::HideParty, kAll},
+    {11320, &TVyrgBaseScripter::FlashCharacter, kAll},
+    {11330, &TVyrgBaseScripter::SetMoveRoute, kAll},
+    {11340, &TVyrgBaseScripter::WaitForRoutes, kNotInBattle},
+    {11350, &TVyrgBaseScripter::CancelRoutes, kAll},
+    {11710, &TVyrgBaseScripter::ChangeTileset, kAll},
+    {11720, &TVyrgBaseScripter::ChangeParallax, kAll},
+    {11740, &TVyrgBaseScripter::ChangeEncounterRate, kAll},
+    {11750, &TVyrgBaseScripter::SubstituteTiles, kAll},
+    {10650, &TVyrgBaseScripter::ChangeVehicleGraphic, kAll},
+    {10660, &TVyrgBaseScripter::ChangeSystemMusic, kAll},
+    {10670, &TVyrgBaseScripter::ChangeSystemSound, kAll},
+    {10680, &TVyrgBaseScripter::ChangeSystemGraphic, kAll},
+    {10690, &TVyrgBaseScripter::ChangeTransition, kAll},
+    {11010, &TVyrgBaseScripter::EraseScreen, kAll},
+    {11020, &TVyrgBaseScripter::ShowScreen, kAll},
+    {11030, &TVyrgBaseScripter::TintScreen, kAll},
+    {11040, &TVyrgBaseScripter::FlashScreen, kAll},
+    {11050, &TVyrgBaseScripter::ShakeScreen, kAll},
+    {11060, &TVyrgBaseScripter::PanScreen, kAll},
+    {11070, &TVyrgBaseScripter::ChangeWeather, kAll},
+    {11110, &TVyrgBaseScripter::ShowPicture, kAll},
+    {11120, &TVyrgBaseScripter::MovePicture, kAll},
+    {11130, &TVyrgBaseScripter::ErasePicture, kAll},
+    {11210, &TVyrgBaseScripter::ShowAnimation, kAll},
+    {11410, &TVyrgBaseScripter::Wait, kAll},
+    {11510, &TVyrgBaseScripter::PlayMusic, kAll},
+    {11520, &TVyrgBaseScripter::FadeOutMusic, kAll},
+    {11530, &TVyrgBaseScripter::MemorizeMusic, kAll},
+    {11540, &TVyrgBaseScripter::PlayMemorizedMusic, kAll},
+    {11550, &TVyrgBaseScripter::PlaySound, kAll},
+    {11560, &TVyrgBaseScripter::PlayMovie, kAll},
+    {11610, &TVyrgBaseScripter::KeyInput, kAll},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -503,8 +549,10 @@ void TVyrgBaseScripter::CallCommonEvent(int32_t commonEventId) {
 
 TVyrgCharacter& TVyrgBaseScripter::ResolveCharacter(int32_t targetId, const TVyrgScriptData& frame) const {
     if (targetId == kPartyWalkerId && VyrgParty) return *VyrgParty;
-    // No vehicle exists yet.
-    if (targetId >= kBoatWalkerId && targetId <= kAirshipWalkerId) throw EVyrLookupError(kEventMissing);
+    if (targetId >= kBoatWalkerId && targetId <= kAirshipWalkerId) {
+        if (TVyrgShip* vehicle = VyrgVehicle(targetId - kPartyWalkerId)) return *vehicle;
+        throw EVyrLookupError(kEventMissing);
+    }
     const int32_t id = targetId == kThisEventWalkerId ? frame.EventId : targetId;
     if (!VyrgMap) throw EVyrLookupError(kEventMissing);
     return VyrgMap->Events->FindById(id);
@@ -694,7 +742,13 @@ void TVyrgBaseScripter::UpdateMap() {
             return;
         }
         if (!IsRunning()) {
-            // Common events start here once their states exist.
+            // A common event first, so a map event starting in the same frame
+            // lies above it and runs first.
+            if (VyrgCommonEvent)
+                if (const TVyrgCommonEventItem* common = VyrgCommonEvent->FirstReadyToAutoStart()) {
+                    PushList(common->Record().Commands, 0);
+                    ClearFace();
+                }
             if (VyrgMap) {
                 for (int32_t i = 0; i < VyrgMap->Events->Count(); ++i) {
                     TVyrgEventItem& event = *VyrgMap->Events->ItemAt(i);
@@ -711,6 +765,7 @@ void TVyrgBaseScripter::UpdateMap() {
         }
         if (port.MessageCreated() && port.MessageClosingCounter() == 0) return;
         if (VyrgParty && (VyrgParty->Boarding || VyrgParty->Leaving)) return;
+        if (VyrgAirship && (VyrgAirship->RiseCounter > 0 || VyrgAirship->LandCounter > 0)) return;
         if (MeasuringKeyTime) ++KeyTimeFrames;
         if (!ExecuteCommand()) return;
         if (!*alive || SceneId() != TVyrgSystem::sceneMap) return;

@@ -1,14 +1,13 @@
 #pragma once
-// The runtime's built-in string table: short fixed texts that windows show,
-// found by id as an executable's string resources are. Main thread or not,
-// the table never changes after start.
+// The runtime's built-in string table: short texts the game shows that no
+// game data supplies, found by resource id as an executable's strings are.
 #include <cstdint>
 #include <string>
 
-enum TStringId : int32_t {
-    sidSwitchOn = 1,   // a switch that is on, in the debug editor's list
-    sidSwitchOff = 2,  // the word for a switch that is off (the editor brackets it)
-};
+// A switch that is on in the debug editor's list, and the word for one that
+// is off (the editor brackets it).
+inline constexpr int32_t kSwitchOnText = 65264;
+inline constexpr int32_t kSwitchOffText = 65265;
 
-// The text of Id; empty for an id the table does not hold.
-const std::string& LoadResString(int32_t id);
+// The text of a string resource; empty for an id the table does not hold.
+std::string LoadResString(int32_t id);

@@ -103,8 +103,8 @@ void TVyrDebugRightWindow::Refresh() {
         DrawText(8, y, Format("%.4d:", id) + NameOf(mode, id), 0, true);
         if (mode == 0) {
             const std::string state = VyrgSystem->GetSwitch(id) != 0
-                                          ? LoadResString(sidSwitchOn)
-                                          : std::string("[") + kNarrow + LoadResString(sidSwitchOff) + kNarrow + "]";
+                                          ? LoadResString(kSwitchOnText)
+                                          : std::string("[") + kNarrow + LoadResString(kSwitchOffText) + kNarrow + "]";
             DrawText(180, y, state, 0, true);
         } else {
             DrawText(168, y, Format("%8d", VyrgSystem->GetVariable(id)), 0, true);

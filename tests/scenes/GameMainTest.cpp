@@ -413,12 +413,18 @@ protected:
             }
         return true;
     }
-    // Timer 1 shows Seconds at the top left (with or without its colon).
+    // Timer 1 shows Seconds at the top left (with or without its colon):
+    // every pixel the timer draws is in the shot; the map shows around them.
     bool ShowsTimer(const TShot& shot, int32_t seconds) {
+        constexpr uint16_t kUntouched = 0x0821;
         for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
-            board.Clear();
+            for (int32_t y = 0; y < 24; ++y) std::fill_n(board.ScanLine(y), 48, kUntouched);
             graphic->DrawTimer(4, 4, frames);
-            if (SameAsShot(board, shot, 0, 0, 48, 24)) return true;
+            bool same = true;
+            for (int32_t y = 0; y < 24 && same; ++y)
+                for (int32_t x = 0; x < 48 && same; ++x)
+                    if (board.ScanLine(y)[x] != kUntouched) same = SameAsShot(board, shot, x, y, 1, 1);
+            if (same) return true;
         }
         return false;
     }
