@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/game/VGD_Common.h"
 
 TVyrgPlayer* VyrgPlayer = nullptr;
 
@@ -51,6 +52,8 @@ void TVyrgPlayerItem::Clear() {
     FaceName.clear();
     FaceIndex = 0;
     ClassId = 0;
+    OwnItems.clear();
+    HalfSp = false;
     Level = std::clamp(hero.InitialLevel, 1, TVyrGrowthItem::kLevels);
     Hp = Curve(0);
     Sp = Curve(1);
@@ -127,14 +130,8 @@ int32_t TVyrgPlayerItem::BattleSpirit() const { return BattleValue(4, &TVyrItemI
 int32_t TVyrgPlayerItem::BattleAgility() const { return BattleValue(5, &TVyrItemItem::Agility); }
 
 bool TVyrgPlayerItem::KnowsSkill(int32_t skillId) const {
-    const TVyrGrowthItem* growth = &Hero();
-    if (ClassId > 0 && VyrJob)
-        if (const TVyrJobItem* job = VyrJob->Find(ClassId)) growth = job;
-    for (int32_t i = 0; i < growth->Learning.Count(); ++i) {
-        const TVyrLearningItem* learned = growth->Learning.ItemAt(i);
-        if (learned->Skill == skillId && learned->Level <= Level) return true;
-    }
-    return false;
+    const std::vector<int32_t> skills = LearnedSkills();
+    return std::find(skills.begin(), skills.end(), skillId) != skills.end();
 }
 
 bool TVyrgPlayerItem::IsEquipped(int32_t itemId) const {
@@ -171,6 +168,44 @@ int32_t TVyrgPlayerItem::Damage(int32_t amount, bool mayDie) {
 
 // Conditions come with the battler base; without them a step changes nothing.
 void TVyrgPlayerItem::StepConditionEffects() {}
+
+std::vector<int32_t> TVyrgPlayerItem::LearnedSkills() const {
+    const TVyrGrowthItem* growth = &Hero();
+    if (ClassId > 0 && VyrJob)
+        if (const TVyrJobItem* job = VyrJob->Find(ClassId)) growth = job;
+    std::vector<int32_t> skills;
+    for (int32_t i = 0; i < growth->Learning.Count(); ++i) {
+        const TVyrLearningItem* learned = growth->Learning.ItemAt(i);
+        if (learned->Level <= Level && std::find(skills.begin(), skills.end(), learned->Skill) == skills.end())
+            skills.push_back(learned->Skill);
+    }
+    return skills;
+}
+
+int32_t TVyrgPlayerItem::SkillIdAt(int32_t position) const {
+    const std::vector<int32_t> skills = LearnedSkills();
+    return position >= 0 && position < static_cast<int32_t>(skills.size()) ? skills[static_cast<size_t>(position)] : 0;
+}
+
+int32_t TVyrgPlayerItem::SkillCost(int32_t skillId) const {
+    const TVyrSkillItem& skill = VyrSkill->FindByID(skillId);
+    const int64_t full = skill.SpByPercent ? static_cast<int64_t>(MaxSp()) * skill.SpPercent / 100 : skill.SpCost;
+    if (!HalfSp) return ClampedInt(full);
+    // A fixed cost rounds its half up, a share of the maximum rounds it down.
+    return ClampedInt(skill.SpByPercent ? full / 2 : (full + 1) / 2);
+}
+
+bool TVyrgPlayerItem::CanUseSkill(int32_t skillId) const { return SkillCost(skillId) <= Sp; }
+
+int32_t TVyrgPlayerItem::ItemIdAt(int32_t position) const {
+    return position >= 0 && position < OwnItemCount() ? OwnItems[static_cast<size_t>(position)].ItemId : 0;
+}
+
+int32_t TVyrgPlayerItem::ItemCountAt(int32_t position) const {
+    return position >= 0 && position < OwnItemCount() ? OwnItems[static_cast<size_t>(position)].Count : 0;
+}
+
+bool TVyrgPlayerItem::CanUseOwnItem(int32_t itemId) const { return itemId > 0; }
 
 void TVyrgPlayer::InitAll() {
     const int32_t heroes = VyrPlayer ? VyrPlayer->Count() : 0;

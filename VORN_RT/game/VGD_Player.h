@@ -11,6 +11,7 @@
 // rules come on top of it behind this same interface.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/data/VD_Item.h"
@@ -84,6 +85,35 @@ public:
     int32_t Damage(int32_t amount, bool mayDie);
     // After each step of the party on the map: the conditions' step effects.
     void StepConditionEffects();
+
+    // ---- what the skill and item windows ask of an actor. The battler state
+    // (skills of its own, conditions, the items carried into battle, the
+    // half-SP property) answers these later; until then the skills are those
+    // KnowsSkill knows, in learning order, and OwnItems is filled by whoever
+    // gives an actor items.
+    struct TOwnItem {
+        int32_t ItemId = 0;
+        int32_t Count = 0;
+    };
+    std::vector<TOwnItem> OwnItems;  // not saved yet
+    bool HalfSp = false;
+    int32_t SkillCount() const { return static_cast<int32_t>(LearnedSkills().size()); }
+    // Skill id at position 0..count-1; 0 outside.
+    int32_t SkillIdAt(int32_t position) const;
+    std::vector<int32_t> LearnedSkills() const;
+    // Enough SP for the skill's cost.
+    bool CanUseSkill(int32_t skillId) const;
+    // The SP a use of the skill costs, halved for an actor with half SP.
+    int32_t SkillCost(int32_t skillId) const;
+    int32_t OwnItemCount() const { return static_cast<int32_t>(OwnItems.size()); }
+    int32_t ItemIdAt(int32_t position) const;
+    int32_t ItemCountAt(int32_t position) const;
+    // The item can be used in battle.
+    bool CanUseOwnItem(int32_t itemId) const;
+    // The condition that shows first (0: none) and the text colours of HP and SP.
+    int32_t TopCondition() const { return 0; }
+    int32_t HpColour() const { return 0; }
+    int32_t SpColour() const { return 0; }
 
 private:
     int32_t BattleValue(int32_t param, int32_t TVyrItemItem::*bonus) const;

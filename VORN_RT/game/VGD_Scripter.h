@@ -227,6 +227,12 @@ public:
     void ChangeSwitches(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeVariables(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeTimer(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowMessage(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void MessageOptions(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SelectFace(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowChoices(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChoiceCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InputNumber(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
 
 protected:
     // Raises "Event call stack overflow." when a call may not push.
