@@ -34,21 +34,15 @@ public:
         return answer == GTK_RESPONSE_YES;
     }
 
-    // The dialog takes no input while the child runs; the main loop goes on,
-    // so the window still draws, and the child watch reaps the child.
     void StartAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
-        const int pid = GlyfixSpawn(program, arguments);
-        if (pid < 0) return;
-        if (g_window) gtk_widget_set_sensitive(g_window, FALSE);
-        g_child_watch_add(pid, &TGtkUser::ChildEnded, nullptr);
-    }
-
-private:
-    static void ChildEnded(GPid pid, gint, gpointer) {
-        g_spawn_close_pid(pid);
-        if (g_window) gtk_widget_set_sensitive(g_window, TRUE);
+        GlyfixStartAndWatch(program, arguments);
     }
 };
+
+void ChildEnded(GPid pid, gint, gpointer) {
+    g_spawn_close_pid(pid);
+    if (g_window) gtk_widget_set_sensitive(g_window, TRUE);
+}
 
 TGtkUser g_gtkUser;
 
@@ -310,6 +304,13 @@ std::string GlyfixControlText(int id) {
 }
 
 void GlyfixSetUser(TGlyfixUser* user) { g_testUser = user; }
+
+void GlyfixStartAndWatch(const std::string& program, const std::vector<std::string>& arguments) {
+    const int pid = GlyfixSpawn(program, arguments);
+    if (pid < 0) return;
+    if (g_window) gtk_widget_set_sensitive(g_window, FALSE);
+    g_child_watch_add(pid, &ChildEnded, nullptr);
+}
 
 GtkWidget* GlyfixMakeChooser() {
     GtkWidget* chooser = gtk_file_chooser_dialog_new("VORN_RT.EXE öffnen", g_window ? GTK_WINDOW(g_window) : nullptr,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "glyfix/GlyfixCore.h"
 
@@ -53,6 +54,11 @@ std::string GlyfixControlText(int id);
 
 // Replaces the GTK message boxes and starter (nullptr restores them).
 void GlyfixSetUser(TGlyfixUser* user);
+
+// The GTK starter: the dialog takes no input while the child runs; the main
+// loop goes on, so the window still draws, and a child watch reaps the child
+// and makes the dialog sensitive again. Nothing happens when it cannot start.
+void GlyfixStartAndWatch(const std::string& program, const std::vector<std::string>& arguments);
 
 // The open-file dialog of button 1003, not yet run: its title, filters and
 // initial name. The caller destroys it.

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,29 @@ TEST_F(GlyfixDialogTest, LabelsGetTheirNaturalWidthAndCloseEndsTheDialog) {
         EXPECT_GT(natural, 0) << id;
         EXPECT_GE(gtk_widget_get_allocated_width(label), natural) << id;
     }
+    // Enter and Escape neither apply nor close.
+    GlyfixAcceptChosen(dir.Write("game/VORN_RT", RuntimeImage(400000)));
+    gtk_widget_grab_focus(GlyfixControl(idFont1));
+    for (guint key : {GDK_KEY_Return, GDK_KEY_Escape}) gtk_test_widget_send_key(GlyfixControl(idFont1), key, GdkModifierType(0));
+    Settle();
+    EXPECT_TRUE(user.Boxes.empty());
+    EXPECT_EQ(GlyfixControl(idGlyfixDialog), window);
+
     EXPECT_TRUE(DLGPROC(window, msgGlyfixCommand, idCancel, 0));
     EXPECT_EQ(GlyfixControl(idGlyfixDialog), nullptr);
+}
+
+// While a started program runs the dialog takes no input; its end makes the
+// dialog usable again.
+TEST_F(GlyfixDialogTest, DialogIsInsensitiveWhileTheStartedProgramRuns) {
+    const std::string marker = dir.Path() + "ran";
+    GlyfixStartAndWatch("/bin/sh", {"-c", "sleep 0.2; : > \"$0\"", marker});
+    EXPECT_FALSE(gtk_widget_get_sensitive(window));
+    while (!gtk_widget_get_sensitive(window)) gtk_main_iteration_do(TRUE);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+
+    GlyfixStartAndWatch(dir.Path() + "no such program", {});
+    EXPECT_TRUE(gtk_widget_get_sensitive(window));
 }
 
 }  // namespace
