@@ -174,3 +174,7 @@ private:
     void CheckSize() const;
     void DescribeLayer(TVyrMapLayer& layer, TCatalogVarData& varData, bool reading);
 };
+
+// The one map object of the process, owned by the main form; nil while it
+// has not created it.
+extern TVyrMap* VyrMap;

@@ -72,6 +72,8 @@ int32_t TVyrMapStartPosition::YOf(int32_t index) const {
     return index >= 0 && index < 4 ? Y[static_cast<size_t>(index)] : 0;
 }
 
+TVyrMapTree* VyrMapTree = nullptr;
+
 void TVyrMapTree::LoadFromGameFolder(const std::string& gamePath) {
     TMemoryStream stream;
     stream.LoadFromFile(IncludeTrailingPathDelimiter(gamePath) + kFileName);

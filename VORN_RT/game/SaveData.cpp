@@ -1,5 +1,6 @@
 #include "VORN_RT/game/SaveData.h"
 
+#include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Hooks.h"
 
 TVyrgSaveData* VyrgSaveData = nullptr;
@@ -62,19 +63,49 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
     Publish(System, std::make_unique<TVyrgSystem>(std::move(rasterizer)), VyrgSystem);
     Publish(Screen, std::make_unique<TVyrgScreen>(), VyrgScreen);
     Publish(Picture, std::make_unique<TVyrgPicture>(), VyrgPicture);
+    Publish(Party, std::make_unique<TVyrgParty>(), VyrgParty);
     Publish(Player, std::make_unique<TVyrgPlayer>(), VyrgPlayer);
     Publish(PartyInfo, std::make_unique<TVyrgPartyInfo>(), VyrgPartyInfo);
     Publish(Teleport, std::make_unique<TVyrgTeleport>(), VyrgTeleport);
+    Publish(Map, std::make_unique<TVyrgMap>(), VyrgMap);
     Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
+    Publish(Scripter, std::make_unique<TVyrgScripter>(), VyrgScripter);
+    Publish(BattleScripter, std::make_unique<TVyrgBattleScripter>(), VyrgBattleScripter);
+    SetMapHooks();
+}
+
+void TVyrgSaveData::SetMapHooks() {
+    // The records below the map reach it through these.
+    TVyrgHooks::RefreshEventPages = [] {
+        if (VyrgMap) VyrgMap->Events->RefreshPages();
+    };
+    TVyrgHooks::RefreshPartyGraphic = [] {
+        if (VyrgParty) VyrgParty->RefreshGraphic();
+    };
+    TVyrgHooks::MapScroll = []() -> TPoint {
+        if (!VyrgMap) return TPoint{};
+        return TPoint{VyrgMap->ScrollX, VyrgMap->ScrollY};
+    };
+    TVyrgHooks::WalkerById = [](int32_t id) -> TVyrgScreenTarget* {
+        if (id == kPartyWalkerId) return VyrgParty;
+        return VyrgMap ? VyrgMap->Events->Find(id) : nullptr;
+    };
+    TVyrgHooks::PartyFlying = [] { return VyrgParty && VyrgParty->Flying; };
 }
 
 TVyrgSaveData::~TVyrgSaveData() {
     // The hooks reach into records that go now.
     TVyrgHooks::ResetAll();
+    Unpublish(BattleScripter, VyrgBattleScripter);
+    Unpublish(Scripter, VyrgScripter);
     Unpublish(Panorama, VyrgPanorama);
+    // The events go before the map pointer, so none of them outlives it.
+    if (Map) Map->Events->Clear();
+    Unpublish(Map, VyrgMap);
     Unpublish(Teleport, VyrgTeleport);
     Unpublish(PartyInfo, VyrgPartyInfo);
     Unpublish(Player, VyrgPlayer);
+    Unpublish(Party, VyrgParty);
     Unpublish(Picture, VyrgPicture);
     Unpublish(Screen, VyrgScreen);
     Unpublish(System, VyrgSystem);
@@ -87,8 +118,12 @@ void TVyrgSaveData::ResetAll() {
     System->Clear();
     Screen->Clear();
     Picture->InitAll();
+    Party->Clear();
     Player->InitAll();
     PartyInfo->Clear();
     Teleport->Reset();
+    Map->Clear();
     Panorama->Clear();
+    Scripter->Clear();
+    BattleScripter->Clear();
 }

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "VORN_RT/data/Catalog.h"
+#include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Panorama.h"
+#include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Picture.h"
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Screen.h"
+#include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/game/VGD_Teleport.h"
 
@@ -56,6 +59,13 @@ public:
     std::unique_ptr<TVyrgPartyInfo> PartyInfo;
     std::unique_ptr<TVyrgTeleport> Teleport;
     std::unique_ptr<TVyrgPanorama> Panorama;
+    std::unique_ptr<TVyrgParty> Party;
+    std::unique_ptr<TVyrgMap> Map;
+    std::unique_ptr<TVyrgScripter> Scripter;
+    std::unique_ptr<TVyrgBattleScripter> BattleScripter;
+
+private:
+    void SetMapHooks();
 };
 
 // The process's save state and its singletons; nil while none exists.

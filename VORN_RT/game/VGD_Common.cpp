@@ -32,3 +32,15 @@ int32_t ClampedInt(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(value);
 }
+
+bool CompareByOperator(int32_t left, int32_t op, int32_t right, bool otherwise) {
+    switch (op) {
+    case 0: return left == right;
+    case 1: return left >= right;
+    case 2: return left <= right;
+    case 3: return left > right;
+    case 4: return left < right;
+    case 5: return left != right;
+    default: return otherwise;
+    }
+}

@@ -25,6 +25,11 @@ int32_t ClampedInt(int64_t value);
 // move divides by zero or runs backwards.
 inline int32_t FrameCountOf(int32_t frames) { return frames < 0 ? 0 : frames; }
 
+// Left compared with Right by the event operator Op: 0 equal, 1 greater or
+// equal, 2 less or equal, 3 greater, 4 less, 5 not equal; Otherwise for any
+// other operator (page conditions and branches answer it differently).
+bool CompareByOperator(int32_t left, int32_t op, int32_t right, bool otherwise);
+
 // What a block of Count elements of Size bytes is written as: never more than
 // the block holds, so a damaged count cannot make a save write gigabytes.
 int32_t BlockWriteSize(const TCatalogBlock& block, int32_t count, int32_t size);

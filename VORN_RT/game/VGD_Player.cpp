@@ -111,14 +111,37 @@ int32_t TVyrgPlayerItem::MaxHp() const { return std::clamp(Curve(0), 1, 9999); }
 
 int32_t TVyrgPlayerItem::MaxSp() const { return std::clamp(Curve(1), 0, 999); }
 
-int32_t TVyrgPlayerItem::BattleAgility() const {
-    int64_t agility = Curve(5);
+int32_t TVyrgPlayerItem::BattleValue(int32_t param, int32_t TVyrItemItem::*bonus) const {
+    int64_t value = Curve(param);
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         const TVyrItemItem* item = EquippedItem(Equipment[slot]);
         // The second hand's weapon does not strike now, so it adds nothing.
-        if (item && !(slot == 1 && item->IsWeapon())) agility += item->Agility;
+        if (item && !(slot == 1 && item->IsWeapon())) value += item->*bonus;
     }
-    return static_cast<int32_t>(std::clamp<int64_t>(agility, 1, 999));
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 1, 999));
+}
+
+int32_t TVyrgPlayerItem::BattleAttack() const { return BattleValue(2, &TVyrItemItem::Attack); }
+int32_t TVyrgPlayerItem::BattleDefense() const { return BattleValue(3, &TVyrItemItem::Defence); }
+int32_t TVyrgPlayerItem::BattleSpirit() const { return BattleValue(4, &TVyrItemItem::Spirit); }
+int32_t TVyrgPlayerItem::BattleAgility() const { return BattleValue(5, &TVyrItemItem::Agility); }
+
+bool TVyrgPlayerItem::KnowsSkill(int32_t skillId) const {
+    const TVyrGrowthItem* growth = &Hero();
+    if (ClassId > 0 && VyrJob)
+        if (const TVyrJobItem* job = VyrJob->Find(ClassId)) growth = job;
+    for (int32_t i = 0; i < growth->Learning.Count(); ++i) {
+        const TVyrLearningItem* learned = growth->Learning.ItemAt(i);
+        if (learned->Skill == skillId && learned->Level <= Level) return true;
+    }
+    return false;
+}
+
+bool TVyrgPlayerItem::IsEquipped(int32_t itemId) const {
+    if (itemId <= 0) return false;
+    for (uint16_t id : Equipment)
+        if (id == itemId) return true;
+    return false;
 }
 
 int32_t TVyrgPlayerItem::EquipmentAt(int32_t slot) const { return slot >= 0 && slot < kSlots ? Equipment[slot] : 0; }

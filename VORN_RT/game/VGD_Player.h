@@ -13,6 +13,7 @@
 #include <string>
 
 #include "VORN_RT/data/Catalog.h"
+#include "VORN_RT/data/VD_Item.h"
 #include "VORN_RT/data/VD_Player.h"
 
 class TVyrgPlayerItem : public TCatalogItem {
@@ -57,8 +58,22 @@ public:
     int32_t Curve(int32_t param) const;
     int32_t MaxHp() const;
     int32_t MaxSp() const;
+    // The four battle values: the curve at the level plus the equipment's
+    // bonuses, 1..999.
+    int32_t BattleAttack() const;
+    int32_t BattleDefense() const;
+    int32_t BattleSpirit() const;
     int32_t BattleAgility() const;
     bool CanAct() const { return true; }
+    // What the event conditions and operands read. Until actors learn,
+    // gain experience and take conditions of their own: the skills the hero
+    // or its class learns up to the current level, no experience, no
+    // condition.
+    bool KnowsSkill(int32_t skillId) const;
+    int32_t Experience() const { return 0; }
+    int32_t ConditionTurns(int32_t) const { return 0; }
+    // Some equipment slot holds the item.
+    bool IsEquipped(int32_t itemId) const;
     // Item id in slot 0..4; 0 for other slots.
     int32_t EquipmentAt(int32_t slot) const;
     // Some equipped armour piece spares its wearer the terrain damage.
@@ -69,6 +84,9 @@ public:
     int32_t Damage(int32_t amount, bool mayDie);
     // After each step of the party on the map: the conditions' step effects.
     void StepConditionEffects();
+
+private:
+    int32_t BattleValue(int32_t param, int32_t TVyrItemItem::*bonus) const;
 };
 
 class TVyrgPlayer : public TCatalogOf<TVyrgPlayerItem> {

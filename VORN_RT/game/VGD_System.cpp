@@ -140,14 +140,14 @@ namespace {
 // count or past what the block holds.
 template <class T>
 T GetNumbered(const TCatalogBlock& block, int32_t count, int32_t id) {
-    return id < 1 ? T{0} : BlockElement<T>(block, count, id - 1, T{0});
+    return id < 1 || id > TVyrgSystem::kMaxNumberedId ? T{0} : BlockElement<T>(block, count, id - 1, T{0});
 }
 
 // Stores element Id, growing the count (and the block) to Id when it is
 // above; a block shorter than its count (a damaged save) grows too.
 template <class T>
 void SetNumbered(TCatalogBlock& block, int32_t& count, int32_t id, T value) {
-    if (id < 1) return;
+    if (id < 1 || id > TVyrgSystem::kMaxNumberedId) return;
     if (id > count) count = id;
     if (static_cast<size_t>(id) * sizeof(T) > block.size()) ResizeBlock(block, id, static_cast<int32_t>(sizeof(T)));
     SetBlockElement<T>(block, count, id - 1, value);

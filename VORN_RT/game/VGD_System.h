@@ -48,7 +48,10 @@ public:
 
     // ---- switches (1-based, 0 off, 1 on) and variables (1-based, 32-bit).
     // Reads outside the count, or past what a damaged save's block holds, give
-    // 0; writes below 1 are ignored and above the count grow the arrays.
+    // 0; writes below 1 are ignored and above the count grow the arrays. Ids
+    // above kMaxNumberedId read 0 and are not written, so no event command
+    // can make the arrays gigabytes long.
+    static constexpr int32_t kMaxNumberedId = 1000000;
     uint8_t GetSwitch(int32_t id) const;
     void SetSwitch(int32_t id, uint8_t value);
     void SetSwitchCount(int32_t count);

@@ -17,17 +17,7 @@
 #include "VORN_RT/platform/core/Files.h"
 #include "VORN_RT/platform/core/Random.h"
 
-std::string GameFolderName;
-bool BattleTestMode = false;
-bool TestPlayMode = false;
-bool ShowLogo = false;
-bool ShowTitleScreen = true;
-bool ExeReadOnly = false;
-
 std::function<void(uint8_t)> GameMainSceneHook;
-
-TVyrMapTree* VyrMapTree = nullptr;
-TVyrMap* VyrMap = nullptr;
 
 namespace {
 
@@ -131,7 +121,9 @@ void TFormVyrGameMain::FormShow() {
     SaveData = std::make_unique<TVyrgSaveData>(std::move(rasterizer_));
     SaveData->System->Graphic().Screen = Draw->Screen();
     SaveData->ResetAll();
-    // The message pool and the message window come here, with their own unit.
+    MessagePool = std::make_unique<TVyrMessagePool>();
+    VyrMessagePool = MessagePool.get();
+    // The message window comes here, with its own unit.
 
     FieldScene = std::make_unique<TVyrFieldScene>();
     MenuScene = std::make_unique<TVyrMenuScene>();
@@ -172,6 +164,8 @@ void TFormVyrGameMain::FormDestroy() {
     MapTree.reset();
     DataBase.reset();
     SaveData.reset();
+    if (VyrMessagePool == MessagePool.get()) VyrMessagePool = nullptr;
+    MessagePool.reset();
     auto free = [](auto& scene, auto*& global) {
         if (global == scene.get()) global = nullptr;
         scene.reset();
@@ -196,7 +190,8 @@ void TFormVyrGameMain::GameReset() {
     screen.Brightness = 0;
     Draw->Present();
     SaveData->ResetAll();
-    // The message pool is emptied and the message window hidden here once they exist.
+    MessagePool->Clear();
+    // The message window is hidden here once it exists.
     FieldScene->Reset();
     MenuScene->Reset();
     BattleScene->Reset();

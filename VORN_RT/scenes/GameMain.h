@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/MessagePool.h"
 #include "VORN_RT/game/SaveData.h"
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/NimbraDraw.h"
@@ -25,20 +27,6 @@
 #include "VORN_RT/scenes/VS_SaveFile.h"
 #include "VORN_RT/scenes/VS_Shop.h"
 #include "VORN_RT/scenes/VS_Title.h"
-
-// Run flags, written once while the main form is created (GamePath itself is
-// kept by NimbraFolders).
-extern std::string GameFolderName;
-extern bool BattleTestMode;
-extern bool TestPlayMode;
-extern bool ShowLogo;
-extern bool ShowTitleScreen;
-extern bool ExeReadOnly;
-
-// The map tree and the one map object; nil while the main form has not
-// created them.
-extern TVyrMapTree* VyrMapTree;
-extern TVyrMap* VyrMap;
 
 inline constexpr char kPackageMissingText[] = "The Vorncraft Runtime Package is not present or not registered.";
 inline constexpr char kPackageMissingCaption[] = "Vorncraft";
@@ -85,6 +73,7 @@ public:
     std::unique_ptr<TVyrMap> Map;
     std::unique_ptr<TVyrDataBase> DataBase;
     std::unique_ptr<TVyrgSaveData> SaveData;
+    std::unique_ptr<TVyrMessagePool> MessagePool;
     std::unique_ptr<TVyrFieldScene> FieldScene;
     std::unique_ptr<TVyrMenuScene> MenuScene;
     std::unique_ptr<TVyrBattleScene> BattleScene;

@@ -1,12 +1,55 @@
 #include "VORN_RT/scenes/VS_Field.h"
 
+#include "VORN_RT/game/ScenePort.h"
+#include "VORN_RT/game/VGD_Character.h"
+#include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/game/VGD_System.h"
+
 TVyrFieldScene* VyrFieldScene = nullptr;
+
+namespace {
+
+// Where the timers stand: at the top, unless a message window is there.
+constexpr int32_t kTimer1X = 4;
+constexpr int32_t kTimer2X = 276;
+constexpr int32_t kTimerTopY = 4;
+constexpr int32_t kTimerLowY = 220;
+
+}  // namespace
 
 void TVyrFieldScene::Reset() {
     TVyrScene::Reset();
-    forceDraw_ = false;
+    Started = false;
 }
 
-void TVyrFieldScene::Update() {}
+void TVyrFieldScene::Update() {
+    if (!Started) {
+        FadeIn(10);
+        Started = true;
+    }
+    if (VyrgMap) {
+        for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
+            if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->UpdatedThisFrame = 0;
+        // Map events first, each running its parallel process, then the
+        // party walker; the count is read again since an update may change it.
+        for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
+            if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->Update();
+    }
+    if (VyrgPartyInfo) VyrgPartyInfo->UpdateTimers();
+    if (VyrgScripter) VyrgScripter->UpdateMap();
+}
 
-void TVyrFieldScene::Draw() {}
+void TVyrFieldScene::Draw() {
+    forceDraw_ = false;
+    Screen().Clear();
+    if (!VyrgPartyInfo || !VyrgSystem) return;
+    const TVyrgScenePort& port = ScenePort();
+    const int32_t y = port.MessageCreated() && port.MessageAtTop() ? kTimerLowY : kTimerTopY;
+    const int32_t xs[2] = {kTimer1X, kTimer2X};
+    for (int32_t t = 0; t < 2; ++t) {
+        const TVyrgPartyInfo::TTimer& timer = VyrgPartyInfo->Timers[static_cast<size_t>(t)];
+        if (timer.Visible) VyrgSystem->Graphic().DrawTimer(xs[t], y, timer.Frames);
+    }
+}

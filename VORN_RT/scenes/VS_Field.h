@@ -1,6 +1,9 @@
 #pragma once
-// The map scene. It does nothing yet: its update and its picture come
-// with its own screens.
+// The map scene: once per frame it advances the map world (the walkers and
+// map events with their parallel processes, the timers, the map
+// interpreter) and draws the map picture. So far the picture is the cleared
+// screen with the visible timers; the tiles, walkers, windows and teleports
+// come with the scene's own screens.
 #include "VORN_RT/scenes/VS_Base.h"
 
 class TVyrFieldScene : public TVyrScene {
@@ -12,6 +15,9 @@ public:
 
     // The frame loop draws a lagging frame anyway while this is set.
     bool ForceDraw() const { return forceDraw_; }
+
+    // The scene has faded in since its last reset.
+    bool Started = false;
 
 private:
     bool forceDraw_ = false;

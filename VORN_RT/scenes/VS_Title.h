@@ -1,6 +1,6 @@
 #pragma once
-// The title scene. It does nothing yet: its update and its picture come
-// with its own screens.
+// The title scene. Until it has its own screens it starts a new game at
+// once: the party stands on the start map and the map scene takes over.
 #include "VORN_RT/scenes/VS_Base.h"
 
 class TVyrTitleScene : public TVyrScene {

@@ -1,9 +1,7 @@
 #include "VORN_RT/scenes/GameMain.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,11 +15,12 @@
 #include "VORN_RT/platform/Ini.h"
 #include "TestFolder.h"
 #include "support/AudioFixtures.h"
+#include "support/FakeGlyphs.h"
 #include "support/HeadlessTest.h"
+#include "support/ScriptedRun.h"
+#include "tools/lib/DemoArt.h"
 #include "tools/lib/DemoGame.h"
 #include "tools/lib/GameBuilder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -165,8 +164,9 @@ TEST_F(GameMainRun, IniWithoutGameTitleGivesUntitled) {
     EXPECT_EQ(h->Title(), "Untitled");
 }
 
-// The first frame with the title's scene id, with F12 held at start-up until
-// a given frame or not at all.
+// The first frame after the title ran (it starts a new game at once, so the
+// party then stands on the start map), with F12 held at start-up until a
+// given frame or not at all.
 TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
     for (int64_t releaseAt : {0, 30}) {
         SCOPED_TRACE(releaseAt);
@@ -176,7 +176,7 @@ TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
         };
         auto hook = [&](int64_t f) {
             if (f == releaseAt && releaseAt) h->Release(vk::F(12));
-            if (!titleFrame && VyrgSystem->SceneId == TVyrgSystem::sceneTitle) titleFrame = f;
+            if (!titleFrame && VyrgParty->MapId != 0) titleFrame = f;
         };
         EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(releaseAt + 25, hook), hold), 0);
         EXPECT_EQ(titleFrame, releaseAt + 21);
@@ -221,10 +221,8 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
     EXPECT_GT(restartPresent, 0);
 }
 
-// A frame 12 frames behind schedule is neither drawn nor presented; the loop
-// catches up one frame per pass and presents again below 10.
-// The title hands over to the menu from inside its update at frame 25
-// (Close: a close request comes with it), recording each update's frame.
+// The title's first update is turned into a hand-over to the menu (Close: a
+// close request comes with it), recording each update's frame.
 class GameMainSceneSwitch : public GameMainRun {
 protected:
     void TearDown() override {
@@ -239,7 +237,7 @@ protected:
         std::vector<TUpdate> updates;
         GameMainSceneHook = [&, close](uint8_t scene) {
             updates.push_back({h->FrameNumber(), scene});
-            if (!switched_ && scene == TVyrgSystem::sceneTitle && h->FrameNumber() >= 25) {
+            if (!switched_ && scene == TVyrgSystem::sceneTitle) {
                 switched_ = true;
                 VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
                 if (close) h->InjectClose();
@@ -259,7 +257,7 @@ TEST_F(GameMainSceneSwitch, TheNextSceneRunsInTheSameFrameSlot) {
     ASSERT_NE(menu, updates.begin());
     EXPECT_EQ((menu - 1)->scene, TVyrgSystem::sceneTitle);
     EXPECT_EQ((menu - 1)->frame, menu->frame);
-    EXPECT_EQ(menu->frame, 25);
+    EXPECT_EQ(menu->frame, updates.front().frame);
 }
 
 TEST_F(GameMainSceneSwitch, TheSwitchingPassPumpsTheEvents) {
@@ -267,21 +265,24 @@ TEST_F(GameMainSceneSwitch, TheSwitchingPassPumpsTheEvents) {
     ASSERT_TRUE(switched_);
     // The close is taken before the next scene's update could run.
     EXPECT_EQ(updates.back().scene, TVyrgSystem::sceneTitle);
-    EXPECT_EQ(updates.back().frame, 25);
+    EXPECT_EQ(updates.back().frame, updates.front().frame);
 }
 
+// A frame 12 frames behind schedule is neither drawn nor presented; the loop
+// catches up one frame per pass and presents again below 10. (The map's fade
+// in is over by frame 40.)
 TEST_F(GameMainRun, LaggingFramesAreNotPresented) {
     std::vector<int64_t> presents;
     auto hook = [&](int64_t f) {
         presents.push_back(h->PresentCount());
-        if (f == 30) {
+        if (f == 40) {
             NimbraDraw->ResetFrameTiming();
             h->AdvanceClock(200);
         }
     };
-    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40, hook)), 0);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(50, hook)), 0);
     std::vector<int64_t> added;
-    for (size_t i = 29; i < 36; ++i) added.push_back(presents[i] - presents[i - 1]);
+    for (size_t i = 39; i < 46; ++i) added.push_back(presents[i] - presents[i - 1]);
     EXPECT_EQ(added, (std::vector<int64_t>{1, 0, 0, 0, 1, 1, 1}));
 }
 
@@ -364,14 +365,15 @@ TEST_F(GameMainRun, ADamagedDataBaseEndsWithAMessageNamingTheProblem) {
 
 TEST_F(GameMainRun, ClosingTheWindowPresentsBlackTwiceAndEnds) {
     size_t before = 0;
+    // The map draws a visible timer, so the frame in progress is not black.
     auto hook = [&](int64_t f) {
-        if (f == 24) {
-            NimbraDraw->Screen()->Brightness = 100;
-            NimbraDraw->Screen()->FillRect(Rect(0, 0, 320, 240), RGBColor(200, 0, 0));
+        if (f == 44) {
+            VyrgPartyInfo->SetTimer(0, 90);
+            VyrgPartyInfo->StartTimer(0, true, false);
         }
-        if (f == 25) before = static_cast<size_t>(h->PresentCount());
+        if (f == 45) before = static_cast<size_t>(h->PresentCount());
     };
-    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(25, hook)), 0);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(45, hook)), 0);
     // The frame in progress is still presented, then the close presents black twice.
     ASSERT_EQ(static_cast<size_t>(h->PresentCount()), before + 3);
     const auto& shown = h->Presented();
@@ -382,32 +384,17 @@ TEST_F(GameMainRun, ClosingTheWindowPresentsBlackTwiceAndEnds) {
 
 #ifdef VORN_RT_EXECUTABLE
 // The real binary, started through a link in the demo game's folder, driven
-// by a script that takes a shot and quits.
-using RuntimeBinary = GameFolderTest;
+// by a script.
+class RuntimeBinary : public GameFolderTest {
+protected:
+    int Play(const std::string& script) {
+        return TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script));
+    }
+};
 
 TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
-    std::filesystem::create_symlink(VORN_RT_EXECUTABLE, game + "VORN_RT");
     const std::string shot = folder.Path() + "shot.ppm";
-    const std::string script = folder.Write("script.txt", "at 25 shot " + shot + "\nat 30 quit\n");
-    std::vector<std::string> env = {"VORN_PLATFORM=headless", "VORN_SCRIPT=" + script, "XDG_CONFIG_HOME=" + config};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("VORN_", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = game + "VORN_RT";
-    std::vector<std::string> words = {exe, "TestPlay", "ShowTitle", "Window"};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Play("at 25 shot " + shot + "\nat 30 quit\n"), 0);
     std::ifstream in(shot, std::ios::binary);
     std::string header;
     std::getline(in, header);
@@ -415,6 +402,45 @@ TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
     std::getline(in, header);
     EXPECT_EQ(header, "320 240");
     EXPECT_EQ(std::filesystem::file_size(shot), 15u + 320u * 240u * 3u);
+}
+
+// The demo's clock event works its time out once and starts timer 1 with it:
+// the map shows it at the top left, and a second later a second less.
+TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
+    const std::string first = folder.Path() + "first.ppm", second = folder.Path() + "second.ppm";
+    const int64_t at = demo_path::kMapShown;
+    ASSERT_EQ(Play("at " + std::to_string(at) + " shot " + first + "\nat " + std::to_string(at + 60) + " shot " +
+                   second + "\nat " + std::to_string(at + 61) + " quit\n"),
+              0);
+    // The timer as the system graphic draws it, with and without its colon.
+    SetGamePath(game);
+    TVyrSystemGraphic graphic(std::make_unique<TFakeRasterizer>());
+    graphic.Load(kDemoSystemName, kDemoSystem2Name, "");
+    TNimbraBoard board;
+    board.SetSize(320, 240);
+    graphic.Screen = &board;
+    auto shows = [&](const TShot& shot, int32_t seconds) {
+        for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
+            board.Clear();
+            graphic.DrawTimer(4, 4, frames);
+            bool same = true;
+            for (int32_t y = 0; y < 24 && same; ++y)
+                for (int32_t x = 0; x < 48 && same; ++x) {
+                    uint8_t rgb[3];
+                    WidenRgb565(board.ScanLine(y)[x], rgb);
+                    const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
+                    same = std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+            if (same) return true;
+        }
+        return false;
+    };
+    TShot a, b;
+    ASSERT_TRUE(a.Read(first));
+    ASSERT_TRUE(b.Read(second));
+    EXPECT_TRUE(shows(a, kDemoClockSeconds));
+    EXPECT_TRUE(shows(b, kDemoClockSeconds - 1));
+    EXPECT_FALSE(shows(a, kDemoClockSeconds - 1));
 }
 #endif
 

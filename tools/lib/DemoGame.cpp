@@ -6,8 +6,10 @@
 #include "VORN_RT/platform/Ini.h"
 #include "VORN_RT/platform/core/Files.h"
 #include "tools/lib/DemoArt.h"
+#include "tools/lib/EventBuilder.h"
 #include "tools/lib/GameBuilder.h"
 #include "tools/lib/MapBuilder.h"
+#include "tools/lib/ScriptWriter.h"
 
 namespace {
 
@@ -53,6 +55,123 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     TVyrChipSetItem& meadow = *db.ChipSet->ItemAt(0);
     meadow.Name = "Meadow";
     meadow.SheetName = tileset;
+    // Water of every kind is left to boats; the trees, rocks and bushes of
+    // the upper layer stand in the way.
+    for (int32_t kind = 0; kind < 3; ++kind) meadow.LowerPassages[kind] = 0;
+    for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) meadow.UpperPassages[n] = 0;
+}
+
+// The people and things of the meadow, away from the party's start and the
+// tiles beside it: a villager wandering in a garden fenced with bushes, a
+// guard pacing between two rocks, a crate shown as a tile, and a lamp that a
+// walker's own route lights on each round.
+void AddDemoEvents(TVyrMap& map) {
+    for (int32_t y = 10; y < kMapHeight; ++y) {
+        map.UpperLayer.SetTile(1, y, 10000 + kDemoFenceTile);
+        map.UpperLayer.SetTile(5, y, 10000 + kDemoFenceTile);
+    }
+    for (int32_t x = 1; x <= 5; ++x) map.UpperLayer.SetTile(x, 10, 10000 + kDemoFenceTile);
+    map.UpperLayer.SetTile(9, 13, 10000 + kDemoFenceTile);
+    map.UpperLayer.SetTile(16, 13, 10000 + kDemoFenceTile);
+
+    TVyrEventPageItem& villager = AddMapEvent(map, kDemoVillager, 3, 12, "Villager");
+    villager.GraphicName = kDemoCharSetName;
+    villager.GraphicIndex = 1;
+    villager.MoveType = 1;
+    villager.Frequency = 6;
+    villager.Speed = 3;
+    villager.Layer = 1;
+
+    TVyrEventPageItem& guard = AddMapEvent(map, kDemoGuard, 12, 13, "Guard");
+    guard.GraphicName = kDemoCharSetName;
+    guard.GraphicIndex = 2;
+    guard.Direction = 1;
+    guard.MoveType = 3;
+    guard.Frequency = 6;
+    guard.Speed = 4;
+    guard.Layer = 1;
+
+    TVyrEventPageItem& crate = AddMapEvent(map, kDemoCrate, 7, 12, "Crate");
+    crate.GraphicIndex = kDemoCrateTile;
+    crate.Layer = 0;
+
+    TVyrEventPageItem& dark = AddMapEvent(map, kDemoLamp, 18, 12, "Lamp");
+    dark.GraphicName = kDemoCharSetName;
+    dark.GraphicIndex = 6;
+    dark.AnimationType = 4;
+    dark.Layer = 1;
+    TVyrEventPageItem& lit = AddEventPage(*map.Events.Find(kDemoLamp));
+    lit.Assign(dark);
+    lit.GraphicIndex = 7;
+    lit.Condition.Flags = 1;
+    lit.Condition.SwitchA = kDemoLampSwitch;
+
+    TVyrEventPageItem& lamplighter = AddMapEvent(map, kDemoLamplighter, 12, 5, "Lamplighter");
+    lamplighter.GraphicName = kDemoCharSetName;
+    lamplighter.GraphicIndex = 3;
+    lamplighter.MoveType = 6;
+    lamplighter.Frequency = 6;
+    lamplighter.Speed = 3;
+    lamplighter.Layer = 1;
+    SetRoute(lamplighter.MoveRoute, {1, 1, 1}, true, false);
+    AddRouteCommand(lamplighter.MoveRoute, 32, kDemoLampSwitch);
+    for (int32_t code : {3, 3, 3}) AddRouteCommand(lamplighter.MoveRoute, code);
+}
+
+// The clock's arithmetic walks every kind of flow the interpreter has. Its
+// result is kDemoClockSeconds only when a break leaves the innermost loop
+// that holds it: a break that ran on to the first end of a loop would land
+// inside the outer loop and never leave it.
+void AddDemoCommonEvents(TVyrDataBase& db) {
+    TVyrCommonEventItem& timesTwelve = *db.CommonEvent->GetOrCreate(kDemoTimesTwelve);
+    timesTwelve.Name = "Times twelve";
+    timesTwelve.Trigger = 5;  // only when called
+    TScriptWriter().Var(1, TScriptWriter::opMul, 12).WriteTo(timesTwelve);
+}
+
+void AddDemoClock(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& clock = AddMapEvent(map, kDemoClock, 19, 0, "Clock");
+    clock.Trigger = 4;  // parallel
+    W()
+        .Comment({"Count to ten."})
+        .Var(1, W::opSet, 0)
+        .Loop()
+        .Var(1, W::opAdd, 1)
+        .If({1, 1, 0, 10, 1})
+        .Break()
+        .EndIf()
+        .EndLoop()
+        .Comment({"Leave the outer loop from before its inner one."})
+        .Var(2, W::opSet, 0)
+        .Loop()
+        .Var(2, W::opAdd, 7)
+        .Break()
+        .Loop()
+        .Var(2, W::opAdd, 100)
+        .Break()
+        .EndLoop()
+        .Var(2, W::opAdd, 1000)
+        .EndLoop()
+        .Jump(1)
+        .Var(1, W::opSet, 0)
+        .Label(1)
+        .CallCommon(kDemoTimesTwelve)  // 120
+        .If({1, 2, 0, 7, 0})
+        .VarByVar(1, W::opSub, 2)  // 113
+        .Else()
+        .Var(1, W::opSet, 1)
+        .EndIf()
+        .Var(4, W::opSet, 0)
+        .VarByVar(4, W::opAdd, 1)
+        .Var(4, W::opMod, 10)      // 3
+        .VarByVar(1, W::opSub, 4)  // 110
+        .Var(1, W::opDiv, 2)       // 55
+        .Var(1, W::opAdd, 40)      // 95
+        .TimerFromVariable(0, 1)
+        .StartTimer(0, true, false)
+        .Erase()
+        .WriteTo(clock);
 }
 
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
@@ -84,6 +203,8 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
         int32_t X, Y, Upper;
     } props[] = {{1, 1, 3}, {2, 1, 6}, {1, 4, 9}, {9, 10, 2}, {18, 6, 3}, {18, 10, 4}, {0, 12, 3}, {6, 11, 5}, {15, 11, 12}};
     for (const auto& p : props) map.UpperLayer.SetTile(p.X, p.Y, static_cast<uint16_t>(10000 + p.Upper));
+    AddDemoEvents(map);
+    AddDemoClock(map);
 }
 
 }  // namespace
@@ -108,6 +229,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
 
     TGameBuilder builder;
     FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
+    AddDemoCommonEvents(builder.DataBase);
     builder.WriteGame(game);
 
     TVyrMapTree tree;

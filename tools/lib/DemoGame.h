@@ -4,9 +4,26 @@
 // picture and tune and the ini with its title; the package holds the system
 // graphics, the tileset and the characters, which the game finds through the
 // runtime-package lookup.
+#include <cstdint>
 #include <string>
 
 inline constexpr char kDemoGameTitle[] = "Vorn Demo";
+
+// The demo map's events and what they use.
+inline constexpr int32_t kDemoVillager = 1;
+inline constexpr int32_t kDemoGuard = 2;
+inline constexpr int32_t kDemoCrate = 3;
+inline constexpr int32_t kDemoLamp = 4;
+inline constexpr int32_t kDemoLamplighter = 5;
+inline constexpr int32_t kDemoLampSwitch = 10;
+inline constexpr int32_t kDemoFenceTile = 7;   // upper tile of the garden's bushes and the guard's rocks
+inline constexpr int32_t kDemoCrateTile = 8;   // upper tile the crate shows
+inline constexpr char kDemoCharSetName[] = "Townsfolk";
+// The clock: a parallel event that works out a time once, starts timer 1
+// with it (shown at the top left) and erases itself.
+inline constexpr int32_t kDemoClock = 6;
+inline constexpr int32_t kDemoClockSeconds = 95;
+inline constexpr int32_t kDemoTimesTwelve = 1;  // the common event it calls
 
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);

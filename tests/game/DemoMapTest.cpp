@@ -1,0 +1,193 @@
+// The demo map's state run headless for 600 frames in the map scene's order:
+// the walkers keep to where they may go, the guard turns at its rocks, the
+// lamp lights when the lamplighter's route says so, and each sprite is drawn
+// on its own tile.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/SaveData.h"
+#include "VORN_RT/game/VGD_Event.h"
+#include "VORN_RT/media/GR_CharSet.h"
+#include "VORN_RT/media/GR_ChipSet.h"
+#include "VORN_RT/media/NimbraFolders.h"
+#include "MapWorld.h"
+#include "tools/lib/DemoGame.h"
+
+namespace {
+
+class DemoMap : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        const std::string game = (folder_ / "Demo").string() + "/";
+        const std::string package = (folder_ / "RTP").string() + "/";
+        const std::string config = (folder_ / "config").string() + "/";
+        WriteDemoGame(game, package);
+        // A config folder of the test's own: no other test's package setting, nor the user's.
+        WriteRuntimePackageSetting(config, package);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        database.LoadFromFile(game + kDataBaseFileName);
+        auto chips = std::make_unique<TVyrChipSetGraphic>();
+        chips->Tilesets = VyrChipSet;
+        session = std::make_unique<TMapSession>(game, std::move(chips), std::make_unique<TVyrCharSetGraphic>());
+        session->Save->ResetAll();
+        const TVyrMapStartPosition& start = session->Tree.StartPosition;
+        VyrgParty->MoveTo(start.MapOf(0), start.XOf(0), start.YOf(0));
+    }
+    void TearDown() override {
+        session.reset();
+        TempFolderTest::TearDown();
+    }
+
+    // The map scene's frame, as far as the map state goes: the walkers, the
+    // screen effects and pictures, the map interpreter and the parallax.
+    void Frame() {
+        TMapSession::Frame();
+        VyrgScreen->Update();
+        VyrgPicture->UpdateAll();
+        VyrgScripter->UpdateMap();
+        VyrgPanorama->AutoScroll();
+    }
+
+    bool Blocked(int32_t x, int32_t y) const {
+        const TVyrChipSetItem& t = *VyrgMap->Tileset;
+        return t.GetLowerPassage(VyrgMap->LowerTileAt(x, y)) == 0 || t.GetUpperPassage(VyrgMap->UpperTileAt(x, y)) == 0;
+    }
+
+    TVyrDataBase database;
+    std::unique_ptr<TMapSession> session;
+};
+
+// The bounding box of the pixels a walker alone puts on a cleared board.
+TRect DrawnBox(TVyrgCharacter& c) {
+    TNimbraBoard board;
+    board.SetSize(320, 240);
+    board.Clear();
+    c.Draw(board);
+    TRect box{320, 240, -1, -1};
+    for (int32_t y = 0; y < 240; ++y) {
+        const uint16_t* row = board.ScanLine(y);
+        for (int32_t x = 0; x < 320; ++x)
+            if (row[x] != 0) {
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    }
+    return box;
+}
+
+TEST_F(DemoMap, WalkersKeepToTheirGroundForSixHundredFrames) {
+    TVyrgEventItem& villager = VyrgMap->Events->FindById(kDemoVillager);
+    TVyrgEventItem& guard = VyrgMap->Events->FindById(kDemoGuard);
+    TVyrgEventItem& crate = VyrgMap->Events->FindById(kDemoCrate);
+    TVyrgEventItem& lamp = VyrgMap->Events->FindById(kDemoLamp);
+    TVyrgEventItem& lighter = VyrgMap->Events->FindById(kDemoLamplighter);
+    ASSERT_EQ(lamp.ActivePageId(), 1);
+    ASSERT_EQ(VyrgSystem->GetSwitch(kDemoLampSwitch), 0);
+
+    std::set<std::pair<int32_t, int32_t>> villagerTiles;
+    std::set<int32_t> guardTurns;
+    int32_t litAt = -1, switchOnAt = -1;
+    uint8_t guardDir = guard.MoveDirection;
+    for (int32_t frame = 0; frame < 600; ++frame) {
+        const int32_t guardX = guard.X;  // a turn steps off at once: where it stood counts
+        Frame();
+        for (TVyrgEventItem* e : {&villager, &guard, &lighter}) {
+            ASSERT_FALSE(Blocked(e->X, e->Y)) << e->Name << " at " << e->X << "," << e->Y << " frame " << frame;
+            ASSERT_FALSE(e->X == crate.X && e->Y == crate.Y) << e->Name << " in the crate, frame " << frame;
+        }
+        ASSERT_TRUE(villager.X >= 2 && villager.X <= 4 && villager.Y >= 11) << "left the garden, frame " << frame;
+        ASSERT_EQ(guard.Y, 13);
+        ASSERT_TRUE(guard.X >= 10 && guard.X <= 15) << frame;
+        villagerTiles.insert({villager.X, villager.Y});
+        if (guard.MoveDirection != guardDir) {
+            guardTurns.insert(guardX);
+            guardDir = guard.MoveDirection;
+        }
+        if (switchOnAt < 0 && VyrgSystem->GetSwitch(kDemoLampSwitch)) switchOnAt = frame;
+        if (litAt < 0 && lamp.ActivePageId() == 2) litAt = frame;
+        if (switchOnAt < 0) {
+            ASSERT_EQ(lamp.ActivePageId(), 1) << frame;
+        }
+    }
+    EXPECT_GT(villagerTiles.size(), 3u);  // it does wander
+    EXPECT_EQ(guardTurns, (std::set<int32_t>{10, 15}));  // only beside its rocks
+    ASSERT_GE(switchOnAt, 0);
+    EXPECT_EQ(litAt, switchOnAt);  // in the frame of the route's switch command
+    EXPECT_EQ(lamp.GraphicIndex, 7);
+
+    // Each sprite on its tile: a sheet walker's 24x32 frame stands on the
+    // bottom centre of its tile, the crate's 16x16 tile fills its own.
+    for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) {
+        TVyrgCharacter& c = *VyrgMap->CharacterAt(i);
+        if (c.Remaining > 0 || (c.GraphicName.empty() && &c != &crate)) continue;
+        const int32_t tileLeft = c.X * 16 - VyrgMap->ScrollX / 16, tileBottom = c.Y * 16 - VyrgMap->ScrollY / 16 + 16;
+        ASSERT_EQ(c.ScreenX(), tileLeft + 8);
+        ASSERT_EQ(c.ScreenY(), tileBottom);
+        const TRect box = DrawnBox(c);
+        ASSERT_LT(box.Left, box.Right) << "nothing drawn for walker " << i;
+        const int32_t half = c.GraphicName.empty() ? 8 : 12, height = c.GraphicName.empty() ? 16 : 32;
+        EXPECT_GE(box.Left, tileLeft + 8 - half) << i;
+        EXPECT_LE(box.Right, tileLeft + 8 + half) << i;
+        EXPECT_GE(box.Top, tileBottom - height) << i;
+        EXPECT_LE(box.Bottom, tileBottom) << i;
+        EXPECT_GT(box.Bottom, tileBottom - 4) << i;  // it stands on the tile's bottom edge
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Walkers draw displaced by the screen's shake, tinted by its tone, and
+// across the seam of a small looping map.
+TEST_F(DemoMap, WalkersTakeTheShakeTheToneAndTheSeam) {
+    TVyrgEventItem& villager = VyrgMap->Events->FindById(kDemoVillager);
+    const TRect plain = DrawnBox(villager);
+    VyrgScreen->ShakeX = 3;
+    const TRect shaken = DrawnBox(villager);
+    EXPECT_EQ(shaken.Left, plain.Left + 3);
+    EXPECT_EQ(shaken.Top, plain.Top);
+    VyrgScreen->ShakeX = 0;
+
+    auto brightness = [&] {
+        TNimbraBoard board;
+        board.SetSize(320, 240);
+        board.Clear();
+        villager.Draw(board);
+        int64_t sum = 0;
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 320; ++x) {
+                const uint16_t p = board.ScanLine(y)[x];
+                sum += (p >> 11) + ((p >> 5) & 63) / 2 + (p & 31);
+            }
+        return sum;
+    };
+    const int64_t normal = brightness();
+    VyrgScreen->SetTone(40, 40, 40, 100, 0);
+    EXPECT_LT(brightness(), normal * 3 / 4);
+    VyrgScreen->SetTone(100, 100, 100, 100, 0);
+    EXPECT_EQ(brightness(), normal);
+
+    VyrMap->SetWrap(2);  // 20 columns loop: the sprite shows again one map width on
+    villager.SetPosition(villager.MapId, 0, villager.Y);
+    VyrgMap->SetScrollX(128);  // its tile's centre on the left screen edge
+    ASSERT_EQ(villager.ScreenX(), 0);
+    TNimbraBoard board;
+    board.SetSize(320, 240);
+    board.Clear();
+    villager.Draw(board);
+    bool seamCopy = false;
+    for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 300; x < 320; ++x) seamCopy = seamCopy || board.ScanLine(y)[x] != 0;
+    EXPECT_TRUE(seamCopy);
+}
+
+}  // namespace

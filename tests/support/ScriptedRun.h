@@ -1,0 +1,90 @@
+#pragma once
+// The path every end-to-end test of the real binary takes: the runtime,
+// linked into a game folder, run headless with a VORN_SCRIPT of frame
+// commands and its own config folder, so that no run reads or writes the
+// user's settings. Later scene tests start from the frames named here
+// instead of scripting the way there again.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// Frame boundaries of the demo game as the binary plays it.
+namespace demo_path {
+// The title has started a new game: the party stands on the start map.
+inline constexpr int64_t kOnStartMap = 21;
+// The map has faded in and its events have run their first frames.
+inline constexpr int64_t kMapShown = 40;
+}  // namespace demo_path
+
+// A presented board as a shot wrote it: 8-bit RGB rows.
+struct TShot {
+    int32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Rgb;
+    bool Read(const std::string& fileName) {
+        std::ifstream in(fileName, std::ios::binary);
+        std::string magic;
+        int32_t maxValue = 0;
+        in >> magic >> Width >> Height >> maxValue;
+        in.get();
+        if (!in || magic != "P6" || maxValue != 255 || Width <= 0 || Height <= 0) return false;
+        Rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return Rgb.size() == static_cast<size_t>(Width) * Height * 3;
+    }
+};
+
+// RGB565 widened as the shots widen it (each channel's top bits repeated).
+inline void WidenRgb565(uint16_t p, uint8_t rgb[3]) {
+    const unsigned r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    rgb[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+    rgb[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+    rgb[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+}
+
+class TScriptedRun {
+public:
+    // Game: the game folder (with its trailing '/'); Config: the folder
+    // that stands for the user's config folder.
+    TScriptedRun(std::string game, std::string config) : game_(std::move(game)), config_(std::move(config)) {}
+
+    // Runs Executable (linked into the game folder as VORN_RT) with the
+    // script's lines and the arguments; the exit status, or -1 when it did
+    // not exit by itself. Extra: more VAR=value entries of the environment.
+    int Run(const std::string& executable, const std::string& scriptFile,
+            std::vector<std::string> arguments = {"TestPlay", "ShowTitle", "Window"},
+            const std::vector<std::string>& extra = {}) const {
+        const std::string exe = game_ + "VORN_RT";
+        std::error_code ec;
+        if (!std::filesystem::exists(exe, ec)) std::filesystem::create_symlink(executable, exe);
+        std::vector<std::string> env = {"VORN_PLATFORM=headless", "VORN_SCRIPT=" + scriptFile,
+                                        "XDG_CONFIG_HOME=" + config_};
+        env.insert(env.end(), extra.begin(), extra.end());
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("VORN_", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> words = {exe};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    std::string game_, config_;
+};

@@ -1,0 +1,63 @@
+#include "tools/lib/ScriptWriter.h"
+
+#include <memory>
+
+TScriptWriter& TScriptWriter::Line(int32_t code, std::initializer_list<int32_t> params, const std::string& text) {
+    auto line = std::make_unique<TVyrEventScriptLine>();
+    line->Code = code;
+    line->Indent = indent_;
+    line->Text = text;
+    line->SetParamCount(static_cast<int32_t>(params.size()));
+    int32_t i = 0;
+    for (int32_t p : params) line->SetParam(i++, p);
+    lines_.Add(std::move(line));
+    return *this;
+}
+
+TScriptWriter& TScriptWriter::If(std::initializer_list<int32_t> condition, const std::string& text) {
+    Line(kBranch, condition, text);
+    ++indent_;
+    return *this;
+}
+
+TScriptWriter& TScriptWriter::Else() {
+    --indent_;
+    Line(kElse);
+    ++indent_;
+    return *this;
+}
+
+TScriptWriter& TScriptWriter::EndIf() {
+    --indent_;
+    return Line(kBranchEnd);
+}
+
+TScriptWriter& TScriptWriter::Loop() {
+    Line(kLoop);
+    ++indent_;
+    return *this;
+}
+
+TScriptWriter& TScriptWriter::EndLoop() {
+    --indent_;
+    return Line(kLoopEnd);
+}
+
+TScriptWriter& TScriptWriter::Comment(std::initializer_list<std::string> texts) {
+    bool first = true;
+    for (const std::string& text : texts) {
+        Line(first ? kComment : kCommentMore, {}, text);
+        first = false;
+    }
+    return *this;
+}
+
+void TScriptWriter::WriteTo(TVyrEventScriptList& list) const {
+    list.Assign(lines_);
+    list.Add(std::make_unique<TVyrEventScriptLine>());
+}
+
+void TScriptWriter::WriteTo(TVyrBaseEventPageItem& page) const {
+    WriteTo(page.Commands);
+    page.EncodeScript();
+}
