@@ -222,6 +222,31 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
     EXPECT_GT(restartPresent, 0);
 }
 
+// F12 inside the editor: the game reset drops its windows, so the next
+// opening starts afresh, while its place survives.
+TEST_F(GameMainRun, F12InsideTheDebugEditorDropsItsWindowsAndKeepsItsPlace) {
+    bool checked = false;
+    auto hook = [&](int64_t f) {
+        if (f == demo_path::kMapShown) VyrgSystem->SceneId = TVyrgSystem::sceneDebug;
+        if (f == demo_path::kMapShown + 20) {
+            EXPECT_TRUE(VyrDebugScene->Started);
+            VyrDebugState.RightIndex = 4;
+            h->Press(vk::F(12));
+        }
+        if (f == demo_path::kMapShown + 21) h->Release(vk::F(12));
+        if (f == demo_path::kMapShown + 25) {
+            checked = true;
+            EXPECT_FALSE(VyrDebugScene->Started);
+            EXPECT_FALSE(VyrDebugScene->LeftWindow->IsCreated());
+            EXPECT_FALSE(VyrDebugScene->RightWindow->IsCreated());
+            EXPECT_EQ(VyrDebugState.RightIndex, 4);
+        }
+    };
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(demo_path::kMapShown + 26, hook)), 0);
+    EXPECT_TRUE(checked);
+    VyrDebugState = TVyrDebugState();
+}
+
 // The title's first update is turned into a hand-over to the menu (Close: a
 // close request comes with it), recording each update's frame.
 class GameMainSceneSwitch : public GameMainRun {
