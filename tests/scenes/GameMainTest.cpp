@@ -402,6 +402,21 @@ protected:
         graphic->Screen = &board;
         return *graphic;
     }
+    // A key pressed at Frame and released two frames later.
+    static void Tap(std::string& script, int64_t frame, const char* key) {
+        script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
+                  key + "\n";
+    }
+    // The welcome answered: the second choice, 42 typed in with the arrows,
+    // a confirmation (the answer shows from frame 170 on).
+    static void AnswerTheWelcome(std::string& script) {
+        Tap(script, 102, "Down");
+        Tap(script, 106, "Return");
+        for (int64_t f : {140, 144, 148, 152}) Tap(script, f, "Up");
+        Tap(script, 156, "Right");
+        for (int64_t f : {160, 164}) Tap(script, f, "Up");
+        Tap(script, 168, "Return");
+    }
     // The board's rectangle (X, Y, W, H) equals the shot's there.
     static bool SameAsShot(const TNimbraBoard& b, const TShot& shot, int32_t x0, int32_t y0, int32_t w, int32_t h) {
         for (int32_t y = y0; y < y0 + h; ++y)
@@ -489,16 +504,7 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
 TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
     std::string script = "at 100 shot " + welcome + "\n";
-    auto tap = [&](int64_t frame, const char* key) {
-        script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
-                  key + "\n";
-    };
-    tap(102, "Down");
-    tap(106, "Return");
-    for (int64_t f : {140, 144, 148, 152}) tap(f, "Up");
-    tap(156, "Right");
-    for (int64_t f : {160, 164}) tap(f, "Up");
-    tap(168, "Return");
+    AnswerTheWelcome(script);
     script += "at 210 shot " + answer + "\nat 211 quit\n";
     ASSERT_EQ(Play(script), 0);
     TShot first, last;
@@ -517,6 +523,68 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
     EXPECT_TRUE(ShowsTimer(last, 42));
     EXPECT_FALSE(ShowsTimer(first, 42));
+}
+
+// The sign beside the start, reached as a player reaches it: the welcome
+// answered, two steps right, a turn up, the action key, "Yes". The party's
+// sprite leaves the start tile for the tile below the sign, the question
+// shows with its answers, and after the transition the grove is on the
+// screen with the emblem at its place.
+TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
+    const std::string start = folder.Path() + "start.ppm", walked = folder.Path() + "walked.ppm",
+                      asked = folder.Path() + "asked.ppm", grove = folder.Path() + "grove.ppm";
+    std::string script;
+    auto tap = [&](int64_t frame, const char* key) { Tap(script, frame, key); };
+    AnswerTheWelcome(script);
+    tap(212, "Return");  // the last line of the welcome
+    script += "at 240 shot " + start + "\n";
+    tap(242, "Right");
+    tap(256, "Right");
+    script += "at 270 shot " + walked + "\n";
+    tap(282, "Up");
+    tap(290, "Return");
+    script += "at 330 shot " + asked + "\n";
+    tap(332, "Return");
+    script += "at 480 shot " + grove + "\nat 481 quit\n";
+    ASSERT_EQ(TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script),
+                                        {"TestPlay", "ShowTitle", "Window"}, {"VORN_SEED=1"}),
+              0);
+    TShot a, b, c, d;
+    ASSERT_TRUE(a.Read(start));
+    ASSERT_TRUE(b.Read(walked));
+    ASSERT_TRUE(c.Read(asked));
+    ASSERT_TRUE(d.Read(grove));
+    // The 16 x 24 block of a walker standing on tile (X, Y).
+    auto block = [](const TShot& shot, int32_t tx, int32_t ty) {
+        std::vector<uint8_t> rgb;
+        for (int32_t y = ty * 16 - 8; y < ty * 16 + 16; ++y)
+            for (int32_t x = tx * 16; x < tx * 16 + 16; ++x)
+                for (int32_t k = 0; k < 3; ++k) rgb.push_back(shot.Rgb[(static_cast<size_t>(y) * shot.Width + x) * 3 + k]);
+        return rgb;
+    };
+    const int32_t startX = 9, startY = 7;
+    EXPECT_NE(block(a, startX, startY), block(b, startX, startY));
+    EXPECT_NE(block(a, kDemoSignX, startY), block(b, kDemoSignX, startY));
+    EXPECT_EQ(block(a, 4, startY), block(b, 4, startY));  // road without a walker
+    Graphic();
+    EXPECT_TRUE(ShowsMessageText(c, {{8, 8, kDemoSignText, 0},
+                                     {8, 24, std::string("  ") + kDemoYesNo[0], 0},
+                                     {8, 40, std::string("  ") + kDemoYesNo[1], 0}}));
+    // The grove's pond lies where the meadow has grass.
+    EXPECT_NE(block(b, 15, 11), block(d, 15, 11));
+    // The emblem centred on its place: the shield's cloth left, right and
+    // below the hole in the middle, the map through the hole and beside it.
+    auto pixel = [](const TShot& shot, int32_t x, int32_t y) {
+        const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
+        return std::vector<uint8_t>(shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                                    shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
+    const int32_t cx = kDemoGrovePictureX, cy = kDemoGrovePictureY;
+    const auto cloth = pixel(d, cx + 20, cy);
+    EXPECT_EQ(pixel(d, cx - 21, cy), cloth);
+    EXPECT_EQ(pixel(d, cx, cy + 20), cloth);
+    EXPECT_NE(pixel(d, cx, cy), cloth);
+    EXPECT_NE(pixel(d, cx + 50, cy), cloth);
 }
 #endif
 
