@@ -239,4 +239,111 @@ TEST_F(FieldScene, EraseOnABlackScreenRunsNothingAndShowAlwaysRuns) {
     });
 }
 
+// The waits the commands set, in frames: tenths of a second times 6,
+// clamped, at least 1 where a wait is asked for.
+TEST_F(FieldScene, CommandWaits) {
+    using THandler = void (TVyrgBaseScripter::*)(TVyrgScriptData&, const TVyrEventScriptLine&);
+    const struct {
+        const char* Name;
+        THandler Handler;
+        std::vector<int32_t> Params;
+        int32_t Wait;
+    } cases[] = {
+        {"wait 0", &TVyrgBaseScripter::Wait, {0}, 1},
+        {"wait 15", &TVyrgBaseScripter::Wait, {15}, 90},
+        {"wait huge", &TVyrgBaseScripter::Wait, {400000000}, 2147483647},
+        {"tint at once with wait", &TVyrgBaseScripter::TintScreen, {50, 50, 50, 100, 0, 1}, 1},
+        {"tint without wait", &TVyrgBaseScripter::TintScreen, {50, 50, 50, 100, 10, 0}, 0},
+        {"flash once", &TVyrgBaseScripter::FlashScreen, {31, 31, 31, 31, 5, 1, 0}, 30},
+        {"flash repeating ignores wait", &TVyrgBaseScripter::FlashScreen, {31, 31, 31, 31, 5, 1, 1}, 0},
+        {"shake once", &TVyrgBaseScripter::ShakeScreen, {5, 5, 10, 1}, 60},
+        {"shake repeating ignores wait", &TVyrgBaseScripter::ShakeScreen, {5, 5, 10, 1, 1}, 0},
+        {"walker flash 1.5 s", &TVyrgBaseScripter::FlashCharacter, {10001, 31, 31, 31, 31, 15, 1}, 90},
+        {"walker flash, negative", &TVyrgBaseScripter::FlashCharacter, {10001, 31, 31, 31, 31, -5, 1}, 1},
+        {"picture move", &TVyrgBaseScripter::MovePicture, {1, 0, 10, 10, 0, 100, 0, 0, 100, 100, 100, 100, 0, 0, 20, 1}, 120},
+        {"pan already there", &TVyrgBaseScripter::PanScreen, {3, 0, 0, 4, 1}, 0},
+    };
+    RunAt(kAt, [&] {
+        TVyrEventScriptList list;
+        VyrgPicture->ById(1).Show(kDemoEmblemName, 0, 0, false, 100, 0, 0, true, 100, 100, 100, 100, 0, 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            VyrgScripter->StartScript(0, list);
+            TVyrEventScriptLine line;
+            line.SetParamCount(static_cast<int32_t>(c.Params.size()));
+            for (size_t k = 0; k < c.Params.size(); ++k) line.SetParam(static_cast<int32_t>(k), c.Params[k]);
+            (VyrgScripter->*c.Handler)(VyrgScripter->TopFrame(), line);
+            EXPECT_EQ(VyrgScripter->WaitFrames, c.Wait);
+        }
+        EXPECT_EQ(VyrgScreen->ShakeFrames, TVyrgScreen::kContinuousShake);
+    });
+}
+
+TEST_F(FieldScene, KeyInputReadsItsParametersByCount) {
+    const struct {
+        std::vector<int32_t> Params;
+        uint8_t Directions, Digits, Shift, Down, Up, Measuring;
+    } cases[] = {
+        {{7, 0, 1, 1, 1}, 1, 0, 0, 0, 0, 0},
+        {{7, 0, 1, 1, 1, 1, 0, 0, 1}, 1, 1, 0, 0, 0, 1},                           // 6 to 9: digits, time
+        {{7, 0, 1, 1, 1, 1, 0, 1, 0, 1}, 0, 0, 1, 0, 1, 0},                        // 10: shift, singles
+        {{7, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1}, 1, 1, 1, 0, 0, 0},            // 14, all four: the group
+        {{7, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0}, 0, 0, 0, 1, 0, 0},
+    };
+    RunAt(kAt, [&] {
+        TVyrEventScriptList list;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Params.size() << " parameters");
+            VyrgScripter->StartScript(0, list);
+            VyrgSystem->SetVariable(7, 55);
+            TVyrEventScriptLine line;
+            line.SetParamCount(static_cast<int32_t>(c.Params.size()));
+            for (size_t k = 0; k < c.Params.size(); ++k) line.SetParam(static_cast<int32_t>(k), c.Params[k]);
+            VyrgScripter->KeyInput(VyrgScripter->TopFrame(), line);
+            EXPECT_EQ(VyrgScripter->KeyDirections, c.Directions);
+            EXPECT_EQ(VyrgScripter->KeyDigits, c.Digits);
+            EXPECT_EQ(VyrgScripter->KeyShift, c.Shift);
+            EXPECT_EQ(VyrgScripter->KeyDown, c.Down);
+            EXPECT_EQ(VyrgScripter->KeyUp, c.Up);
+            EXPECT_EQ(VyrgScripter->MeasuringKeyTime, c.Measuring);
+            EXPECT_EQ(VyrgScripter->WaitingForKey, 0);
+            EXPECT_EQ(VyrgSystem->GetVariable(7), 0);  // no key held
+        }
+    });
+}
+
+TEST_F(FieldScene, PicturesRoutesAndMusic) {
+    RunAt(kAt, [&] {
+        TVyrEventScriptList list;
+        VyrgScripter->StartScript(0, list);
+        TVyrgScriptData& frame = VyrgScripter->TopFrame();
+        // 15 parameters: the upper half's transparency for both; 16: its own.
+        VyrgScripter->ShowPicture(frame, Line({2, 0, 50, 60, 0, 100, 30, 1, 100, 100, 100, 100, 0, 0, 70}, kDemoEmblemName));
+        EXPECT_EQ(VyrgPicture->ById(2).LowerTransparency, 30);
+        VyrgScripter->ShowPicture(frame,
+                                  Line({2, 0, 50, 60, 0, 100, 30, 1, 100, 100, 100, 100, 0, 0, 70, 0}, kDemoEmblemName));
+        EXPECT_EQ(VyrgPicture->ById(2).LowerTransparency, 70);
+        // Ids the list does not hold do nothing.
+        for (int32_t id : {0, 127, -1}) {
+            VyrgScripter->ShowPicture(frame, Line({id, 0, 1, 1}, kDemoEmblemName));
+            VyrgScripter->ErasePicture(frame, Line({id}));
+        }
+        // Route bytes keep their low 8 bits: 257 is a step right.
+        VyrgScripter->SetMoveRoute(frame, Line({10001, 8, 0, 1, 257}));
+        ASSERT_NE(VyrgParty->ForcedRoute, nullptr);
+        EXPECT_EQ(VyrgParty->ForcedRoute->GetCommand(0).Code, 1);
+        // The memorised music plays without its fade-in, and keeps it at 0.
+        VyrgSystem->CurrentMusic.Name = "Dawn";
+        VyrgSystem->CurrentMusic.FadeIn = 2000;
+        VyrgScripter->MemorizeMusic(frame, Line({}));
+        EXPECT_EQ(VyrgSystem->MemorizedMusic.FadeIn, 2000);
+        VyrgScripter->PlayMemorizedMusic(frame, Line({}));
+        EXPECT_EQ(VyrgSystem->MemorizedMusic.FadeIn, 0);
+        EXPECT_EQ(VyrgSystem->CurrentMusic.Name, "Dawn");
+        // A movie that is missing fails with its name, after the wave player is back.
+        EXPECT_THROW(VyrgScripter->PlayMovie(frame, Line({0, 0, 0, 320, 240}, "Nowhere")), EVornError);
+        VyrgScripter->PlaySound(frame, Line({100, 100, 50}, "(OFF)"));
+    });
+}
+
 }  // namespace
