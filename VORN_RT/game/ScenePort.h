@@ -41,6 +41,8 @@ public:
 
     // ---- the map scene
     virtual void RestAtInn() {}
+    // Game over when the party is not empty and every member is dead.
+    virtual void CheckGameOver() {}
 };
 
 // The registered port; nil while none is.

@@ -135,6 +135,7 @@ void TFormVyrGameMain::FormShow() {
     VyrFieldScene = FieldScene.get();
     VyrMenuScene = MenuScene.get();
     VyrBattleScene = BattleScene.get();
+    VyrgBattleContext = BattleScene.get();
     VyrShopScene = ShopScene.get();
     VyrNameScene = NameScene.get();
     VyrSaveFileScene = SaveFileScene.get();
@@ -170,6 +171,7 @@ void TFormVyrGameMain::FormDestroy() {
     };
     free(FieldScene, VyrFieldScene);
     free(MenuScene, VyrMenuScene);
+    if (VyrgBattleContext == BattleScene.get()) VyrgBattleContext = nullptr;
     free(BattleScene, VyrBattleScene);
     free(ShopScene, VyrShopScene);
     free(NameScene, VyrNameScene);
@@ -211,11 +213,11 @@ void TFormVyrGameMain::BattleTestSetup() {
     system.SceneId = TVyrgSystem::sceneBattle;
     TVyrBattleScene& battle = *BattleScene;
     battle.EscapeAllowed = true;
-    battle.MonsterGroupId = BattleTestInteger(Argument(4));
-    battle.BackgroundMode = BattleTestInteger(Argument(5));
+    battle.TroopId = BattleTestInteger(Argument(4));
+    battle.FormationMode = BattleTestInteger(Argument(5));
     battle.Condition = BattleTestInteger(Argument(6));
     battle.TerrainId = BattleTestInteger(Argument(7));
-    if (battle.BackgroundMode == 0 && VyrBattle && VyrBattle->AutoPlacement == 1 && battle.TerrainId >= 1) {
+    if (battle.FormationMode == 0 && VyrBattle && VyrBattle->AutoPlacement == 1 && battle.TerrainId >= 1) {
         const TVyrGroundItem* terrain = VyrGround ? VyrGround->Find(battle.TerrainId) : nullptr;
         if (!terrain) throw EVornError(kBattleTestArgumentsMessage);
         battle.BackdropName = terrain->Backdrop;

@@ -194,7 +194,7 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
             VyrgSystem->PlayMusic(hum, true);
             EXPECT_EQ(SonvelIsMusicPlaying(), -1);
             VyrgSystem->SetSwitch(1, 1);
-            VyrBattleScene->MonsterGroupId = 5;
+            VyrBattleScene->TroopId = 5;
             VyrMenuScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
             VyrDebugScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
             NimbraDraw->Screen()->FillRect(Rect(0, 0, 320, 240), grey);
@@ -209,7 +209,7 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
             EXPECT_EQ(SonvelIsMusicPlaying(), 0);
             EXPECT_EQ(VyrgSystem->GetSwitch(1), 0);
             EXPECT_EQ(VyrgSystem->SceneId, 0);  // waiting the 20 frames again
-            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 0);
+            EXPECT_EQ(VyrBattleScene->TroopId, 0);
             EXPECT_EQ(VyrMenuScene->FromBoard->ScanLine(100)[100], 0);
             EXPECT_NE(VyrDebugScene->FromBoard->ScanLine(100)[100], 0);
             EXPECT_TRUE(AllBlack(h->Presented().back()));
@@ -245,8 +245,8 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     auto hook = [&](int64_t f) {
         if (!battleFrame && VyrgSystem->SceneId == TVyrgSystem::sceneBattle) {
             battleFrame = f;
-            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 1);
-            EXPECT_EQ(VyrBattleScene->BackgroundMode, 0);
+            EXPECT_EQ(VyrBattleScene->TroopId, 1);
+            EXPECT_EQ(VyrBattleScene->FormationMode, 0);
             EXPECT_EQ(VyrBattleScene->Condition, 2);
             EXPECT_EQ(VyrBattleScene->TerrainId, 1);
             EXPECT_TRUE(VyrBattleScene->EscapeAllowed);
