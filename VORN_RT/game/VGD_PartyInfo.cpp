@@ -303,7 +303,7 @@ bool TVyrgPartyInfo::CanUseItemNow(int32_t itemId) const {
     bool someone = false;
     for (int32_t i = 0; i < memberCount_ && !someone; ++i) {
         const TVyrgPlayerItem* m = GetMember(i);
-        const bool may = byClass ? item.UsableByClass(m->ClassId + 1) : item.UsableByHero(m->Id);
+        const bool may = byClass ? item.UsableByClass(m->ClassId() + 1) : item.UsableByHero(m->Id);
         someone = may && m->CanAct();
     }
     if (!someone) return false;

@@ -818,7 +818,7 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
         case 3: return actor.Hp >= p3;
         case 4: return actor.KnowsSkill(p3);
         case 5: return actor.IsEquipped(p3);
-        case 6: return actor.ConditionTurns(p3) > 0;
+        case 6: return actor.HasCondition(p3);
         default: return false;
         }
     }
@@ -940,7 +940,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p5);
         switch (p6) {
         case 0: return actor.GetLevel();
-        case 1: return actor.Experience();
+        case 1: return actor.GetExp();
         case 2: return actor.Hp;
         case 3: return actor.Sp;
         case 4: return actor.MaxHp();
