@@ -121,7 +121,9 @@ void TFormVyrGameMain::FormShow() {
     SaveData->ResetAll();
     MessagePool = std::make_unique<TVyrMessagePool>();
     VyrMessagePool = MessagePool.get();
-    // The message window comes here, with its own unit.
+    MessageWindow = std::make_unique<TVyrMessageWindow>();
+    VyrMessageWindow = MessageWindow.get();
+    VyrgScenePort = MessageWindow.get();
 
     FieldScene = std::make_unique<TVyrFieldScene>();
     MenuScene = std::make_unique<TVyrMenuScene>();
@@ -162,9 +164,12 @@ void TFormVyrGameMain::FormDestroy() {
     VyrMapTree = nullptr;
     MapTree.reset();
     DataBase.reset();
-    SaveData.reset();
+    if (VyrgScenePort == MessageWindow.get()) VyrgScenePort = nullptr;
+    if (VyrMessageWindow == MessageWindow.get()) VyrMessageWindow = nullptr;
+    MessageWindow.reset();
     if (VyrMessagePool == MessagePool.get()) VyrMessagePool = nullptr;
     MessagePool.reset();
+    SaveData.reset();
     auto free = [](auto& scene, auto*& global) {
         if (global == scene.get()) global = nullptr;
         scene.reset();
@@ -191,7 +196,8 @@ void TFormVyrGameMain::GameReset() {
     Draw->Present();
     SaveData->ResetAll();
     MessagePool->Clear();
-    // The message window is hidden here once it exists.
+    MessageWindow->Hide();
+    MessageWindow->ClearInnPending();
     FieldScene->Reset();
     MenuScene->Reset();
     BattleScene->Reset();

@@ -6,6 +6,7 @@
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/scenes/GameWindows.h"
 
 TVyrFieldScene* VyrFieldScene = nullptr;
 
@@ -29,6 +30,10 @@ void TVyrFieldScene::Update() {
         FadeIn(10);
         Started = true;
     }
+    TVyrMessageWindow* message = VyrMessageWindow;
+    // A message set up from now on opens with its animation: only one that
+    // comes in the very frame the close begins takes the window over.
+    if (message && message->CloseStep > 0) message->StaysOpen = false;
     if (VyrgMap) {
         for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
             if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->UpdatedThisFrame = 0;
@@ -37,13 +42,18 @@ void TVyrFieldScene::Update() {
         for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
             if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->Update();
     }
+    if (message) message->Update();
     if (VyrgPartyInfo) VyrgPartyInfo->UpdateTimers();
     if (VyrgScripter) VyrgScripter->UpdateMap();
+    // The last frame of the close is drawn even when lagging, so the window
+    // never seems to stay on the screen.
+    if (message && message->CloseStep == 7) forceDraw_ = true;
 }
 
 void TVyrFieldScene::Draw() {
     forceDraw_ = false;
     Screen().Clear();
+    if (VyrMessageWindow) VyrMessageWindow->Draw();
     if (!VyrgPartyInfo || !VyrgSystem) return;
     const TVyrgScenePort& port = ScenePort();
     const int32_t y = port.MessageCreated() && port.MessageAtTop() ? kTimerLowY : kTimerTopY;
