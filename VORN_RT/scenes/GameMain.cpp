@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -230,9 +232,27 @@ void TFormVyrGameMain::BattleTestSetup() {
     } else {
         battle.BackdropName = VyrSystem ? VyrSystem->BattleTestBackdrop : std::string();
     }
-    // The test party (emptied, then each listed hero at its level with its
-    // equipment, fully recovered) and 99 of every item usable in battle,
-    // walking the item table's rows, come with the party and actor state.
+    TVyrgPartyInfo& party = *SaveData->PartyInfo;
+    while (party.MemberCount() > 0) party.RemoveMember(party.MemberId(0));
+    if (VyrSystem)
+        for (int32_t i = 0; i < VyrSystem->BattleTestParty.Count(); ++i) {
+            const TVyrTestPlayerItem& listed = *VyrSystem->BattleTestParty.GetItem(i);
+            party.AddMember(listed.Hero);
+            TVyrgPlayerItem& actor = SaveData->Player->ItemById(listed.Hero);
+            actor.LowerLevel(100);
+            actor.RaiseLevel(listed.Level - 1, false);
+            for (int32_t slot = 0; slot < TVyrgPlayerItem::kSlots; ++slot) actor.SetEquipmentRaw(slot, 0);
+            for (int32_t slot = 0; slot < TVyrgPlayerItem::kSlots; ++slot)
+                if (actor.CanEquip(slot, listed.GetEquipment(slot))) actor.Equip(slot, listed.GetEquipment(slot));
+            actor.FullRecover();
+        }
+    // The item table's rows, not the ids 1..count: a table with a gap in its
+    // ids would otherwise stop at the first missing one.
+    if (VyrItem)
+        for (int32_t i = 0; i < VyrItem->Count(); ++i) {
+            const int32_t id = VyrItem->ItemAt(i)->Id;
+            if (party.CanUseItemNow(id)) party.GainItem(id, TVyrgPartyInfo::kMaxItemCount);
+        }
     system.PlayMusic(system.BattleMusic(), false);
     system.PlaySound(system.BattleStartSound());
 }

@@ -1,4 +1,5 @@
 #include "VORN_RT/scenes/GameWindows.h"
+#include "VORN_RT/scenes/VS_Field.h"
 
 #include <algorithm>
 #include <climits>
@@ -998,4 +999,8 @@ void TVyrMessageWindow::Draw() {
             Graphic().DrawDownArrow(X + Width / 2 - 8, Y + Height - 8);
     }
     GoldWindow->Draw();
+}
+
+void TVyrMessageWindow::CheckGameOver() {
+    if (VyrFieldScene) VyrFieldScene->CheckGameOver();
 }
