@@ -1,6 +1,10 @@
 #include "VORN_RT/scenes/GameMain.h"
 
 #include <gtest/gtest.h>
+
+#include "VORN_RT/game/VGD_Player.h"
+
+#include "VORN_RT/game/VGD_PartyInfo.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -260,6 +264,39 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     EXPECT_TRUE(BattleTestMode);
     EXPECT_TRUE(TestPlayMode);
     EXPECT_FALSE(ShowLogo);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
+// The demo's battle-test party at its listed levels, Aren with the sword, at
+// full HP; 99 of each item usable in battle, over item ids with a gap.
+TEST_F(GameMainRun, BattleTestSetsUpItsPartyAndItems) {
+    {
+        TGameBuilder builder;
+        builder.DataBase.LoadFromGameFolder(game);
+        TVyrItemItem& ether = *builder.DataBase.Item->GetOrCreate(4);
+        ether.Name = "Ether";
+        ether.Kind = 6;
+        builder.WriteDatabase(game);
+    }
+    bool seen = false;
+    auto hook = [&](int64_t) {
+        if (seen || VyrgSystem->SceneId != TVyrgSystem::sceneBattle) return;
+        seen = true;
+        TVyrgPartyInfo& party = *VyrgPartyInfo;
+        ASSERT_EQ(party.MemberCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            const TVyrgPlayerItem& m = *party.GetMember(i);
+            EXPECT_EQ(m.Level, 3);
+            EXPECT_EQ(m.Hp, m.MaxHp());
+        }
+        EXPECT_EQ(party.GetMember(0)->EquipmentAt(0), kDemoSword);
+        EXPECT_EQ(party.ItemCount(kDemoSword), 0);
+        EXPECT_EQ(party.ItemCount(kDemoPotion), 99);
+        EXPECT_EQ(party.ItemCount(4), 99);
+        VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+    };
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, hook), 0);
+    EXPECT_TRUE(seen);
     EXPECT_TRUE(h->Messages().empty());
 }
 
