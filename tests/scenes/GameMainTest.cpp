@@ -1,10 +1,6 @@
 #include "VORN_RT/scenes/GameMain.h"
 
 #include <gtest/gtest.h>
-
-#include "VORN_RT/game/VGD_Player.h"
-
-#include "VORN_RT/game/VGD_PartyInfo.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -14,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/Ini.h"
