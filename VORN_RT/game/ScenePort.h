@@ -50,11 +50,11 @@ public:
 
     // ---- the map scene
     virtual void RestAtInn() {}
+    // Game over when the party is not empty and every member is dead.
+    virtual void CheckGameOver() {}
     // Switches from the map into the battle whose set-up the caller has
     // written into the battle context.
     virtual void StartBattle() {}
-    // Game over when the party is not empty and every member is dead.
-    virtual void CheckGameOver() {}
     // A teleport of the party: stored, then carried out (transitions, the
     // move, one frame of the new events) unless a step must finish first.
     virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) {

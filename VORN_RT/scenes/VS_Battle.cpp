@@ -4,12 +4,8 @@ TVyrBattleScene* VyrBattleScene = nullptr;
 
 void TVyrBattleScene::Reset() {
     TVyrScene::Reset();
-    MonsterGroupId = 0;
-    BackgroundMode = 0;
-    Condition = 0;
-    TerrainId = 0;
-    BackdropName.clear();
-    EscapeAllowed = false;
+    ResetSetup();
+    EnemiesMayAct = 1;
 }
 
 void TVyrBattleScene::Update() {}

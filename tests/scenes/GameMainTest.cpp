@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/Ini.h"
@@ -144,7 +146,7 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
             VyrgSystem->PlayMusic(hum, true);
             EXPECT_EQ(SonvelIsMusicPlaying(), -1);
             VyrgSystem->SetSwitch(1, 1);
-            VyrBattleScene->MonsterGroupId = 5;
+            VyrBattleScene->TroopId = 5;
             VyrMenuScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
             VyrDebugScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
             NimbraDraw->Screen()->FillRect(Rect(0, 0, 320, 240), grey);
@@ -159,7 +161,7 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
             EXPECT_EQ(SonvelIsMusicPlaying(), 0);
             EXPECT_EQ(VyrgSystem->GetSwitch(1), 0);
             EXPECT_EQ(VyrgSystem->SceneId, 0);  // waiting the 20 frames again
-            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 0);
+            EXPECT_EQ(VyrBattleScene->TroopId, 0);
             EXPECT_EQ(VyrMenuScene->FromBoard->ScanLine(100)[100], 0);
             EXPECT_NE(VyrDebugScene->FromBoard->ScanLine(100)[100], 0);
             EXPECT_TRUE(AllBlack(h->Presented().back()));
@@ -242,8 +244,8 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     auto hook = [&](int64_t f) {
         if (!battleFrame && VyrgSystem->SceneId == TVyrgSystem::sceneBattle) {
             battleFrame = f;
-            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 1);
-            EXPECT_EQ(VyrBattleScene->BackgroundMode, 0);
+            EXPECT_EQ(VyrBattleScene->TroopId, 1);
+            EXPECT_EQ(VyrBattleScene->FormationMode, 0);
             EXPECT_EQ(VyrBattleScene->Condition, 2);
             EXPECT_EQ(VyrBattleScene->TerrainId, 1);
             EXPECT_TRUE(VyrBattleScene->EscapeAllowed);
@@ -256,6 +258,39 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     EXPECT_TRUE(BattleTestMode);
     EXPECT_TRUE(TestPlayMode);
     EXPECT_FALSE(ShowLogo);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
+// The demo's battle-test party at its listed levels, Aren with the sword, at
+// full HP; 99 of each item usable in battle, over item ids with a gap.
+TEST_F(GameMainRun, BattleTestSetsUpItsPartyAndItems) {
+    {
+        TGameBuilder builder;
+        builder.DataBase.LoadFromGameFolder(game);
+        TVyrItemItem& ether = *builder.DataBase.Item->GetOrCreate(4);
+        ether.Name = "Ether";
+        ether.Kind = 6;
+        builder.WriteDatabase(game);
+    }
+    bool seen = false;
+    auto hook = [&](int64_t) {
+        if (seen || VyrgSystem->SceneId != TVyrgSystem::sceneBattle) return;
+        seen = true;
+        TVyrgPartyInfo& party = *VyrgPartyInfo;
+        ASSERT_EQ(party.MemberCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            const TVyrgPlayerItem& m = *party.GetMember(i);
+            EXPECT_EQ(m.Level, 3);
+            EXPECT_EQ(m.Hp, m.MaxHp());
+        }
+        EXPECT_EQ(party.GetMember(0)->EquipmentAt(0), kDemoSword);
+        EXPECT_EQ(party.ItemCount(kDemoSword), 0);
+        EXPECT_EQ(party.ItemCount(kDemoPotion), 99);
+        EXPECT_EQ(party.ItemCount(4), 99);
+        VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+    };
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, hook), 0);
+    EXPECT_TRUE(seen);
     EXPECT_TRUE(h->Messages().empty());
 }
 
@@ -350,21 +385,6 @@ protected:
         graphic->Screen = &board;
         return *graphic;
     }
-    // A key pressed at Frame and released two frames later.
-    static void Tap(std::string& script, int64_t frame, const char* key) {
-        script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
-                  key + "\n";
-    }
-    // The welcome answered: the second choice, 42 typed in with the arrows,
-    // a confirmation (the answer shows from frame 170 on).
-    static void AnswerTheWelcome(std::string& script) {
-        Tap(script, 102, "Down");
-        Tap(script, 106, "Return");
-        for (int64_t f : {140, 144, 148, 152}) Tap(script, f, "Up");
-        Tap(script, 156, "Right");
-        for (int64_t f : {160, 164}) Tap(script, f, "Up");
-        Tap(script, 168, "Return");
-    }
     // The board's rectangle (X, Y, W, H) equals the shot's there.
     static bool SameAsShot(const TNimbraBoard& b, const TShot& shot, int32_t x0, int32_t y0, int32_t w, int32_t h) {
         for (int32_t y = y0; y < y0 + h; ++y)
@@ -446,6 +466,23 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
     EXPECT_FALSE(shows(a, kDemoClockSeconds - 1));
 }
 
+// A key pressed at Frame and released two frames later.
+void Tap(std::string& script, int64_t frame, const char* key) {
+    script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
+              key + "\n";
+}
+
+// The welcome answered: the second choice, then 42 typed in with the arrows
+// and confirmed; its last message stands from frame 210.
+void AnswerTheWelcome(std::string& script) {
+    Tap(script, 102, "Down");
+    Tap(script, 106, "Return");
+    for (int64_t f : {140, 144, 148, 152}) Tap(script, f, "Up");
+    Tap(script, 156, "Right");
+    for (int64_t f : {160, 164}) Tap(script, f, "Up");
+    Tap(script, 168, "Return");
+}
+
 // The welcome on the start map, answered as a player would: the second
 // choice, 42 typed in with the arrows, a confirmation; the last message
 // shows both answers and the clock runs from 0:42.
@@ -474,7 +511,7 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
 }
 
 // The sign beside the start, reached as a player reaches it: the welcome
-// answered, two steps right, a turn up, the action key, "Yes". The party's
+// answered, the sage heard, two steps right, a turn up, the action key, "Yes". The party's
 // sprite leaves the start tile for the tile below the sign, the question
 // shows with its answers, and after the transition the grove is on the
 // screen with the emblem at its place.
@@ -484,16 +521,17 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     std::string script;
     auto tap = [&](int64_t frame, const char* key) { Tap(script, frame, key); };
     AnswerTheWelcome(script);
-    tap(212, "Return");  // the last line of the welcome
-    script += "at 240 shot " + start + "\n";
-    tap(242, "Right");
-    tap(256, "Right");
-    script += "at 270 shot " + walked + "\n";
-    tap(282, "Up");
-    tap(290, "Return");
-    script += "at 330 shot " + asked + "\n";
-    tap(332, "Return");
-    script += "at 480 shot " + grove + "\nat 481 quit\n";
+    tap(210, "Return");  // the last line of the welcome
+    for (int64_t f : {252, 292, 332}) tap(f, "Return");  // the sage and the two level-ups
+    script += "at 380 shot " + start + "\n";
+    tap(382, "Right");
+    tap(396, "Right");
+    script += "at 410 shot " + walked + "\n";
+    tap(422, "Up");
+    tap(430, "Return");
+    script += "at 470 shot " + asked + "\n";
+    tap(472, "Return");
+    script += "at 620 shot " + grove + "\nat 621 quit\n";
     ASSERT_EQ(TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script),
                                         {"TestPlay", "ShowTitle", "Window"}, {"VORN_SEED=1"}),
               0);
@@ -533,6 +571,32 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     EXPECT_EQ(pixel(d, cx, cy + 20), cloth);
     EXPECT_NE(pixel(d, cx, cy), cloth);
     EXPECT_NE(pixel(d, cx + 50, cy), cloth);
+}
+
+// After the welcome the sage speaks: his message, then the party's level-up
+// pages (Aren reaches level 3 and learns Heal; Mira, who has just joined,
+// reaches level 3), each confirmed with Return.
+TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
+    std::string script;
+    AnswerTheWelcome(script);
+    Tap(script, 210, "Return");
+    const std::string shots[3] = {folder.Path() + "sage.ppm", folder.Path() + "aren.ppm", folder.Path() + "mira.ppm"};
+    for (int32_t i = 0; i < 3; ++i) {
+        script += "at " + std::to_string(250 + 40 * i) + " shot " + shots[i] + "\n";
+        Tap(script, 252 + 40 * i, "Return");
+    }
+    script += "at 380 quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot sage, aren, mira;
+    ASSERT_TRUE(sage.Read(shots[0]));
+    ASSERT_TRUE(aren.Read(shots[1]));
+    ASSERT_TRUE(mira.Read(shots[2]));
+    Graphic();
+    // The byte 1 around the level is a half-width space.
+    EXPECT_TRUE(ShowsMessageText(sage, {{8, 8, kDemoSageText, 0}}));
+    EXPECT_TRUE(ShowsMessageText(aren, {{8, 8, "Aren  Level\x01" "3\x01reached.", 0}, {8, 24, "Heal learned.", 0}}));
+    EXPECT_TRUE(ShowsMessageText(mira, {{8, 8, "Mira  Level\x01" "3\x01reached.", 0}}));
+    EXPECT_FALSE(ShowsMessageText(mira, {{8, 24, "Heal learned.", 0}}));
 }
 #endif
 

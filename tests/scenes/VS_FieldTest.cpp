@@ -33,8 +33,8 @@ using W = TScriptWriter;
 
 class FieldScene : public GameMainRun {
 protected:
-    // Runs the demo until frame At, quiets the welcome (its switch on, the
-    // map interpreter emptied), then runs Act there; the window closes at
+    // Runs the demo until frame At, quiets the welcome and the sage (their
+    // switches on, the map interpreter emptied), then runs Act there; the window closes at
     // the next frame of the main loop. Frames that pass inside Act are counted in Nested.
     void RunAt(int64_t at, const std::function<void()>& act) {
         nested = 0;
@@ -47,6 +47,7 @@ protected:
             }
             if (f == demo_path::kOnStartMap + 1) {
                 VyrgSystem->SetSwitch(kDemoWelcomeSwitch, true);
+                VyrgSystem->SetSwitch(kDemoSageSwitch, true);
                 VyrgMap->Events->RefreshPages();
                 VyrgScripter->Clear();
                 if (VyrMessageWindow) VyrMessageWindow->Hide();

@@ -52,13 +52,23 @@ inline constexpr char kDemoChoiceTexts[3][16] = {"Look around", "Rest a while", 
 inline constexpr char kDemoQuestionTexts[2][24] = {"How long shall the", "clock run, in seconds?"};
 inline constexpr char kDemoAnswerText[] = "You chose \\V[1] and \\V[2] seconds.";
 
+// The sage beside the road, who speaks once after the welcome: Mira joins,
+// gold, potions, two levels for the party and a full recovery.
+inline constexpr int32_t kDemoSage = 8;
+inline constexpr int32_t kDemoSageSwitch = 3;
+inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
+inline constexpr int32_t kDemoSword = 1;
+inline constexpr int32_t kDemoPotion = 2;
+inline constexpr int32_t kDemoHealSkill = 1;
+inline constexpr int32_t kDemoMira = 2;
+
 // The way to the grove: beside the start a sign that asks, on the action
 // key, whether to go; yes transfers the party to map 2 with a transition.
 // There an event starts by itself once (by a switch): it tints the screen,
 // shows the emblem picture, starts rain, plays a sound and the title tune,
 // shows battle animation 1 on the party, waits and sends the deer along a
 // route. The path stone leads back beside the sign.
-inline constexpr int32_t kDemoSign = 8;
+inline constexpr int32_t kDemoSign = 9;
 inline constexpr int32_t kDemoSignX = 11, kDemoSignY = 6;
 inline constexpr char kDemoSignText[] = "A path leads to the grove. Go?";
 inline constexpr char kDemoYesNo[2][4] = {"Yes", "No"};
@@ -67,7 +77,7 @@ inline constexpr int32_t kDemoGroveX = 4, kDemoGroveY = 7;
 inline constexpr int32_t kDemoGroveIntro = 1;
 inline constexpr int32_t kDemoGroveDeer = 2;
 inline constexpr int32_t kDemoGrovePath = 3;
-inline constexpr int32_t kDemoGroveSwitch = 3;
+inline constexpr int32_t kDemoGroveSwitch = 4;
 inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
