@@ -69,6 +69,7 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
     Publish(Map, std::make_unique<TVyrgMap>(), VyrgMap);
     Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
     Publish(Scripter, std::make_unique<TVyrgScripter>(), VyrgScripter);
+    Publish(Monster, std::make_unique<TVyrgMonster>(), VyrgMonster);
     Publish(BattleScripter, std::make_unique<TVyrgBattleScripter>(), VyrgBattleScripter);
     SetMapHooks();
 }
@@ -95,6 +96,7 @@ void TVyrgSaveData::SetMapHooks() {
 TVyrgSaveData::~TVyrgSaveData() {
     TVyrgHooks::ResetAll();
     Unpublish(BattleScripter, VyrgBattleScripter);
+    Unpublish(Monster, VyrgMonster);
     Unpublish(Scripter, VyrgScripter);
     Unpublish(Panorama, VyrgPanorama);
     // The events go before the map pointer, so none of them outlives it.
@@ -123,5 +125,6 @@ void TVyrgSaveData::ResetAll() {
     Map->Clear();
     Panorama->Clear();
     Scripter->Clear();
+    Monster->Reset();
     BattleScripter->Clear();
 }

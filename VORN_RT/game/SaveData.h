@@ -10,6 +10,7 @@
 
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_Monster.h"
 #include "VORN_RT/game/VGD_Panorama.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
@@ -62,6 +63,7 @@ public:
     std::unique_ptr<TVyrgParty> Party;
     std::unique_ptr<TVyrgMap> Map;
     std::unique_ptr<TVyrgScripter> Scripter;
+    std::unique_ptr<TVyrgMonster> Monster;  // the troop, never saved
     std::unique_ptr<TVyrgBattleScripter> BattleScripter;
 
 private:
