@@ -52,8 +52,7 @@ public:
     int32_t DefBonus = 0;                     // 42
     int32_t SpiBonus = 0;                     // 43
     int32_t AgiBonus = 0;                     // 44
-    int32_t SkillCount = 0;                   // 51
-    std::vector<uint16_t> Skills;             // 52; ascending, no duplicates
+    std::vector<uint16_t> Skills;             // 51, 52; ascending, no duplicates
     uint16_t Equipment[kSlots] = {};          // 61; weapon, shield, armour, helmet, accessory
     int32_t BattleCommands[kCommands] = {-1, -1, -1, -1, -1, -1, -1};  // 80; -1 none
     uint8_t CustomCommands = 0;               // 83
@@ -97,6 +96,9 @@ public:
     bool BattlePrepared = false;
 
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
+    // The chunks, then the counts cut to what their blocks hold, the level
+    // to 1..99 and the experience to 0..9999999.
+    void LoadFromStream(TStream& stream) override;
     // Battler and actor defaults from the hero: initial level and its
     // experience, full HP and SP, options, learned skills, initial equipment.
     void Clear() override;
@@ -107,6 +109,8 @@ public:
     // ClassId above 0, else the hero. The class table's error for a class
     // that does not exist.
     const TVyrGrowthItem& Growth() const;
+    // The stored class, or the hero's database class while it is -1.
+    int32_t ClassId() const override;
 
     // ---- texts and graphics
     std::string GetName() const override;
@@ -221,7 +225,6 @@ public:
     // The resting pose from the conditions (the field IdlePose stays the
     // pose to return to).
     void ChooseIdlePose() override;
-    void FullRecover() override;
 
     // ---- class
     void ChangeClass(int32_t classId, bool stayAtLevel1, int32_t skillMode, int32_t statMode, bool showMessages);
@@ -292,9 +295,17 @@ private:
     bool AnyWeapon(uint8_t TVyrItemItem::*flag) const;
     bool AnyArmor(uint8_t TVyrItemItem::*flag) const;
     void LearnRows(const TVyrGrowthItem& growth, int32_t above, int32_t upTo, bool levelOne, bool showMessages);
+    // Exact experience curve value at any level, capped at 10000000.
+    int32_t ExpAt(int64_t level) const;
     void CapHpSp();
     void CopyHeroCommands();
     int32_t PartyPosition() const;
+
+    // The save form of the two 16-bit lists (chunks 51/52, 81/82).
+    int32_t savedSkillCount_ = 0;
+    TCatalogBlock savedSkills_;
+    int32_t savedConditionCount_ = 0;
+    TCatalogBlock savedConditions_;
 };
 
 class TVyrgPlayer : public TCatalogOf<TVyrgPlayerItem> {
@@ -327,6 +338,7 @@ public:
 
 private:
     int32_t HomeXOf(const TVyrgPlayerItem& actor, int32_t index, int32_t count, bool rowOffset, bool atLeast24) const;
+    int32_t HomeYOf(const TVyrgPlayerItem& actor, int32_t index, int32_t count) const;
 };
 
 // The game's actors; nil while no save state exists.

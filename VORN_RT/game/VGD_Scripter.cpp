@@ -128,6 +128,26 @@ const TCommand kCommands[] = {
     {10210, &TVyrgBaseScripter::ChangeSwitches, kAll},
     {10220, &TVyrgBaseScripter::ChangeVariables, kAll},
     {10230, &TVyrgBaseScripter::ChangeTimer, kAll},
+    {10310, &TVyrgBaseScripter::ChangeGold, kAll},
+    {10320, &TVyrgBaseScripter::ChangeItems, kAll},
+    {10330, &TVyrgBaseScripter::ChangeParty, kAll},
+    {10410, &TVyrgBaseScripter::ChangeExp, kAll},
+    {10420, &TVyrgBaseScripter::ChangeLevel, kAll},
+    {10430, &TVyrgBaseScripter::ChangeStats, kAll},
+    {10440, &TVyrgBaseScripter::ChangeSkills, kAll},
+    {10450, &TVyrgBaseScripter::ChangeEquipment, kAll},
+    {10460, &TVyrgBaseScripter::ChangeHp, kAll},
+    {10470, &TVyrgBaseScripter::ChangeSp, kAll},
+    {10480, &TVyrgBaseScripter::ChangeCondition, kAll},
+    {10490, &TVyrgBaseScripter::FullHeal, kAll},
+    {10500, &TVyrgBaseScripter::SimulatedAttack, kAll},
+    {1008, &TVyrgBaseScripter::ChangeClass, kAll},
+    {1009, &TVyrgBaseScripter::ChangeBattleCommands, kAll},
+    {10610, &TVyrgBaseScripter::ChangeActorName, kAll},
+    {10620, &TVyrgBaseScripter::ChangeActorTitle, kAll},
+    {10630, &TVyrgBaseScripter::ChangeActorCharset, kAll},
+    {10640, &TVyrgBaseScripter::ChangeActorFace, kAll},
+    {1007, &TVyrgBaseScripter::SetCommandFactor, kAll},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -819,7 +839,7 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
         case 3: return actor.Hp >= p3;
         case 4: return actor.KnowsSkill(p3);
         case 5: return actor.IsEquipped(p3);
-        case 6: return actor.ConditionTurns(p3) > 0;
+        case 6: return actor.HasCondition(p3);
         default: return false;
         }
     }
@@ -941,7 +961,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p5);
         switch (p6) {
         case 0: return actor.GetLevel();
-        case 1: return actor.Experience();
+        case 1: return actor.GetExp();
         case 2: return actor.Hp;
         case 3: return actor.Sp;
         case 4: return actor.MaxHp();

@@ -89,10 +89,11 @@ public:
     int32_t DefModifier = 0;
     int32_t SpiModifier = 0;
     int32_t AgiModifier = 0;
-    int32_t AttributeShiftCount = 0;
-    std::vector<uint16_t> AttributeShifts;  // per attribute id - 1: shift + 1
-    int32_t ConditionCount = 0;
-    std::vector<uint16_t> ConditionTurns;  // per condition id - 1: turns lasted, 0 inactive
+    // Per attribute id - 1: rank shift + 1 (0, 1 or 2); its size is the count.
+    std::vector<uint16_t> AttributeShifts;
+    // Per condition id - 1: turns the condition has lasted, 0 inactive; its
+    // size is the count.
+    std::vector<uint16_t> ConditionTurns;
     bool Charged = false;
     int32_t Gauge = 0;  // 0..kFullGauge
     int32_t Side = 0;   // 0 or 1: which way the battler faces
@@ -265,6 +266,12 @@ protected:
     // conditions that pick it (every one for attack and defence, the first
     // for spirit and agility).
     int32_t ConditionedParameter(int32_t base, int32_t modifier, int32_t which) const;
+    // What the conditions do to parameter Which: 0 nothing, 1 halve, 2 double.
+    int32_t ParameterEffect(int32_t which) const;
+    // A normal attack of Attack on Target: defence, the rows by the battle
+    // condition, the attributes of both weapons or (an actor's HandWeapon)
+    // of the acting hand's.
+    int32_t DamageFrom(int32_t attack, const TVyrgUnitItem& target, bool handWeapon) const;
     // D scaled by the target's rates of the attributes that Applies picks.
     template <class Applies>
     static int32_t AttributeFactor(int64_t d, const TVyrgUnitItem& target, Applies applies);
