@@ -1,6 +1,7 @@
 #include "VORN_RT/game/SaveData.h"
 
 #include "VORN_RT/game/VGD_Event.h"
+#include "VORN_RT/game/VGD_Hooks.h"
 
 TVyrgSaveData* VyrgSaveData = nullptr;
 TVyrgSaveHeader* VyrgSaveHeader = nullptr;
@@ -94,6 +95,7 @@ void TVyrgSaveData::SetMapHooks() {
 }
 
 TVyrgSaveData::~TVyrgSaveData() {
+    // The hooks reach into records that go now.
     TVyrgHooks::ResetAll();
     Unpublish(BattleScripter, VyrgBattleScripter);
     Unpublish(Monster, VyrgMonster);

@@ -20,8 +20,6 @@
 
 TVyrgPlayer* VyrgPlayer = nullptr;
 
-const std::string TVyrgPlayerItem::kFollowDataBase = std::string(1, '\x01');
-
 namespace {
 
 constexpr char kHeroMissing[] = "Event script referenced a hero that does not exist.";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -219,6 +220,53 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
     EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(31, hook)), 0);
     EXPECT_TRUE(checked);
     EXPECT_GT(restartPresent, 0);
+}
+
+// The title's first update is turned into a hand-over to the menu (Close: a
+// close request comes with it), recording each update's frame.
+class GameMainSceneSwitch : public GameMainRun {
+protected:
+    void TearDown() override {
+        GameMainSceneHook = nullptr;
+        GameMainRun::TearDown();
+    }
+    struct TUpdate {
+        int64_t frame;
+        uint8_t scene;
+    };
+    std::vector<TUpdate> RunSwitch(bool close) {
+        std::vector<TUpdate> updates;
+        GameMainSceneHook = [&, close](uint8_t scene) {
+            updates.push_back({h->FrameNumber(), scene});
+            if (!switched_ && scene == TVyrgSystem::sceneTitle) {
+                switched_ = true;
+                VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
+                if (close) h->InjectClose();
+            }
+        };
+        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40)), 0);
+        return updates;
+    }
+    bool switched_ = false;
+};
+
+TEST_F(GameMainSceneSwitch, TheNextSceneRunsInTheSameFrameSlot) {
+    auto updates = RunSwitch(false);
+    auto menu = std::find_if(updates.begin(), updates.end(),
+                             [](const TUpdate& u) { return u.scene == TVyrgSystem::sceneMenu; });
+    ASSERT_NE(menu, updates.end());
+    ASSERT_NE(menu, updates.begin());
+    EXPECT_EQ((menu - 1)->scene, TVyrgSystem::sceneTitle);
+    EXPECT_EQ((menu - 1)->frame, menu->frame);
+    EXPECT_EQ(menu->frame, updates.front().frame);
+}
+
+TEST_F(GameMainSceneSwitch, TheSwitchingPassPumpsTheEvents) {
+    auto updates = RunSwitch(true);
+    ASSERT_TRUE(switched_);
+    // The close is taken before the next scene's update could run.
+    EXPECT_EQ(updates.back().scene, TVyrgSystem::sceneTitle);
+    EXPECT_EQ(updates.back().frame, updates.front().frame);
 }
 
 // A frame 12 frames behind schedule is neither drawn nor presented; the loop

@@ -17,7 +17,7 @@ constexpr int32_t kMapWidth = 20;
 constexpr int32_t kMapHeight = 15;
 
 void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::string& charSet,
-                      const std::string& title, const std::string& tune) {
+                      const std::string& faceSet, const std::string& title, const std::string& tune) {
     TVyrSystem& system = *db.System;
     system.TitleGraphic = title;
     system.SystemGraphic = kDemoSystemName;
@@ -48,6 +48,8 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     hero.Title = "Wanderer";
     hero.CharSheet = charSet;
     hero.CharIndex = 0;
+    hero.FaceSheet = faceSet;
+    hero.FaceIndex = 2;
     hero.MaxLevel = 50;
 
     TVyrChipSetItem& meadow = *db.ChipSet->ItemAt(0);
@@ -196,9 +198,14 @@ void AddDemoWelcome(TVyrMap& map) {
 
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
-void FillDemoMap(TVyrMap& map) {
+void FillDemoMap(TVyrMap& map, const std::string& sky) {
     map.Clear();
     map.TileSetId = 1;
+    map.ParallaxEnabled = 1;  // a drifting sky wherever the map leaves it open
+    map.ParallaxName = sky;
+    map.ParallaxHorizontalScroll = 1;
+    map.ParallaxHorizontalAutoScroll = 1;
+    map.ParallaxHorizontalSpeed = 3;
     SetMapSize(map, kMapWidth, kMapHeight);
     for (int32_t y = 0; y < kMapHeight; ++y)
         for (int32_t x = 0; x < kMapWidth; ++x) map.LowerLayer.SetTile(x, y, 4000);
@@ -234,13 +241,17 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     const std::string tileset = MakeTileset(package);
     const std::string charSet = MakeCharSet(package);
     MakeSystem(package);
-    MakeFaceSet(package);
     MakeAnimationPicture(package);
+    const std::string sky = MakePanorama(package);
+    MakeEmblemPicture(package);
+    // The heroes' faces are loaded with the party at every reset: the game
+    // carries them itself, so it also plays without the runtime package.
+    const std::string faceSet = MakeFaceSet(game);
     const std::string title = MakeTitlePicture(game);
     const std::string tune = MakeTitleTune(game);
 
     TGameBuilder builder;
-    FillDemoDataBase(builder.DataBase, tileset, charSet, title, tune);
+    FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
     AddDemoCommonEvents(builder.DataBase);
     builder.WriteGame(game);
 
@@ -252,7 +263,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     WriteMapTree(game, tree);
 
     TVyrMap map;
-    FillDemoMap(map);
+    FillDemoMap(map, sky);
     WriteMap(game, 1, map);
 
     TIniFile ini(game + "VORN_RT.ini");
