@@ -20,6 +20,8 @@
 
 TVyrgPlayer* VyrgPlayer = nullptr;
 
+const std::string TVyrgPlayerItem::kFollowDataBase = std::string(1, '\x01');
+
 namespace {
 
 constexpr char kHeroMissing[] = "Event script referenced a hero that does not exist.";
@@ -485,8 +487,10 @@ bool EitherHandTwoHanded(const TVyrItemItem* a, const TVyrItemItem* b) {
 void TVyrgPlayerItem::Equip(int32_t slot, int32_t itemId) {
     if (slot < 0 || slot >= kSlots) return;
     if (CanEquip(slot, itemId) && itemId != Equipment[slot]) {
-        // A cursed two-handed weapon in the other hand keeps both hands.
-        if (slot <= 1) {
+        // A cursed two-handed weapon in the other hand keeps both hands; taking
+        // the other hand's item off stays allowed, or a shield would stay
+        // stuck beside the two-handed weapon.
+        if (slot <= 1 && itemId != 0) {
             const TVyrItemItem* other = ItemIn(1 - slot);
             if (other && other->IsTwoHanded() && other->Cursed) return;
         }
@@ -1135,14 +1139,4 @@ void TVyrgPlayer::ResetTurnCounters() {
     ForEachMember([](TVyrgPlayerItem& m, int32_t, int32_t) { m.Turns = 0; });
 }
 
-void TVyrgPlayer::StartAnimation(int32_t animId, bool, int32_t target) {
-    AnimId = animId;
-    AnimTarget = target;
-    AnimCounter = 0;
-    AnimPlaying = true;
-}
-
-void TVyrgPlayer::StopAnimation() {
-    AnimId = AnimTarget = AnimCounter = 0;
-    AnimPlaying = false;
-}
+// The party-side battle animation plays with the battler graphics (VGD_BattlerGraphic).
