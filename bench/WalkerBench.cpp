@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/core/Random.h"
 #include "tools/lib/DemoArt.h"
+#include "tools/lib/DemoGame.h"
 #include "tools/lib/EventBuilder.h"
 #include "tools/lib/GameBuilder.h"
 
@@ -33,11 +35,16 @@ class TWalkerWorld {
 public:
     template <class Fill>
     explicit TWalkerWorld(const char* name, Fill fill) {
-        folder_ = std::filesystem::temp_directory_path() / (std::string("vorn_bench_") + name + "_" + std::to_string(::getpid()));
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("vorn_bench_") + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         const std::string game = folder_.string() + "/Game/", package = folder_.string() + "/RTP/";
         std::filesystem::create_directories(game);
         MakeCharSet(package);
+        // The package setting goes into a config folder of the benchmark's own, not the user's.
+        const std::string config = folder_.string() + "/config/";
+        WriteRuntimePackageSetting(config, package);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         TVyrMap& file = builder_.AddMap(1, "Bench", 0, kSide, kSide);
         file.TileSetId = 1;
         for (int32_t y = 0; y < kSide; ++y)
@@ -45,10 +52,10 @@ public:
         fill(file);
         builder_.WriteGame(game);
         SetGamePath(game);
-        SetRuntimePackagePath(package);
         tree_.LoadFromGameFolder(game);
         VyrMapTree = &tree_;
-        map_ = std::make_unique<TVyrMap>(0, std::make_unique<TVyrChipSetGraphic>(), std::make_unique<TVyrCharSetGraphic>());
+        map_ = std::make_unique<TVyrMap>(0, std::make_unique<TVyrChipSetGraphic>(),
+                                         std::make_unique<TVyrCharSetGraphic>());
         VyrMap = map_.get();
         save_ = std::make_unique<TVyrgSaveData>();
         VyrgParty->MoveTo(1, 0, 0);
@@ -58,7 +65,6 @@ public:
         VyrMap = nullptr;
         VyrMapTree = nullptr;
         map_.reset();
-        SetRuntimePackagePath("");
         SetGamePath("");
         std::filesystem::remove_all(folder_);
     }

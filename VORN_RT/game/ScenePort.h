@@ -31,6 +31,13 @@ public:
     virtual void AddMessageLine(const std::string& text) { (void)text; }
     virtual int32_t MessageLineCount() const { return 0; }
     virtual void CloseMessage() {}
+    // A choice line; the cancel setting (0: cancel does nothing, n: cancel
+    // answers n - 1) and where the chosen number is written.
+    virtual void AddMessageChoice(const std::string& text) { (void)text; }
+    virtual void SetMessageCancel(int32_t cancelResult) { (void)cancelResult; }
+    virtual void SetMessageResult(TVyrgResultHandle target) { (void)target; }
+    // A number input of Digits digits that stores into Variable when confirmed.
+    virtual void SetMessageNumberInput(int32_t digits, int32_t variable) { (void)digits, (void)variable; }
 
     // ---- the inn's question, asked through the message window
     virtual bool InnPending() const { return false; }

@@ -6,6 +6,7 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
@@ -17,6 +18,14 @@
 #include "VORN_RT/platform/core/Random.h"
 
 namespace {
+
+// Sums of positions that may come from anywhere wrap instead of overflowing.
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 // Integer chunks that are written whatever their value.
 constexpr int32_t kAlways = INT32_MIN;
@@ -152,63 +161,52 @@ void TVyrgCharacter::LoadFromStream(TStream& stream) {
 // ---- geometry -------------------------------------------------------------
 
 void TVyrgCharacter::Neighbour(int32_t direction, int32_t& x, int32_t& y) {
-    switch (direction) {
-    case 0: --y; break;
-    case 1: ++x; break;
-    case 2: ++y; break;
-    case 3: --x; break;
-    case 4: ++x; --y; break;
-    case 5: ++x; ++y; break;
-    case 6: --x; ++y; break;
-    case 7: --x; --y; break;
-    default: break;
-    }
+    static constexpr int32_t dx[8] = {0, 1, 0, -1, 1, 1, -1, -1}, dy[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
+    if (direction < 0 || direction > 7) return;
+    x = WrapAdd(x, dx[direction]);
+    y = WrapAdd(y, dy[direction]);
 }
 
-int32_t TVyrgCharacter::ScreenX() const {
-    const int32_t scroll = VyrgMap ? VyrgMap->ScrollX : 0;
-    const int32_t r = Remaining;
-    int32_t sx;
-    if (r > 0 && Jumping) {
-        sx = ((256 - r) * X + r * JumpOriginX) * 16 / 256 - scroll / 16 + 8;
+namespace {
+
+// A screen coordinate on one axis, in 64 bits (positions from a save or a
+// command may be anywhere): Tile is x or y, Origin the jump's start, Behind
+// and Ahead select the sub-tile lead of a step in either direction, Base the
+// pixel offset inside the tile. A looping axis brings the result into
+// Low .. High by whole map sizes (a value already there stays).
+int32_t ScreenCoordinate(int32_t tile, int32_t origin, int32_t remaining, bool jumping, int32_t scroll, int32_t base,
+                         int32_t behind, int32_t ahead, bool loops, int64_t size, int64_t low, int64_t high) {
+    const int64_t r = remaining;
+    int64_t v;
+    if (r > 0 && jumping) {
+        v = ((256 - r) * tile + r * origin) / 16 - scroll / 16 + base;
     } else {
-        sx = X * 16 - scroll / 16 + 8;
-        if (r > 0) {
-            if (MoveDirection == 1 || MoveDirection == 4 || MoveDirection == 5) sx -= (r + 15) / 16;
-            if (MoveDirection == 3 || MoveDirection == 6 || MoveDirection == 7) sx += r / 16;
-        }
+        v = static_cast<int64_t>(tile) * 16 - scroll / 16 + base;
+        if (r > 0) v += behind * (r / 16) - ahead * ((r + 15) / 16);
     }
-    if (MapLoops(true)) {
-        const int32_t w = VyrgMap->Width() * 16;
-        if (w > 0) {
-            while (sx < -8) sx += w;
-            while (sx > w + 7) sx -= w;
-        }
+    if (loops && size > 0) {
+        if (v < low) v += (low - v + size - 1) / size * size;
+        else if (v > high) v -= (v - high + size - 1) / size * size;
     }
-    return sx;
+    return ClampedInt(v);
+}
+
+}  // namespace
+
+int32_t TVyrgCharacter::ScreenX() const {
+    const uint8_t d = MoveDirection;
+    const bool rightward = d == 1 || d == 4 || d == 5, leftward = d == 3 || d == 6 || d == 7;
+    const int64_t w = VyrgMap ? int64_t{VyrgMap->Width()} * 16 : 0;
+    return ScreenCoordinate(X, JumpOriginX, Remaining, Jumping, VyrgMap ? VyrgMap->ScrollX : 0, 8, leftward,
+                            rightward, MapLoops(true), w, -8, w + 7);
 }
 
 int32_t TVyrgCharacter::ScreenY() const {
-    const int32_t scroll = VyrgMap ? VyrgMap->ScrollY : 0;
-    const int32_t r = Remaining;
-    int32_t sy;
-    if (r > 0 && Jumping) {
-        sy = ((256 - r) * Y + r * JumpOriginY) * 16 / 256 - scroll / 16 + 16;
-    } else {
-        sy = Y * 16 - scroll / 16 + 16;
-        if (r > 0) {
-            if (MoveDirection == 0 || MoveDirection == 4 || MoveDirection == 7) sy += r / 16;
-            if (MoveDirection == 2 || MoveDirection == 5 || MoveDirection == 6) sy -= (r + 15) / 16;
-        }
-    }
-    if (MapLoops(false)) {
-        const int32_t h = VyrgMap->Height() * 16;
-        if (h > 0) {
-            while (sy < 0) sy += h;
-            while (sy > h - 1) sy -= h;
-        }
-    }
-    return sy;
+    const uint8_t d = MoveDirection;
+    const bool upward = d == 0 || d == 4 || d == 7, downward = d == 2 || d == 5 || d == 6;
+    const int64_t h = VyrgMap ? int64_t{VyrgMap->Height()} * 16 : 0;
+    return ScreenCoordinate(Y, JumpOriginY, Remaining, Jumping, VyrgMap ? VyrgMap->ScrollY : 0, 16, upward, downward,
+                            MapLoops(false), h, 0, h - 1);
 }
 
 bool TVyrgCharacter::IsOnScreen() const {
@@ -272,7 +270,7 @@ bool TVyrgCharacter::CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
         fromY = map.WrapY(fromY);
         const int32_t side = PassageSideTo(fromX, fromY, toX, toY);
         if (Layer == 0 && GraphicName.empty() && map.Tileset)
-            tileFlag = (map.Tileset->GetUpperPassage(10000 + GraphicIndex) & SideBit(side)) == 0;
+            tileFlag = (map.Tileset->GetUpperPassage(WrapAdd(10000, GraphicIndex)) & SideBit(side)) == 0;
         if (!map.CanPass(fromX, fromY, side, Id)) return false;
     }
     toX = map.WrapX(toX);
@@ -314,7 +312,7 @@ void TVyrgCharacter::Move(int32_t direction) {
     } else if (direction >= 4 && direction <= 7) {
         const int32_t h = direction == 4 || direction == 5 ? 1 : -1;
         const int32_t v = direction == 5 || direction == 6 ? 1 : -1;
-        const int32_t tx = X + h, ty = Y + v;
+        const int32_t tx = WrapAdd(X, h), ty = WrapAdd(Y, v);
         const bool open = (CanMove(X, Y, X, ty) && CanMove(X, ty, tx, ty)) ||
                           (CanMove(X, Y, tx, Y) && CanMove(tx, Y, tx, ty));
         if (open) {
@@ -334,8 +332,8 @@ void TVyrgCharacter::Jump(int32_t x, int32_t y) {
         if (!CanMove(kNoOrigin, 0, x, y)) return;
     }
     const TVyrgMap& map = *VyrgMap;
-    JumpOriginX = map.WrapX(x) + X - x;
-    JumpOriginY = map.WrapY(y) + Y - y;
+    JumpOriginX = WrapAdd(map.WrapX(x), WrapSub(X, x));
+    JumpOriginY = WrapAdd(map.WrapY(y), WrapSub(Y, y));
     Jumping = 1;
     Remaining = 256;
     X = map.WrapX(x);
@@ -451,20 +449,22 @@ void TVyrgCharacter::SetHidden(bool hidden) {
 // ---- turning -------------------------------------------------------------------
 
 void TVyrgCharacter::FaceToward(int32_t x, int32_t y) {
+    int64_t tx = x, ty = y;
+    const int64_t ox = X, oy = Y;
     if (VyrgMap && VyrgMap->LoopsHorizontally()) {
-        const int32_t w = VyrgMap->Width();
-        if (std::abs(X - (x + w)) < std::abs(X - x)) x += w;
-        if (std::abs(X - (x - w)) < std::abs(X - x)) x -= w;
+        const int64_t w = VyrgMap->Width();
+        if (std::llabs(ox - (tx + w)) < std::llabs(ox - tx)) tx += w;
+        if (std::llabs(ox - (tx - w)) < std::llabs(ox - tx)) tx -= w;
     }
     if (VyrgMap && VyrgMap->LoopsVertically()) {
-        const int32_t h = VyrgMap->Height();
-        if (std::abs(Y - (y + h)) < std::abs(Y - y)) y += h;
-        if (std::abs(Y - (y - h)) < std::abs(Y - y)) y -= h;
+        const int64_t h = VyrgMap->Height();
+        if (std::llabs(oy - (ty + h)) < std::llabs(oy - ty)) ty += h;
+        if (std::llabs(oy - (ty - h)) < std::llabs(oy - ty)) ty -= h;
     }
-    if (std::abs(X - x) > std::abs(Y - y))
-        MoveDirection = x >= X ? 1 : 3;
+    if (std::llabs(ox - tx) > std::llabs(oy - ty))
+        MoveDirection = tx >= ox ? 1 : 3;
     else
-        MoveDirection = y >= Y ? 2 : 0;
+        MoveDirection = ty >= oy ? 2 : 0;
 }
 
 void TVyrgCharacter::FaceHero() {
@@ -530,7 +530,7 @@ void TVyrgCharacter::EndForcedRoute() {
     ForcedRouteDone = 0;
 }
 
-void TVyrgCharacter::RunRoute(TVyrMoveRoute& route, int32_t& index, bool forced) {
+void TVyrgCharacter::RunRoute(const TVyrMoveRoute& route, int32_t& index, bool forced) {
     if ((forced && !ForcedRouteActive) || route.Count() == 0) return;
     const int32_t start = index;
     for (;;) {
@@ -552,8 +552,8 @@ void TVyrgCharacter::RunRoute(TVyrMoveRoute& route, int32_t& index, bool forced)
     }
 }
 
-bool TVyrgCharacter::RunRouteCommand(TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
-                                     uint8_t savedSprite) {
+bool TVyrgCharacter::RunRouteCommand(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart,
+                                     uint8_t savedMove, uint8_t savedSprite) {
     const TVyrMoveRouteItem& command = route.GetCommand(index);
     const int32_t code = command.Code;
     if (code >= 0 && code <= 11) {
@@ -594,10 +594,7 @@ bool TVyrgCharacter::RunRouteCommand(TVyrMoveRoute& route, int32_t& index, int32
         StopCounter = 0;
         return true;
     }
-    if (code == 24) {
-        RunRouteJump(route, index, commandStart, savedMove, savedSprite);
-        return true;
-    }
+    if (code == 24) return RunRouteJump(route, index, commandStart, savedMove, savedSprite);
     ++index;
     switch (code) {
     case 23:
@@ -641,15 +638,17 @@ bool TVyrgCharacter::RunRouteCommand(TVyrMoveRoute& route, int32_t& index, int32
     return true;
 }
 
-void TVyrgCharacter::RunRouteJump(TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
+bool TVyrgCharacter::RunRouteJump(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
                                   uint8_t savedSprite) {
     ++index;
     int32_t tx = X, ty = Y;
     for (;;) {
-        if (index >= route.Count()) return;
+        // A route that ends inside the block jumps nowhere and stops this call.
+        if (index >= route.Count()) return false;
         const int32_t code = route.GetCommand(index).Code;
         if (code == 25) break;
         if (code >= 0 && code <= 22) {
+            if (code >= 12) MoveDirection = SpriteDirection;
             switch (code) {
             case 8: case 20: RandomDirection(); break;
             case 9: case 21: FaceHero(); break;
@@ -677,6 +676,7 @@ void TVyrgCharacter::RunRouteJump(TVyrMoveRoute& route, int32_t& index, int32_t 
             index = commandStart;
         }
     }
+    return true;
 }
 
 // ---- drawing -------------------------------------------------------------------
@@ -687,13 +687,14 @@ void TVyrgCharacter::DrawSheetAt(TNimbraBoard& board, int32_t sheet, int32_t x, 
 
 void TVyrgCharacter::Draw(TNimbraBoard& board) {
     if (!Active || !VyrgMap) return;
-    const int32_t x = ScreenX() + ScreenShakeX();
-    const int32_t y = ScreenY() - JumpHeight() + ScreenShakeY();
+    const int32_t x = ClampedInt(int64_t{ScreenX()} + ScreenShakeX());
+    const int32_t y = ClampedInt(int64_t{ScreenY()} - JumpHeight() + ScreenShakeY());
     if (GraphicName.empty()) {
         TVyrChipSetGraphic* chips = VyrgMap->ChipSetGraphics();
         if (!chips) return;
         chips->SetOpacityLevel(Transparency);
-        chips->DrawTile(board, x - 8, y - 16, 16, false, 10000 + GraphicIndex, VyrgSystem ? VyrgSystem->FrameCount : 0);
+        chips->DrawTile(board, ClampedInt(int64_t{x} - 8), ClampedInt(int64_t{y} - 16), 16, false,
+                        WrapAdd(10000, GraphicIndex), VyrgSystem ? VyrgSystem->FrameCount : 0);
         chips->SetOpacityLevel(0);
         return;
     }
@@ -706,7 +707,7 @@ void TVyrgCharacter::Draw(TNimbraBoard& board) {
     }
     TNimbraSheet* s = cache->GetSheet(sheet);
     if (!s) return;
-    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, static_cast<int32_t>(std::nearbyint(FlashLevel)), false);
+    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundedInt(FlashLevel), false);
     TintWithScreen(*s);
     cache->OpacityLevel = Transparency;
     const int32_t bush = BushDepth();
@@ -714,7 +715,8 @@ void TVyrgCharacter::Draw(TNimbraBoard& board) {
     const int32_t w = VyrgMap->Width(), h = VyrgMap->Height();
     const bool seamX = VyrgMap->LoopsHorizontally() && w <= 21;
     const bool seamY = VyrgMap->LoopsVertically() && h <= 16;
-    if (seamX) DrawSheetAt(board, sheet, x + w * 16, y, bush);
-    if (seamX && seamY) DrawSheetAt(board, sheet, x + w * 16, y + h * 16, bush);
-    if (seamY) DrawSheetAt(board, sheet, x, y + h * 16, bush);
+    const int32_t xs = ClampedInt(int64_t{x} + w * 16), ys = ClampedInt(int64_t{y} + h * 16);
+    if (seamX) DrawSheetAt(board, sheet, xs, y, bush);
+    if (seamX && seamY) DrawSheetAt(board, sheet, xs, ys, bush);
+    if (seamY) DrawSheetAt(board, sheet, x, ys, bush);
 }

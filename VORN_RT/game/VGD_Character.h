@@ -127,7 +127,7 @@ public:
     void Jump(int32_t x, int32_t y);
     // The move-route interpreter; Index is the caller's position in Route,
     // advanced in place.
-    void RunRoute(TVyrMoveRoute& route, int32_t& index, bool forced);
+    void RunRoute(const TVyrMoveRoute& route, int32_t& index, bool forced);
     // Data: encoded route commands. Frequency is clamped to 1..8.
     void ForceMoveRoute(const uint8_t* data, int32_t size, int32_t frequency, bool repeat, bool skippable);
     void EndForcedRoute();
@@ -159,9 +159,9 @@ public:
 protected:
     // Runs the route command at Index; false when the route must stop for
     // this call (a page change sent it back to its start).
-    bool RunRouteCommand(TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
+    bool RunRouteCommand(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
                          uint8_t savedSprite);
-    void RunRouteJump(TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
+    bool RunRouteJump(const TVyrMoveRoute& route, int32_t& index, int32_t commandStart, uint8_t savedMove,
                       uint8_t savedSprite);
     // The tile one step away in a direction (diagonals change both), unwrapped.
     static void Neighbour(int32_t direction, int32_t& x, int32_t& y);

@@ -243,8 +243,7 @@ void TVyrgEventItem::UpdateRoute() {
     if (moveType == 6) {
         // The page's own route; a page change inside it leaves the new page's
         // route to the next update.
-        TVyrMoveRoute& route = const_cast<TVyrEventPageItem*>(ActivePage)->MoveRoute;
-        RunRoute(route, CustomRouteIndex, false);
+        RunRoute(ActivePage->MoveRoute, CustomRouteIndex, false);
         return;
     }
     if (moveType > 6) return;

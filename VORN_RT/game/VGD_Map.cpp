@@ -237,7 +237,7 @@ int32_t TVyrgMap::EventTileAt(int32_t x, int32_t y, int32_t askerId) const {
     for (int32_t i = 0; i < Events->Count(); ++i) {
         const TVyrgEventItem* e = Events->ItemAt(i);
         if (!e->Phasing && e->X == x && e->Y == y && e->Layer == 0 && e->GraphicName.empty() && e->Id != askerId)
-            tile = 10000 + e->GraphicIndex;
+            tile = static_cast<int32_t>(10000u + static_cast<uint32_t>(e->GraphicIndex));
     }
     return tile;
 }

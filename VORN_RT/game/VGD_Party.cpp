@@ -5,6 +5,7 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
+#include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
@@ -93,11 +94,12 @@ void TVyrgParty::FollowStep(int32_t amount, bool wasJumping) {
     if (map.LoopsHorizontally()) dx = fold(dx, static_cast<int64_t>(map.Width()) * 256);
     if (map.LoopsVertically()) dy = fold(dy, static_cast<int64_t>(map.Height()) * 256);
     if (wasJumping) {
-        const int32_t cols = std::abs(X - JumpOriginX), rows = std::abs(Y - JumpOriginY);
-        if (dy > 0 && JumpOriginY < Y) map.ScrollDown(amount * rows);
-        if (dx < 0 && JumpOriginX > X) map.ScrollLeft(amount * cols);
-        if (dx > 0 && JumpOriginX < X) map.ScrollRight(amount * cols);
-        if (dy < 0 && JumpOriginY > Y) map.ScrollUp(amount * rows);
+        const int64_t cols = std::llabs(int64_t{X} - JumpOriginX), rows = std::llabs(int64_t{Y} - JumpOriginY);
+        const int32_t across = ClampedInt(amount * cols), down = ClampedInt(amount * rows);
+        if (dy > 0 && JumpOriginY < Y) map.ScrollDown(down);
+        if (dx < 0 && JumpOriginX > X) map.ScrollLeft(across);
+        if (dx > 0 && JumpOriginX < X) map.ScrollRight(across);
+        if (dy < 0 && JumpOriginY > Y) map.ScrollUp(down);
         if (Remaining == 0) {
             auto nearestTile = [](int32_t v) {
                 const int32_t q = v >> 8, r = v & 255;
@@ -119,23 +121,25 @@ void TVyrgParty::FollowStep(int32_t amount, bool wasJumping) {
 void TVyrgParty::UpdatePan() {
     if (!VyrgMap) return;
     TVyrgMap& map = *VyrgMap;
+    // Pan values come from saves as well: stepped in 64 bits.
+    const int64_t speed = PanSpeed;
     if (PanTargetX < PanX) {
         const int32_t old = PanX;
-        PanX = std::max(PanX - PanSpeed, PanTargetX);
-        if (!map.ScrollRight(old - PanX)) PanX = old;
+        PanX = ClampedInt(std::max<int64_t>(int64_t{PanX} - speed, PanTargetX));
+        if (!map.ScrollRight(ClampedInt(int64_t{old} - PanX))) PanX = old;
     } else if (PanTargetX > PanX) {
         const int32_t old = PanX;
-        PanX = std::min(PanX + PanSpeed, PanTargetX);
-        if (!map.ScrollLeft(PanX - old)) PanX = old;
+        PanX = ClampedInt(std::min<int64_t>(int64_t{PanX} + speed, PanTargetX));
+        if (!map.ScrollLeft(ClampedInt(int64_t{PanX} - old))) PanX = old;
     }
     if (PanTargetY < PanY) {
         const int32_t old = PanY;
-        PanY = std::max(PanY - PanSpeed, PanTargetY);
-        if (!map.ScrollDown(old - PanY)) PanY = old;
+        PanY = ClampedInt(std::max<int64_t>(int64_t{PanY} - speed, PanTargetY));
+        if (!map.ScrollDown(ClampedInt(int64_t{old} - PanY))) PanY = old;
     } else if (PanTargetY > PanY) {
         const int32_t old = PanY;
-        PanY = std::min(PanY + PanSpeed, PanTargetY);
-        if (!map.ScrollUp(PanY - old)) PanY = old;
+        PanY = ClampedInt(std::min<int64_t>(int64_t{PanY} + speed, PanTargetY));
+        if (!map.ScrollUp(ClampedInt(int64_t{PanY} - old))) PanY = old;
     }
 }
 
@@ -172,12 +176,12 @@ void TVyrgParty::ResetWalkState() {
 }
 
 void TVyrgParty::PanScreen(int32_t direction, int32_t tiles, int32_t speed) {
-    const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(tiles) * 256u);
+    const int64_t d = int64_t{tiles} * 256;
     switch (direction) {
-    case 0: PanTargetY += d; break;
-    case 1: PanTargetX -= d; break;
-    case 2: PanTargetY -= d; break;
-    case 3: PanTargetX += d; break;
+    case 0: PanTargetY = ClampedInt(PanTargetY + d); break;
+    case 1: PanTargetX = ClampedInt(PanTargetX - d); break;
+    case 2: PanTargetY = ClampedInt(PanTargetY - d); break;
+    case 3: PanTargetX = ClampedInt(PanTargetX + d); break;
     default: break;
     }
     PanSpeed = PanSpeedTable[static_cast<size_t>(std::clamp(speed, 1, 6) - 1)];

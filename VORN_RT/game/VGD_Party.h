@@ -36,6 +36,7 @@ public:
     int32_t MapSaveCount = 0;
     int32_t DataBaseSaveCount = 0;
 
+    TVyrgParty() { TVyrgParty::Clear(); }
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
     void Clear() override;
     // The record, then the party's map is entered, so the map exists before

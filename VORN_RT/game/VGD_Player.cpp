@@ -487,8 +487,10 @@ bool EitherHandTwoHanded(const TVyrItemItem* a, const TVyrItemItem* b) {
 void TVyrgPlayerItem::Equip(int32_t slot, int32_t itemId) {
     if (slot < 0 || slot >= kSlots) return;
     if (CanEquip(slot, itemId) && itemId != Equipment[slot]) {
-        // A cursed two-handed weapon in the other hand keeps both hands.
-        if (slot <= 1) {
+        // A cursed two-handed weapon in the other hand keeps both hands; taking
+        // the other hand's item off stays allowed, or a shield would stay
+        // stuck beside the two-handed weapon.
+        if (slot <= 1 && itemId != 0) {
             const TVyrItemItem* other = ItemIn(1 - slot);
             if (other && other->IsTwoHanded() && other->Cursed) return;
         }

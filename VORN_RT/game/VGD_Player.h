@@ -162,6 +162,8 @@ public:
     int32_t ConditionRankCount() const;
 
     // ---- skills
+    int32_t SkillCount() const { return static_cast<int32_t>(Skills.size()); }
+    // 0 outside 0..SkillCount()-1.
     int32_t SkillAt(int32_t index) const;
     void LearnSkill(int32_t skillId);
     void ForgetSkill(int32_t skillId);

@@ -128,6 +128,12 @@ const TCommand kCommands[] = {
     {10210, &TVyrgBaseScripter::ChangeSwitches, kAll},
     {10220, &TVyrgBaseScripter::ChangeVariables, kAll},
     {10230, &TVyrgBaseScripter::ChangeTimer, kAll},
+    {10110, &TVyrgBaseScripter::ShowMessage, kAll},
+    {10120, &TVyrgBaseScripter::MessageOptions, kAll},
+    {10130, &TVyrgBaseScripter::SelectFace, kAll},
+    {10140, &TVyrgBaseScripter::ShowChoices, kAll},
+    {20140, &TVyrgBaseScripter::ChoiceCase, kAll},
+    {10150, &TVyrgBaseScripter::InputNumber, kAll},
     {10310, &TVyrgBaseScripter::ChangeGold, kAll},
     {10320, &TVyrgBaseScripter::ChangeItems, kAll},
     {10330, &TVyrgBaseScripter::ChangeParty, kAll},
@@ -396,7 +402,8 @@ void TVyrgScriptDataList::Pop() {
     if (Count() > 0) Delete(ItemAt(Count() - 1)->Id);
 }
 
-void TVyrgScriptDataList::Renumber() {
+void TVyrgScriptDataList::LoadFromStream(TStream& stream) {
+    TCatalog::LoadFromStream(stream);
     for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->SetId(i + 1);
 }
 
@@ -458,7 +465,6 @@ void TVyrgBaseScripter::LoadFromStream(TStream& stream) {
     WaitFrames = std::max(WaitFrames, 0);
     // The whole id wins over its low byte, which older saves alone carry.
     KeyVariable = keyVariableWide_ != 0 ? keyVariableWide_ : keyVariableLow_;
-    Frames->Renumber();
 }
 
 void TVyrgBaseScripter::SaveToStream(TStream& stream) {
@@ -1055,4 +1061,107 @@ void TVyrgBaseScripter::ChangeTimer(TVyrgScriptData&, const TVyrEventScriptLine&
         }
     }
     RefreshPages();
+}
+
+// ---- messages, choices and number input ----------------------------------------
+
+namespace {
+
+constexpr int32_t kMessageLines = 4;
+constexpr int32_t kMessageContinued = 20110;
+constexpr int32_t kShowChoices = 10140;
+constexpr int32_t kChoiceCase = 20140;
+constexpr int32_t kNumberInput = 10150;
+constexpr int32_t kCancelCase = 4;
+
+// A message, choices or a number input set up on their own: the window is
+// set up afresh unless it is open and not closing.
+void OwnMessageWindow(TVyrgScenePort& port) {
+    if (port.MessageCreated() && port.MessageClosingCounter() == 0) return;
+    if (VyrgSystem) VyrgSystem->FaceEnabled = 1;
+    port.SetupMessageForMap();
+}
+
+// The case lines at the choice command's indent that follow it; each step
+// of the walk jumps to the next line of that indent.
+int32_t CountChoiceCases(const TVyrgScriptCode& code, int32_t commandIndex) {
+    int32_t count = 0;
+    for (int32_t i = code.NextAtSameIndent(commandIndex); code.LineAt(i).Code == kChoiceCase;
+         i = code.NextAtSameIndent(i))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+void TVyrgBaseScripter::ShowMessage(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
+    TVyrgScenePort& port = ScenePort();
+    if (VyrgSystem) VyrgSystem->FaceEnabled = 1;
+    port.SetupMessageForMap();
+    port.AddMessageLine(line.Text);
+    const std::shared_ptr<const TVyrgScriptCode> code = frame.Code;
+    while (code->LineAt(frame.LineIndex).Code == kMessageContinued) {
+        port.AddMessageLine(code->LineAt(frame.LineIndex).Text);
+        ++frame.LineIndex;
+    }
+    WaitingForMessage = 1;
+    const TVyrEventScriptLine& next = code->LineAt(frame.LineIndex);
+    if (next.Code == kShowChoices) {
+        int32_t choices = CountChoiceCases(*code, frame.LineIndex);
+        if (next.GetParam(0) == 5) --choices;
+        if (port.MessageLineCount() + choices <= kMessageLines) {
+            ++frame.LineIndex;
+            ShowChoices(frame, next);
+        }
+    } else if (next.Code == kNumberInput && port.MessageLineCount() < kMessageLines) {
+        ++frame.LineIndex;
+        InputNumber(frame, next);
+    }
+}
+
+void TVyrgBaseScripter::MessageOptions(TVyrgScriptData&, const TVyrEventScriptLine& line) {
+    if (!VyrgSystem) return;
+    VyrgSystem->MessageTransparent = line.GetParam(0);
+    VyrgSystem->MessagePosition = line.GetParam(1);
+    VyrgSystem->MessageAvoidsParty = static_cast<uint8_t>(line.GetParam(2));
+    VyrgSystem->EventsMoveDuringMessage = static_cast<uint8_t>(line.GetParam(3));
+}
+
+void TVyrgBaseScripter::SelectFace(TVyrgScriptData&, const TVyrEventScriptLine& line) {
+    if (!VyrgSystem) return;
+    VyrgSystem->FaceName = line.Text;
+    VyrgSystem->FaceIndex = line.GetParam(0);
+    VyrgSystem->FaceRight = line.GetParam(1);
+    VyrgSystem->FaceMirrored = static_cast<uint8_t>(line.GetParam(2));
+    VyrgSystem->LoadFace();
+}
+
+void TVyrgBaseScripter::ShowChoices(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
+    TVyrgScenePort& port = ScenePort();
+    OwnMessageWindow(port);
+    port.SetMessageCancel(line.GetParam(0));
+    const std::shared_ptr<const TVyrgScriptCode> code = frame.Code;
+    for (int32_t i = code->NextAtSameIndent(frame.LineIndex - 1);; i = code->NextAtSameIndent(i)) {
+        const TVyrEventScriptLine& choice = code->LineAt(i);
+        if (choice.Code != kChoiceCase || choice.GetParam(0) >= kCancelCase) break;
+        port.AddMessageChoice(choice.Text);
+    }
+    WaitingForMessage = 1;
+    GrowBranchBytes(frame, line.Indent + 1);
+    port.SetMessageResult(TVyrgResultHandle::Of(frame, line.Indent));
+}
+
+void TVyrgBaseScripter::ChoiceCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
+    GrowBranchBytes(frame, line.Indent + 1);
+    if (frame.BranchByte(line.Indent) == line.GetParam(0))
+        frame.SetBranchByte(line.Indent, 255);
+    else
+        SkipToSameIndent(frame, line);
+}
+
+void TVyrgBaseScripter::InputNumber(TVyrgScriptData&, const TVyrEventScriptLine& line) {
+    TVyrgScenePort& port = ScenePort();
+    OwnMessageWindow(port);
+    port.SetMessageNumberInput(line.GetParam(0), line.GetParam(1));
+    WaitingForMessage = 1;
 }

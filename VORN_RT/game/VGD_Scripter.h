@@ -129,8 +129,9 @@ public:
     TVyrgScriptData* FindSerial(uint64_t serial) const;
     // Appends a reset frame with id depth + 1.
     TVyrgScriptData& Push();
-    // Row ids 1..n again in stack order (a save may hold any ids).
-    void Renumber();
+    // The rows as stored, renumbered 1..n in their order (a save with ids
+    // 3 and 7 would break pushing and popping); loaded frames have new serials.
+    void LoadFromStream(TStream& stream) override;
     // Deletes the top frame; nothing on an empty stack.
     void Pop();
 };
@@ -228,6 +229,12 @@ public:
     void ChangeSwitches(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeVariables(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeTimer(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowMessage(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void MessageOptions(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SelectFace(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowChoices(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChoiceCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InputNumber(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     // Party, inventory and actors.
     void ChangeGold(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeItems(TVyrgScriptData& frame, const TVyrEventScriptLine& line);

@@ -64,9 +64,10 @@ public:
     TNimbraSheet TranslucentGauge;
     TNimbraSheet Frame;
     TNimbraBoard* Screen = nullptr;  // not owned
+    // Screen, or the drawing component's screen board; nullptr without either.
+    TNimbraBoard* ScreenBoard() const;
 
 private:
-    TNimbraBoard* ScreenBoard() const;
     void DrawGaugeFrom(TNimbraBoard& screen, TNimbraSheet& sheet, int32_t row, int32_t x, int32_t y, int32_t value);
     void DrawSystem2Anim(int32_t x, int32_t y, int32_t time, int32_t row);
     void PaintGlyph(TNimbraSheet& target, int32_t x, int32_t y, const TGlyphMask& mask, int32_t cx, int32_t cy,

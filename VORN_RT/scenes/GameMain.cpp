@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -130,7 +132,9 @@ void TFormVyrGameMain::FormShow() {
     SaveData->ResetAll();
     MessagePool = std::make_unique<TVyrMessagePool>();
     VyrMessagePool = MessagePool.get();
-    // The message window comes here, with its own unit.
+    MessageWindow = std::make_unique<TVyrMessageWindow>();
+    VyrMessageWindow = MessageWindow.get();
+    VyrgScenePort = MessageWindow.get();
 
     FieldScene = std::make_unique<TVyrFieldScene>();
     MenuScene = std::make_unique<TVyrMenuScene>();
@@ -171,9 +175,12 @@ void TFormVyrGameMain::FormDestroy() {
     VyrMapTree = nullptr;
     MapTree.reset();
     DataBase.reset();
-    SaveData.reset();
+    if (VyrgScenePort == MessageWindow.get()) VyrgScenePort = nullptr;
+    if (VyrMessageWindow == MessageWindow.get()) VyrMessageWindow = nullptr;
+    MessageWindow.reset();
     if (VyrMessagePool == MessagePool.get()) VyrMessagePool = nullptr;
     MessagePool.reset();
+    SaveData.reset();
     auto free = [](auto& scene, auto*& global) {
         if (global == scene.get()) global = nullptr;
         scene.reset();
@@ -200,7 +207,8 @@ void TFormVyrGameMain::GameReset() {
     Draw->Present();
     SaveData->ResetAll();
     MessagePool->Clear();
-    // The message window is hidden here once it exists.
+    MessageWindow->Hide();
+    MessageWindow->ClearInnPending();
     FieldScene->Reset();
     MenuScene->Reset();
     BattleScene->Reset();
@@ -235,9 +243,27 @@ void TFormVyrGameMain::BattleTestSetup() {
     } else {
         battle.BackdropName = VyrSystem ? VyrSystem->BattleTestBackdrop : std::string();
     }
-    // The test party (emptied, then each listed hero at its level with its
-    // equipment, fully recovered) and 99 of every item usable in battle,
-    // walking the item table's rows, come with the party and actor state.
+    TVyrgPartyInfo& party = *SaveData->PartyInfo;
+    while (party.MemberCount() > 0) party.RemoveMember(party.MemberId(0));
+    if (VyrSystem)
+        for (int32_t i = 0; i < VyrSystem->BattleTestParty.Count(); ++i) {
+            const TVyrTestPlayerItem& listed = *VyrSystem->BattleTestParty.GetItem(i);
+            party.AddMember(listed.Hero);
+            TVyrgPlayerItem& actor = SaveData->Player->ItemById(listed.Hero);
+            actor.LowerLevel(100);
+            actor.RaiseLevel(listed.Level - 1, false);
+            for (int32_t slot = 0; slot < TVyrgPlayerItem::kSlots; ++slot) actor.SetEquipmentRaw(slot, 0);
+            for (int32_t slot = 0; slot < TVyrgPlayerItem::kSlots; ++slot)
+                if (actor.CanEquip(slot, listed.GetEquipment(slot))) actor.Equip(slot, listed.GetEquipment(slot));
+            actor.FullRecover();
+        }
+    // The item table's rows, not the ids 1..count: a table with a gap in its
+    // ids would otherwise stop at the first missing one.
+    if (VyrItem)
+        for (int32_t i = 0; i < VyrItem->Count(); ++i) {
+            const int32_t id = VyrItem->ItemAt(i)->Id;
+            if (party.CanUseItemNow(id)) party.GainItem(id, TVyrgPartyInfo::kMaxItemCount);
+        }
     system.PlayMusic(system.BattleMusic(), false);
     system.PlaySound(system.BattleStartSound());
 }

@@ -17,6 +17,7 @@
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/platform/Glyph.h"
+#include "VORN_RT/scenes/GameWindows.h"
 #include "VORN_RT/scenes/VS_Battle.h"
 #include "VORN_RT/scenes/VS_Debug.h"
 #include "VORN_RT/scenes/VS_Field.h"
@@ -69,6 +70,7 @@ public:
     std::unique_ptr<TVyrDataBase> DataBase;
     std::unique_ptr<TVyrgSaveData> SaveData;
     std::unique_ptr<TVyrMessagePool> MessagePool;
+    std::unique_ptr<TVyrMessageWindow> MessageWindow;
     std::unique_ptr<TVyrFieldScene> FieldScene;
     std::unique_ptr<TVyrMenuScene> MenuScene;
     std::unique_ptr<TVyrBattleScene> BattleScene;

@@ -4,8 +4,10 @@
 #include "VORN_RT/game/VGD_Character.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/scenes/GameWindows.h"
 
 TVyrFieldScene* VyrFieldScene = nullptr;
 
@@ -29,6 +31,10 @@ void TVyrFieldScene::Update() {
         FadeIn(10);
         Started = true;
     }
+    TVyrMessageWindow* message = VyrMessageWindow;
+    // A message set up from now on opens with its animation: only one that
+    // comes in the very frame the close begins takes the window over.
+    if (message && message->CloseStep > 0) message->StaysOpen = false;
     if (VyrgMap) {
         for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
             if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->UpdatedThisFrame = 0;
@@ -37,13 +43,18 @@ void TVyrFieldScene::Update() {
         for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
             if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->Update();
     }
+    if (message) message->Update();
     if (VyrgPartyInfo) VyrgPartyInfo->UpdateTimers();
     if (VyrgScripter) VyrgScripter->UpdateMap();
+    // The last frame of the close is drawn even when lagging, so the window
+    // never seems to stay on the screen.
+    if (message && message->CloseStep == 7) forceDraw_ = true;
 }
 
 void TVyrFieldScene::Draw() {
     forceDraw_ = false;
     Screen().Clear();
+    if (VyrMessageWindow) VyrMessageWindow->Draw();
     if (!VyrgPartyInfo || !VyrgSystem) return;
     const TVyrgScenePort& port = ScenePort();
     const int32_t y = port.MessageCreated() && port.MessageAtTop() ? kTimerLowY : kTimerTopY;
@@ -52,4 +63,21 @@ void TVyrFieldScene::Draw() {
         const TVyrgPartyInfo::TTimer& timer = VyrgPartyInfo->Timers[static_cast<size_t>(t)];
         if (timer.Visible) VyrgSystem->Graphic().DrawTimer(xs[t], y, timer.Frames);
     }
+}
+
+void TVyrFieldScene::CheckGameOver() {
+    TVyrgPartyInfo* party = VyrgPartyInfo;
+    if (!party || !VyrgSystem || party->MemberCount() == 0) return;
+    for (int32_t i = 0; i < party->MemberCount(); ++i)
+        if (const TVyrgPlayerItem* m = party->GetMember(i); m && m->IsAlive()) return;
+    if (VyrgSystem->SceneId == TVyrgSystem::sceneMap && VyrMessageWindow) {
+        VyrMessageWindow->Close();
+        while (VyrMessageWindow && VyrMessageWindow->IsCreated()) {
+            Update();
+            StepFrame();
+        }
+    }
+    VyrgSystem->PlayMusic(VyrgSystem->GameOverMusic(), false);
+    VyrgSystem->SceneId = TVyrgSystem::sceneGameOver;
+    FadeOut(3);
 }

@@ -4,6 +4,7 @@
 // on its own tile.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "VORN_RT/data/DataBaseObj.h"
@@ -25,8 +26,11 @@ protected:
         TempFolderTest::SetUp();
         const std::string game = (folder_ / "Demo").string() + "/";
         const std::string package = (folder_ / "RTP").string() + "/";
+        const std::string config = (folder_ / "config").string() + "/";
         WriteDemoGame(game, package);
-        SetRuntimePackagePath(package);
+        // A config folder of the test's own: no other test's package setting, nor the user's.
+        WriteRuntimePackageSetting(config, package);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         database.LoadFromFile(game + kDataBaseFileName);
         auto chips = std::make_unique<TVyrChipSetGraphic>();
         chips->Tilesets = VyrChipSet;
@@ -37,7 +41,6 @@ protected:
     }
     void TearDown() override {
         session.reset();
-        SetRuntimePackagePath("");
         TempFolderTest::TearDown();
     }
 
@@ -137,6 +140,54 @@ TEST_F(DemoMap, WalkersKeepToTheirGroundForSixHundredFrames) {
         EXPECT_LE(box.Bottom, tileBottom) << i;
         EXPECT_GT(box.Bottom, tileBottom - 4) << i;  // it stands on the tile's bottom edge
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Walkers draw displaced by the screen's shake, tinted by its tone, and
+// across the seam of a small looping map.
+TEST_F(DemoMap, WalkersTakeTheShakeTheToneAndTheSeam) {
+    TVyrgEventItem& villager = VyrgMap->Events->FindById(kDemoVillager);
+    const TRect plain = DrawnBox(villager);
+    VyrgScreen->ShakeX = 3;
+    const TRect shaken = DrawnBox(villager);
+    EXPECT_EQ(shaken.Left, plain.Left + 3);
+    EXPECT_EQ(shaken.Top, plain.Top);
+    VyrgScreen->ShakeX = 0;
+
+    auto brightness = [&] {
+        TNimbraBoard board;
+        board.SetSize(320, 240);
+        board.Clear();
+        villager.Draw(board);
+        int64_t sum = 0;
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 320; ++x) {
+                const uint16_t p = board.ScanLine(y)[x];
+                sum += (p >> 11) + ((p >> 5) & 63) / 2 + (p & 31);
+            }
+        return sum;
+    };
+    const int64_t normal = brightness();
+    VyrgScreen->SetTone(40, 40, 40, 100, 0);
+    EXPECT_LT(brightness(), normal * 3 / 4);
+    VyrgScreen->SetTone(100, 100, 100, 100, 0);
+    EXPECT_EQ(brightness(), normal);
+
+    VyrMap->SetWrap(2);  // 20 columns loop: the sprite shows again one map width on
+    villager.SetPosition(villager.MapId, 0, villager.Y);
+    VyrgMap->SetScrollX(128);  // its tile's centre on the left screen edge
+    ASSERT_EQ(villager.ScreenX(), 0);
+    TNimbraBoard board;
+    board.SetSize(320, 240);
+    board.Clear();
+    villager.Draw(board);
+    bool seamCopy = false;
+    for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 300; x < 320; ++x) seamCopy = seamCopy || board.ScanLine(y)[x] != 0;
+    EXPECT_TRUE(seamCopy);
 }
 
 }  // namespace

@@ -243,7 +243,7 @@ TEST_F(Walker, ARepeatingRouteOfSettingCommandsRunsOncePerCall) {
     EXPECT_EQ(p.ForcedRouteIndex, 0);
     EXPECT_TRUE(p.ForcedRouteDone);
     EXPECT_EQ(p.Transparency, 1);
-    EXPECT_EQ(p.Speed, 3);
+    EXPECT_EQ(p.Speed, 4);  // the party walker's own speed, up and down again
     EXPECT_EQ(p.Frequency, 3);
     Frame();
     EXPECT_EQ(p.Transparency, 2);
@@ -270,6 +270,7 @@ TEST_F(Walker, ABlockedJumpIsRetriedOrSkippedAndAJumpInPlaceAlwaysHappens) {
     EXPECT_EQ(p.ForcedRouteIndex, 5);  // past the block and the down step
     EXPECT_EQ(p.Y, 6);
     FramesToLand(p);
+    p.Speed = 3;  // 16 sub-units a frame: mid-jump after 8 frames
     const std::string hop = EncodedRoute({24, 25});
     p.ForceMoveRoute(reinterpret_cast<const uint8_t*>(hop.data()), static_cast<int32_t>(hop.size()), 8, false, false);
     Frame();
@@ -348,7 +349,9 @@ TEST_F(Walker, TurningTablesAndTheDrawnDirections) {
     NewMap(10, 10);
     Enter(3, 3);
     TVyrgParty& p = *VyrgParty;
-    const uint8_t left[] = {3, 0, 1, 2, 2, 2, 2, 2}, right[] = {1, 2, 3, 0, 2, 2, 2, 2}, back[] = {2, 3, 0, 1, 2, 2, 2, 2};
+    const uint8_t left[] = {3, 0, 1, 2, 2, 2, 2, 2};
+    const uint8_t right[] = {1, 2, 3, 0, 2, 2, 2, 2};
+    const uint8_t back[] = {2, 3, 0, 1, 2, 2, 2, 2};
     for (uint8_t d = 0; d < 8; ++d) {
         p.MoveDirection = d;
         p.TurnLeft();
@@ -407,6 +410,58 @@ TEST_F(Walker, StandingAnimationComesToRestOnAnOddPatternAndSpinnersTurn) {
     EXPECT_EQ(p.SpriteDirection, 1);
     Frames(SpinFrames(3) * 3);
     EXPECT_EQ(p.SpriteDirection, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Commands and saves can put a walker anywhere: on a looping map its steps
+// wrap into the map and its sprite into the screen band, with no overflow.
+TEST_F(Walker, PositionsFarOutsideALoopingMapStepAndDrawInRange) {
+    NewMap(10, 8, 3);
+    Enter(0, 0);
+    TVyrgParty& p = *VyrgParty;
+    p.SetPosition(1, INT32_MAX, INT32_MIN);
+    p.Move(1);
+    ASSERT_EQ(p.Remaining, 256);
+    EXPECT_EQ(p.X, VyrgMap->WrapX(static_cast<int32_t>(static_cast<uint32_t>(INT32_MAX) + 1u)));
+    EXPECT_GE(p.X, 0);
+    EXPECT_LT(p.X, 10);
+    Frame();
+    EXPECT_GE(p.ScreenX(), -8);
+    EXPECT_LE(p.ScreenX(), 10 * 16 + 7);
+    p.SetPosition(1, -1000003, 2000001);
+    EXPECT_GE(p.ScreenY(), 0);
+    EXPECT_LT(p.ScreenY(), 8 * 16);
+    p.FaceToward(INT32_MIN, INT32_MAX);
+    EXPECT_LE(p.MoveDirection, 3);
+    p.Jump(INT32_MIN, 3);
+    EXPECT_TRUE(p.Jumping);
+    EXPECT_GE(p.X, 0);
+    EXPECT_LT(p.X, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A route that ends inside a jump block: no jump, the index at the end, and
+// the call stops there; the next call finds the end of the route.
+TEST_F(Walker, ARouteEndingInsideAJumpBlockJumpsNowhere) {
+    NewMap(10, 10);
+    Enter(5, 5);
+    TVyrgParty& p = *VyrgParty;
+    const std::string route = EncodedRoute({24, 1, 1});
+    p.ForceMoveRoute(reinterpret_cast<const uint8_t*>(route.data()), static_cast<int32_t>(route.size()), 8, false,
+                     false);
+    Frame();
+    EXPECT_FALSE(p.Jumping);
+    EXPECT_EQ(p.X, 5);
+    EXPECT_EQ(p.ForcedRouteIndex, 3);
+    EXPECT_TRUE(p.ForcedRouteActive);
+    Frame();
+    EXPECT_FALSE(p.ForcedRouteActive);
 }
 
 }  // namespace

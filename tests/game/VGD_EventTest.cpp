@@ -92,13 +92,16 @@ TEST_F(PagedEvent, TheLastHoldingPageIsChosenAndReselectingItChangesNothing) {
     ASSERT_TRUE(e.StartPending);
     EXPECT_EQ(e.SpriteDirection, 0);  // turned toward the party, up the tie
     EXPECT_EQ(e.MoveDirection, 2);
+    e.Process->Frames->Push().LineIndex = 1;
     VyrgMap->Events->RefreshPages();  // still page 2: nothing changes
     EXPECT_EQ(e.SpriteDirection, 0);
     EXPECT_TRUE(e.StartPending);
+    EXPECT_TRUE(e.Process->IsRunning());
     VyrgSystem->SetSwitch(2, 1);
-    VyrgMap->Events->RefreshPages();  // a change clears the pending start
+    VyrgMap->Events->RefreshPages();  // a change resets the process and clears the pending start
     EXPECT_FALSE(e.StartPending);
     EXPECT_FALSE(e.EventRunning);
+    EXPECT_FALSE(e.Process->IsRunning());
 }
 
 TEST_F(PagedEvent, NoHoldingPageLeavesTheEventPhasingUndrawnAndNeverStarted) {
@@ -195,7 +198,8 @@ TEST_F(MapEvent, RandomMoverFollowsItsDraws) {
         int32_t Draw;
         uint8_t Before, After;
         bool Steps;
-    } cases[] = {{0, 0, 3, true}, {2, 0, 1, true}, {4, 0, 2, true}, {6, 1, 1, true}, {8, 2, 2, false}, {9, 3, 3, false}};
+    } cases[] = {{0, 0, 3, true}, {2, 0, 1, true},  {4, 0, 2, true},
+                 {6, 1, 1, true}, {8, 2, 2, false}, {9, 3, 3, false}};
     for (const Case& c : cases) {
         e.SetPosition(1, 10, 10);
         e.MoveDirection = c.Before;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "VORN_RT/media/NimbraFolders.h"
@@ -347,6 +348,60 @@ protected:
     int Play(const std::string& script) {
         return TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script));
     }
+    // The demo's system graphic as the runtime loads it; Glyphs nullptr: the
+    // font back end the runtime draws its text with.
+    TVyrSystemGraphic& Graphic(std::unique_ptr<TGlyphRasterizer> glyphs = nullptr) {
+        SetGamePath(game);
+        graphic = std::make_unique<TVyrSystemGraphic>(std::move(glyphs));
+        graphic->Load(kDemoSystemName, kDemoSystem2Name, "");
+        graphic->SetFont(0);
+        board.SetSize(320, 240);
+        graphic->Screen = &board;
+        return *graphic;
+    }
+    // The board's rectangle (X, Y, W, H) equals the shot's there.
+    static bool SameAsShot(const TNimbraBoard& b, const TShot& shot, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+        for (int32_t y = y0; y < y0 + h; ++y)
+            for (int32_t x = x0; x < x0 + w; ++x) {
+                uint8_t rgb[3];
+                WidenRgb565(b.ScanLine(y)[x], rgb);
+                const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
+                if (!std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at))) return false;
+            }
+        return true;
+    }
+    // Timer 1 shows Seconds at the top left (with or without its colon).
+    bool ShowsTimer(const TShot& shot, int32_t seconds) {
+        for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
+            board.Clear();
+            graphic->DrawTimer(4, 4, frames);
+            if (SameAsShot(board, shot, 0, 0, 48, 24)) return true;
+        }
+        return false;
+    }
+    // Every glyph pixel of the texts, drawn at their places in a bottom
+    // message window, has its colour in the shot.
+    bool ShowsMessageText(const TShot& shot, const std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>>& texts) {
+        TNimbraSheet sheet;
+        sheet.SetSize(320, 80);
+        sheet.Palette = graphic->System.Palette;
+        sheet.UpdateColorTable();
+        int32_t inked = 0;
+        for (const auto& [x, y, text, colour] : texts) graphic->DrawText(sheet, x, y, text, colour);
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 320; ++x) {
+                const uint8_t index = sheet.ScanLine(y)[x];
+                if (index == 0) continue;
+                ++inked;
+                uint8_t rgb[3];
+                WidenRgb565(sheet.ColorTable[index], rgb);
+                const size_t at = (static_cast<size_t>(y + 160) * shot.Width + x) * 3;
+                if (!std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at))) return false;
+            }
+        return inked > 0;
+    }
+    std::unique_ptr<TVyrSystemGraphic> graphic;
+    TNimbraBoard board;
 };
 
 TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
@@ -369,35 +424,50 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
     ASSERT_EQ(Play("at " + std::to_string(at) + " shot " + first + "\nat " + std::to_string(at + 60) + " shot " +
                    second + "\nat " + std::to_string(at + 61) + " quit\n"),
               0);
-    // The timer as the system graphic draws it, with and without its colon.
-    SetGamePath(game);
-    TVyrSystemGraphic graphic(std::make_unique<TFakeRasterizer>());
-    graphic.Load(kDemoSystemName, kDemoSystem2Name, "");
-    TNimbraBoard board;
-    board.SetSize(320, 240);
-    graphic.Screen = &board;
-    auto shows = [&](const TShot& shot, int32_t seconds) {
-        for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
-            board.Clear();
-            graphic.DrawTimer(4, 4, frames);
-            bool same = true;
-            for (int32_t y = 0; y < 24 && same; ++y)
-                for (int32_t x = 0; x < 48 && same; ++x) {
-                    uint8_t rgb[3];
-                    WidenRgb565(board.ScanLine(y)[x], rgb);
-                    const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
-                    same = std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at));
-                }
-            if (same) return true;
-        }
-        return false;
-    };
+    Graphic(std::make_unique<TFakeRasterizer>());
+    auto shows = [&](const TShot& shot, int32_t seconds) { return ShowsTimer(shot, seconds); };
     TShot a, b;
     ASSERT_TRUE(a.Read(first));
     ASSERT_TRUE(b.Read(second));
     EXPECT_TRUE(shows(a, kDemoClockSeconds));
     EXPECT_TRUE(shows(b, kDemoClockSeconds - 1));
     EXPECT_FALSE(shows(a, kDemoClockSeconds - 1));
+}
+
+// The welcome on the start map, answered as a player would: the second
+// choice, 42 typed in with the arrows, a confirmation; the last message
+// shows both answers and the clock runs from 0:42.
+TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
+    const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
+    std::string script = "at 100 shot " + welcome + "\n";
+    auto tap = [&](int64_t frame, const char* key) {
+        script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
+                  key + "\n";
+    };
+    tap(102, "Down");
+    tap(106, "Return");
+    for (int64_t f : {140, 144, 148, 152}) tap(f, "Up");
+    tap(156, "Right");
+    for (int64_t f : {160, 164}) tap(f, "Up");
+    tap(168, "Return");
+    script += "at 210 shot " + answer + "\nat 211 quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot first, last;
+    ASSERT_TRUE(first.Read(welcome));
+    ASSERT_TRUE(last.Read(answer));
+    Graphic();
+    // With the face on the left the text starts at x 80; the choices are
+    // indented by two blanks.
+    const int32_t welcomeWidth = 6 * 7;
+    EXPECT_TRUE(ShowsMessageText(first, {{80, 8, "Welcome", 4},
+                                         {80 + welcomeWidth, 8, " to the meadow!", 0},
+                                         {80, 24, std::string("  ") + kDemoChoiceTexts[0], 0},
+                                         {80, 40, std::string("  ") + kDemoChoiceTexts[1], 0},
+                                         {80, 56, std::string("  ") + kDemoChoiceTexts[2], 0}}));
+    EXPECT_FALSE(ShowsMessageText(first, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
+    EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
+    EXPECT_TRUE(ShowsTimer(last, 42));
+    EXPECT_FALSE(ShowsTimer(first, 42));
 }
 #endif
 

@@ -281,6 +281,29 @@ std::string MakeCharSet(const std::string& folder)
 
 // ---- System graphics --------------------------------------------------------------
 
+std::string MakeFaceSet(const std::string& folder)
+{
+    // Four faces a row, two rows, each 48x48: a head with hair, eyes and a
+    // collar, told apart by hair and cloth.
+    TCanvas8 c(192, 96);
+    const uint8_t hair[] = {cHair0, cHair1, cHair2, cHair3};
+    const uint8_t cloth[] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4};
+    for (int i = 0; i < 8; ++i) {
+        const int x0 = i % 4 * 48, y0 = i / 4 * 48;
+        c.Fill(x0, y0, 48, 48, cWin1);
+        c.Fill(x0 + 8, y0 + 38, 32, 10, cloth[i % 5]);
+        c.Disc(x0 + 24, y0 + 22, 14, cSkin);
+        for (int y = 6; y < 18; ++y)
+            for (int x = 8; x < 40; ++x)
+                if (c.Get(x0 + x, y0 + y) == cSkin && (y < 14 || x < 13 || x > 34)) c.Put(x0 + x, y0 + y, hair[i % 4]);
+        c.Fill(x0 + 17, y0 + 21, 3, 4, cBlack);
+        c.Fill(x0 + 28, y0 + 21, 3, 4, cBlack);
+        c.Fill(x0 + 20, y0 + 30, 8, 2, cFire3);
+    }
+    c.Write(folder + "FaceSet/Folk.png");
+    return "Folk";
+}
+
 void MakeSystem(const std::string& folder)
 {
     TCanvas8 c(160, 80);

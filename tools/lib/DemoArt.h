@@ -12,6 +12,8 @@
 std::string MakeTileset(const std::string& folder);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);
+// FaceSet/Folk.png: eight 48x48 faces, four a row.
+std::string MakeFaceSet(const std::string& folder);
 // System/Skin.png (window skin, cursor, arrows, digits, text colours) and
 // System2/Gauges.png (gauges and large digits).
 void MakeSystem(const std::string& folder);

@@ -172,6 +172,28 @@ void AddDemoClock(TVyrMap& map) {
         .WriteTo(clock);
 }
 
+void AddDemoWelcome(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& welcome = AddMapEvent(map, kDemoWelcome, 0, 14, "Welcome");
+    welcome.Trigger = 3;  // starts by itself
+    welcome.Layer = 0;
+    W w;
+    // At the bottom whatever the hero does, so the timers keep the top.
+    w.MessageOptions(0, 2, false, false).Face(kDemoFaceSetName, 1, false, false).Message({kDemoWelcomeText});
+    w.Choices(5);
+    for (int32_t c = 0; c < 3; ++c) w.Case(c, kDemoChoiceTexts[c]).Var(kDemoChoiceVariable, W::opSet, c + 1);
+    w.Case(4, "").Var(kDemoChoiceVariable, W::opSet, 9).EndChoices();
+    w.Message({kDemoQuestionTexts[0], kDemoQuestionTexts[1]}).NumberInput(2, kDemoMinutesVariable);
+    w.TimerFromVariable(0, kDemoMinutesVariable).StartTimer(0, true, false);
+    w.Message({kDemoAnswerText}).Switch(kDemoWelcomeSwitch, 0);
+    w.WriteTo(welcome);
+    TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoWelcome));
+    done.Condition.Flags = 1;
+    done.Condition.SwitchA = kDemoWelcomeSwitch;
+    done.Trigger = 3;
+    done.Layer = 0;
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
 void FillDemoMap(TVyrMap& map) {
@@ -198,6 +220,7 @@ void FillDemoMap(TVyrMap& map) {
     for (const auto& p : props) map.UpperLayer.SetTile(p.X, p.Y, static_cast<uint16_t>(10000 + p.Upper));
     AddDemoEvents(map);
     AddDemoClock(map);
+    AddDemoWelcome(map);
 }
 
 // The troop, the hero's battle look and its sword. Every battler pose is a
@@ -285,6 +308,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     const std::string tileset = MakeTileset(package);
     const std::string charSet = MakeCharSet(package);
     MakeSystem(package);
+    MakeFaceSet(package);
     MakeAnimationPicture(package);
     const std::string title = MakeTitlePicture(game);
     const std::string tune = MakeTitleTune(game);

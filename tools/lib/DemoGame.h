@@ -25,6 +25,22 @@ inline constexpr int32_t kDemoClock = 6;
 inline constexpr int32_t kDemoClockSeconds = 95;
 inline constexpr int32_t kDemoTimesTwelve = 1;  // the common event it calls
 
+// The welcome: an event that starts by itself on entering the map, once
+// (its second page, on the switch, is empty). A one-line welcome with a face
+// and three choices and a cancel case in its window (each case sets the
+// choice variable), a two-line question with a two-digit number input into
+// the minutes variable, then timer 1 starts from it, visible, and a last
+// message shows both variables.
+inline constexpr int32_t kDemoWelcome = 7;
+inline constexpr int32_t kDemoWelcomeSwitch = 2;
+inline constexpr int32_t kDemoChoiceVariable = 1;
+inline constexpr int32_t kDemoMinutesVariable = 2;
+inline constexpr char kDemoFaceSetName[] = "Folk";
+inline constexpr char kDemoWelcomeText[] = "\\C[4]Welcome\\C[0] to the meadow!";
+inline constexpr char kDemoChoiceTexts[3][16] = {"Look around", "Rest a while", "Move on"};
+inline constexpr char kDemoQuestionTexts[2][24] = {"How long shall the", "clock run, in seconds?"};
+inline constexpr char kDemoAnswerText[] = "You chose \\V[1] and \\V[2] seconds.";
+
 // The battle: a troop of three on the meadow backdrop (the battle test's
 // background), a battler set for the hero, the hero's sword and the burst.
 inline constexpr int32_t kDemoTroop = 1;

@@ -43,13 +43,48 @@ TScriptWriter& TScriptWriter::EndLoop() {
     return Line(kLoopEnd);
 }
 
-TScriptWriter& TScriptWriter::Comment(std::initializer_list<std::string> texts) {
+TScriptWriter& TScriptWriter::TextLines(int32_t code, int32_t moreCode, std::initializer_list<std::string> texts) {
     bool first = true;
     for (const std::string& text : texts) {
-        Line(first ? kComment : kCommentMore, {}, text);
+        Line(first ? code : moreCode, {}, text);
         first = false;
     }
     return *this;
+}
+
+TScriptWriter& TScriptWriter::Comment(std::initializer_list<std::string> texts) {
+    return TextLines(kComment, kCommentMore, texts);
+}
+
+TScriptWriter& TScriptWriter::Message(std::initializer_list<std::string> texts) {
+    return TextLines(kMessage, kMessageMore, texts);
+}
+
+TScriptWriter& TScriptWriter::Choices(int32_t cancel) {
+    Line(kChoices, {cancel});
+    openCases_ <<= 1;
+    return *this;
+}
+
+void TScriptWriter::CloseCase() {
+    if (!(openCases_ & 1)) return;
+    Line(kBlockEnd);
+    --indent_;
+    openCases_ &= ~1;
+}
+
+TScriptWriter& TScriptWriter::Case(int32_t index, const std::string& text) {
+    CloseCase();
+    Line(kCase, {index}, text);
+    ++indent_;
+    openCases_ |= 1;
+    return *this;
+}
+
+TScriptWriter& TScriptWriter::EndChoices() {
+    CloseCase();
+    openCases_ >>= 1;
+    return Line(kChoicesEnd);
 }
 
 void TScriptWriter::WriteTo(TVyrEventScriptList& list) const {

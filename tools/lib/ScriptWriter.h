@@ -30,16 +30,28 @@ public:
         kCallEvent = 12330,
         kComment = 12410,
         kCommentMore = 22410,
+        kMessage = 10110,
+        kMessageMore = 20110,
+        kMessageOptions = 10120,
+        kFace = 10130,
+        kChoices = 10140,
+        kCase = 20140,
+        kChoicesEnd = 20141,
+        kNumberInput = 10150,
+        kBlockEnd = 10,
     };
     // Variable operations and operand kinds.
     enum : int32_t { opSet = 0, opAdd, opSub, opMul, opDiv, opMod };
     enum : int32_t { vkConstant = 0, vkVariable, vkIndirect, vkRandom, vkItem, vkActor, vkWalker, vkOther, vkEnemy };
 
     TScriptWriter() = default;
-    TScriptWriter(const TScriptWriter& other) : indent_(other.indent_) { lines_.Assign(other.lines_); }
+    TScriptWriter(const TScriptWriter& other) : indent_(other.indent_), openCases_(other.openCases_) {
+        lines_.Assign(other.lines_);
+    }
     TScriptWriter& operator=(const TScriptWriter& other) {
         lines_.Assign(other.lines_);
         indent_ = other.indent_;
+        openCases_ = other.openCases_;
         return *this;
     }
 
@@ -72,6 +84,20 @@ public:
     }
     TScriptWriter& Erase() { return Line(kErase); }
     TScriptWriter& EndEvent() { return Line(kEndEvent); }
+    // A message of one line per text.
+    TScriptWriter& Message(std::initializer_list<std::string> texts);
+    TScriptWriter& MessageOptions(int32_t transparent, int32_t position, bool avoidParty, bool eventsMove) {
+        return Line(kMessageOptions, {transparent, position, avoidParty ? 1 : 0, eventsMove ? 1 : 0});
+    }
+    TScriptWriter& Face(const std::string& name, int32_t index, bool right, bool mirrored) {
+        return Line(kFace, {index, right ? 1 : 0, mirrored ? 1 : 0}, name);
+    }
+    // Choices with their cancel setting; each Case (0..3 a choice, 4 the
+    // cancel case) opens its block, EndChoices closes the last one.
+    TScriptWriter& Choices(int32_t cancel);
+    TScriptWriter& Case(int32_t index, const std::string& text);
+    TScriptWriter& EndChoices();
+    TScriptWriter& NumberInput(int32_t digits, int32_t variable) { return Line(kNumberInput, {digits, variable}); }
     // A comment of one line per text.
     TScriptWriter& Comment(std::initializer_list<std::string> texts);
 
@@ -82,6 +108,12 @@ public:
     int32_t Indent() const { return indent_; }
 
 private:
+    // A command whose further lines continue it: Code, then MoreCode lines.
+    TScriptWriter& TextLines(int32_t code, int32_t moreCode, std::initializer_list<std::string> texts);
+    // A case block is open: the next case or the end closes it.
+    void CloseCase();
+
     TVyrEventScriptList lines_;
     int32_t indent_ = 0;
+    int32_t openCases_ = 0;  // bit per nesting level of choices: a case body is open
 };
