@@ -336,6 +336,11 @@ TEST_F(GameMainRun, BattleTestTakesTheTerrainsBackdrop) {
         SaveDataBase(db, bytes);
         bytes.SaveToFile(game + kDataBaseFileName);
     }
+    // The battle opens with the backdrop it names, so both have to exist.
+    const std::string meadow = game + "Backdrop/" + MakeBackdrop(game) + ".png";
+    for (const char* name : {"Plain", "Arena"})
+        std::filesystem::copy_file(meadow, game + "Backdrop/" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
     const struct {
         const char* Mode;
         const char* Terrain;

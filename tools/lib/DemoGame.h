@@ -51,6 +51,20 @@ inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
 inline constexpr int32_t kDemoBoatIndex = 4;
 inline constexpr int32_t kDemoAirshipIndex = 5;
 
+// The battle: a troop of three on the meadow backdrop (the battle test's
+// background), a battler set for the hero, the hero's sword and the burst.
+inline constexpr int32_t kDemoTroop = 1;
+inline constexpr int32_t kDemoSlime = 1;  // hue-rotated
+inline constexpr int32_t kDemoBat = 2;    // floating
+inline constexpr int32_t kDemoGhost = 3;  // transparent
+inline constexpr int32_t kDemoSword = 1;
+inline constexpr int32_t kDemoBurst = 1;
+inline constexpr int32_t kDemoSlimeHue = 120;
+struct TDemoPlacement {
+    int32_t Monster, X, Y;
+};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
+
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
 
