@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/Ini.h"
@@ -311,6 +313,39 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     EXPECT_TRUE(h->Messages().empty());
 }
 
+// The demo's battle-test party at its listed levels, Aren with the sword, at
+// full HP; 99 of each item usable in battle, over item ids with a gap.
+TEST_F(GameMainRun, BattleTestSetsUpItsPartyAndItems) {
+    {
+        TGameBuilder builder;
+        builder.DataBase.LoadFromGameFolder(game);
+        TVyrItemItem& ether = *builder.DataBase.Item->GetOrCreate(4);
+        ether.Name = "Ether";
+        ether.Kind = 6;
+        builder.WriteDatabase(game);
+    }
+    bool seen = false;
+    auto hook = [&](int64_t) {
+        if (seen || VyrgSystem->SceneId != TVyrgSystem::sceneBattle) return;
+        seen = true;
+        TVyrgPartyInfo& party = *VyrgPartyInfo;
+        ASSERT_EQ(party.MemberCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            const TVyrgPlayerItem& m = *party.GetMember(i);
+            EXPECT_EQ(m.Level, 3);
+            EXPECT_EQ(m.Hp, m.MaxHp());
+        }
+        EXPECT_EQ(party.GetMember(0)->EquipmentAt(0), kDemoSword);
+        EXPECT_EQ(party.ItemCount(kDemoSword), 0);
+        EXPECT_EQ(party.ItemCount(kDemoPotion), 99);
+        EXPECT_EQ(party.ItemCount(4), 99);
+        VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+    };
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, hook), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
 TEST_F(GameMainRun, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"BattleTest", "HideTitle", "Window", "1", "0", "x", "1"},
@@ -485,19 +520,27 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
 // The welcome on the start map, answered as a player would: the second
 // choice, 42 typed in with the arrows, a confirmation; the last message
 // shows both answers and the clock runs from 0:42.
+// A key pressed at Frame and released two frames later.
+void Tap(std::string& script, int64_t frame, const char* key) {
+    script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
+              key + "\n";
+}
+
+// The welcome answered: the second choice, then 42 typed in with the arrows
+// and confirmed; its last message stands from frame 210.
+void AnswerTheWelcome(std::string& script) {
+    Tap(script, 102, "Down");
+    Tap(script, 106, "Return");
+    for (int64_t f : {140, 144, 148, 152}) Tap(script, f, "Up");
+    Tap(script, 156, "Right");
+    for (int64_t f : {160, 164}) Tap(script, f, "Up");
+    Tap(script, 168, "Return");
+}
+
 TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
     std::string script = "at 100 shot " + welcome + "\n";
-    auto tap = [&](int64_t frame, const char* key) {
-        script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
-                  key + "\n";
-    };
-    tap(102, "Down");
-    tap(106, "Return");
-    for (int64_t f : {140, 144, 148, 152}) tap(f, "Up");
-    tap(156, "Right");
-    for (int64_t f : {160, 164}) tap(f, "Up");
-    tap(168, "Return");
+    AnswerTheWelcome(script);
     script += "at 210 shot " + answer + "\nat 211 quit\n";
     ASSERT_EQ(Play(script), 0);
     TShot first, last;
@@ -516,6 +559,32 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
     EXPECT_TRUE(ShowsTimer(last, 42));
     EXPECT_FALSE(ShowsTimer(first, 42));
+}
+
+// After the welcome the sage speaks: his message, then the party's level-up
+// pages (Aren reaches level 3 and learns Heal; Mira, who has just joined,
+// reaches level 3), each confirmed with Return.
+TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
+    std::string script;
+    AnswerTheWelcome(script);
+    Tap(script, 210, "Return");
+    const std::string shots[3] = {folder.Path() + "sage.ppm", folder.Path() + "aren.ppm", folder.Path() + "mira.ppm"};
+    for (int32_t i = 0; i < 3; ++i) {
+        script += "at " + std::to_string(250 + 40 * i) + " shot " + shots[i] + "\n";
+        Tap(script, 252 + 40 * i, "Return");
+    }
+    script += "at 380 quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot sage, aren, mira;
+    ASSERT_TRUE(sage.Read(shots[0]));
+    ASSERT_TRUE(aren.Read(shots[1]));
+    ASSERT_TRUE(mira.Read(shots[2]));
+    Graphic();
+    // The byte 1 around the level is a half-width space.
+    EXPECT_TRUE(ShowsMessageText(sage, {{8, 8, kDemoSageText, 0}}));
+    EXPECT_TRUE(ShowsMessageText(aren, {{8, 8, "Aren  Level\x01" "3\x01reached.", 0}, {8, 24, "Heal learned.", 0}}));
+    EXPECT_TRUE(ShowsMessageText(mira, {{8, 8, "Mira  Level\x01" "3\x01reached.", 0}}));
+    EXPECT_FALSE(ShowsMessageText(mira, {{8, 24, "Heal learned.", 0}}));
 }
 #endif
 

@@ -65,6 +65,16 @@ struct TDemoPlacement {
 };
 inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
 
+// The sage beside the road, who speaks once after the welcome: Mira joins,
+// gold, potions, two levels for the party and a full recovery.
+inline constexpr int32_t kDemoSage = 8;
+inline constexpr int32_t kDemoSageSwitch = 3;
+inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
+inline constexpr int32_t kDemoSword = 1;
+inline constexpr int32_t kDemoPotion = 2;
+inline constexpr int32_t kDemoHealSkill = 1;
+inline constexpr int32_t kDemoMira = 2;
+
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
 
