@@ -620,6 +620,8 @@ std::string MakeEmblemPicture(const std::string& folder)
         }
     c.Write(folder + "Picture/Emblem.png");
     return "Emblem";
+}
+
 // ---- Battle art ------------------------------------------------------------------
 
 uint8_t DemoPoseMarkIndex(int32_t pose)

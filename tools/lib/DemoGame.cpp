@@ -360,8 +360,9 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     hero.BattlerSet = 1;
     hero.SetInitialEquipment(0, kDemoSword);
 
-    TVyrDataBase::ResetTable(*db.Item, kDemoSword);
-    TVyrItemItem& sword = *db.Item->ItemAt(kDemoSword - 1);
+    // The item table is the actors' (sword and potion); the battle only dresses the sword.
+    if (db.Item->Count() < kDemoSword) TVyrDataBase::ResetTable(*db.Item, kDemoSword);
+    TVyrItemItem& sword = *db.Item->Find(kDemoSword);
     sword.Name = "Sword";
     sword.Kind = 1;
     sword.Attack = 12;

@@ -70,7 +70,6 @@ inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {k
 inline constexpr int32_t kDemoSage = 8;
 inline constexpr int32_t kDemoSageSwitch = 3;
 inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
-inline constexpr int32_t kDemoSword = 1;
 inline constexpr int32_t kDemoPotion = 2;
 inline constexpr int32_t kDemoHealSkill = 1;
 inline constexpr int32_t kDemoMira = 2;
