@@ -14,6 +14,7 @@
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/Ini.h"
+#include "VORN_RT/platform/core/Random.h"
 #include "TestFolder.h"
 #include "support/AudioFixtures.h"
 #include "support/FakeGlyphs.h"
@@ -274,6 +275,31 @@ TEST_F(GameMainRun, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
         EXPECT_EQ(h->Messages().back().Text, kBattleTestArgumentsMessage);
         EXPECT_EQ(h->Messages().back().Title, kDemoGameTitle);
     }
+}
+
+// VORN_SEED replaces the time of day as the seed; a value that is no 32-bit
+// decimal number stops the start with a message naming it.
+TEST_F(GameMainRun, TheSeedComesFromVornSeed) {
+    // The sequence at the first frame, after the start-up's own draws.
+    auto sequenceWith = [&](const char* seed) {
+        uint32_t seen = 0;
+        ::setenv("VORN_SEED", seed, 1);
+        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, [&](int64_t f) {
+                      if (f == 1) seen = RandSeed;
+                      if (f == 2) h->RequestClose();
+                  }),
+                  0);
+        return seen;
+    };
+    const uint32_t first = sequenceWith("12345");
+    EXPECT_EQ(sequenceWith("12345"), first);
+    EXPECT_NE(sequenceWith("54321"), first);
+    ::setenv("VORN_SEED", "12a", 1);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, nullptr), 1);
+    ::unsetenv("VORN_SEED");
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_NE(h->Messages()[0].Text.find("VORN_SEED"), std::string::npos);
+    EXPECT_NE(h->Messages()[0].Text.find("12a"), std::string::npos);
 }
 
 // With the battle settings' automatic placement on, background mode 0 takes
