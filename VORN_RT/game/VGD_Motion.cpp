@@ -409,7 +409,10 @@ bool TVyrgPlayerItem::AdvanceAttack() {
             const int32_t position = static_cast<int32_t>(static_cast<uint32_t>(HitCounter) % static_cast<uint32_t>(n));
             const TVyrgUnitItem* member = party ? PartyMember(position) : troop.BattlerAt(position);
             if (!member || !member->IsAlive()) {
+                // A skipped position counts as struck, or the next living
+                // one would be struck twice.
                 ++HitCounter;
+                HitsDone = std::max(HitsDone, HitCounter);
                 return HitCounter >= HitTotal && PoseTimer < 3;
             }
             Action.TargetIndex = position;

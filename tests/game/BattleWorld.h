@@ -29,6 +29,7 @@ public:
     std::vector<std::string> Log;
     int32_t Frame = 0;
     int32_t Strikes = 0;
+    std::vector<int32_t> StrikeTimers;  // the attacker's pose timer at each strike
     bool Reflect = false;
 
     void Note(const std::string& what) { Log.push_back(std::to_string(Frame) + " " + what); }
@@ -38,8 +39,9 @@ public:
     void PlaySkillAnimation(TVyrgUnitItem&) override { Note("skill animation"); }
     bool PlayReflectAnimation(TVyrgUnitItem&) override { return Reflect; }
     void ApplySkillEffects(TVyrgUnitItem&) override { Note("skill effects"); }
-    void WeaponAttackTarget(TVyrgUnitItem&, TVyrgUnitItem& target) override {
+    void WeaponAttackTarget(TVyrgUnitItem& attacker, TVyrgUnitItem& target) override {
         ++Strikes;
+        StrikeTimers.push_back(attacker.PoseTimer);
         Note("strike " + Who(target));
     }
     bool RetargetIfDead(TVyrgUnitItem&) override { return true; }
