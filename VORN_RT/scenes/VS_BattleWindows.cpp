@@ -10,7 +10,7 @@ namespace BattleGauge {
 int32_t Increment(int32_t agility, int32_t battlers, int64_t agilitySum) {
     // 64 bits: a large agility times a full battle passes 32 bits.
     const int64_t step = (int64_t{agility} + 1) * 3000 * int64_t{battlers} / std::max<int64_t>(1, agilitySum);
-    return static_cast<int32_t>(std::clamp<int64_t>(step, 1, kFullGauge));
+    return static_cast<int32_t>(std::clamp<int64_t>(step, 1, TVyrgUnitItem::kFullGauge));
 }
 
 void AppendReady(TReadyQueue& queue, int32_t position) {

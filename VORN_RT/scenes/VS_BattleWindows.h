@@ -9,10 +9,8 @@
 #include <string>
 
 #include "VORN_RT/game/BattleContext.h"
+#include "VORN_RT/game/VGD_Unit.h"
 #include "VORN_RT/scenes/GameWindows.h"
-
-// A gauge is full at this value.
-inline constexpr int32_t kFullGauge = 300000;
 
 // Party positions of the actors whose gauge is full, in order; -1 empty. Only
 // the first four slots fill, the fifth stays -1.

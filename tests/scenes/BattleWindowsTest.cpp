@@ -10,7 +10,7 @@
 namespace {
 
 // Frames until a gauge charged by Increment from 0 passes full.
-int32_t FramesToFill(int32_t increment) { return kFullGauge / increment + 1; }
+int32_t FramesToFill(int32_t increment) { return TVyrgUnitItem::kFullGauge / increment + 1; }
 
 TEST(BattleGauge, IncrementByAgilityAndBattleSize) {
     struct Case {
