@@ -406,7 +406,7 @@ void TVyrgParty::StartRandomBattle() {
     if (TVyrgBattleContext* battle = VyrgBattleContext) {
         battle->TroopId = troop;
         battle->FormationMode = 0;
-        battle->Condition = bcNormal;
+        battle->Condition = 0;
         if (VyrgSystem && !VyrgSystem->BattleBackgroundName.empty()) {
             battle->BackdropName = VyrgSystem->BattleBackgroundName;
             battle->TerrainId = VyrgSystem->BattleBackgroundNumber;

@@ -13,7 +13,7 @@
 
 namespace {
 
-class PartyWalker : public PartyWorldTest {};
+class PartyByKeys : public PartyWorldTest {};
 
 // How the party meets the event: it stands at (2, 5) facing right.
 enum TApproach { apStepOnto, apBump, apDecide, apDecideHere };
@@ -28,7 +28,7 @@ struct TriggerCase {
 
 // Each case has a row of its own on one map, its event setting variable
 // case + 1 when it runs.
-TEST_F(PartyWalker, TriggerMatrix) {
+TEST_F(PartyByKeys, TriggerMatrix) {
     const TriggerCase cases[] = {
         {"step onto a touch event below", 0, 1, apStepOnto, 0, true},
         {"step onto an event-touch event below", 0, 2, apStepOnto, 0, true},
@@ -75,7 +75,7 @@ TEST_F(PartyWalker, TriggerMatrix) {
 
 // Two events started by the same key press run one after the other in list
 // order.
-TEST_F(PartyWalker, EventsStartedTogetherRunInListOrder) {
+TEST_F(PartyByKeys, EventsStartedTogetherRunInListOrder) {
     NewMap(12, 10);
     TVyrEventPageItem& ahead = AddMapEvent(*file, 1, 3, 5);
     ahead.Layer = 1;
@@ -92,7 +92,7 @@ TEST_F(PartyWalker, EventsStartedTogetherRunInListOrder) {
 
 // An event-touch event under the party starts on every standing frame; a
 // touch event there only when a step ends on it.
-TEST_F(PartyWalker, EventTouchBelowRepeatsWhileTouchWaitsForAStep) {
+TEST_F(PartyByKeys, EventTouchBelowRepeatsWhileTouchWaitsForAStep) {
     NewMap(12, 10);
     TVyrEventPageItem& touching = AddMapEvent(*file, 1, 2, 5);
     touching.Layer = 0;
@@ -116,7 +116,7 @@ struct EncounterCase {
 // The probability per step is weight/100 * 1/rate * factor: with rate 25 and
 // weight 100 the first step has 1/400 (163.84 of 65536) and from 4500 steps
 // on 0.64 (41943.04 of 65536).
-TEST_F(PartyWalker, EncounterTable) {
+TEST_F(PartyByKeys, EncounterTable) {
     const EncounterCase cases[] = {
         {0, 25, 100, 163, true},    {0, 25, 100, 164, false},    {4400, 25, 100, 41943, true},
         {4400, 25, 100, 41944, false}, {400, 25, 100, 327, true}, {400, 25, 100, 328, false},
@@ -147,7 +147,7 @@ TEST_F(PartyWalker, EncounterTable) {
 // The candidates are the map's groups and those of the areas the party stands
 // in (right and bottom edges outside), on the party's terrain; the battle
 // starts in the next standing frame with the random encounter's set-up.
-TEST_F(PartyWalker, ARandomBattleDrawsFromTheMapAndTheAreasItStandsIn) {
+TEST_F(PartyByKeys, ARandomBattleDrawsFromTheMapAndTheAreasItStandsIn) {
     TVyrDataBase::ResetTable(*builder.DataBase.MonGroup, 4);
     builder.DataBase.MonGroup->ItemAt(3)->SetTerrainCount(1);
     builder.DataBase.MonGroup->ItemAt(3)->TerrainSet[0] = 0;  // not on grass
@@ -194,7 +194,7 @@ TEST_F(PartyWalker, ARandomBattleDrawsFromTheMapAndTheAreasItStandsIn) {
 
 // Settings come down three levels of the tree; a parent cycle ends the walk
 // and leaves the music playing, everything allowed and the terrain's backdrop.
-TEST_F(PartyWalker, MapTreeSettingsAreInheritedAndACycleEnds) {
+TEST_F(PartyByKeys, MapTreeSettingsAreInheritedAndACycleEnds) {
     NewMap(10, 10);
     TVyrMapTreeItem& top = builder.MapTree.FindByID(1);
     top.TeleportPermission = 2;
@@ -231,7 +231,7 @@ TEST_F(PartyWalker, MapTreeSettingsAreInheritedAndACycleEnds) {
 
 // Ctrl in a test play walks through walls and events and suppresses
 // encounters; without test play it does nothing.
-TEST_F(PartyWalker, TestPlayCtrlPhasesOnlyWhileTheStepIsTaken) {
+TEST_F(PartyByKeys, TestPlayCtrlPhasesOnlyWhileTheStepIsTaken) {
     NewMap(10, 10);
     Paint(6, 5, 1, 1, kRockTile);
     Enter(5, 5);
@@ -254,7 +254,7 @@ TEST_F(PartyWalker, TestPlayCtrlPhasesOnlyWhileTheStepIsTaken) {
 
 // The same map re-centres the view without entering it again; a load keeps
 // the pan it read and a stored pan speed of 0 becomes 1.
-TEST_F(PartyWalker, SameMapRecentresAndALoadKeepsThePannedView) {
+TEST_F(PartyByKeys, SameMapRecentresAndALoadKeepsThePannedView) {
     NewMap(40, 30);
     Enter(20, 15);
     VyrgParty->PanScreen(1, 5, 5);
@@ -285,4 +285,37 @@ TEST_F(PartyWalker, SameMapRecentresAndALoadKeepsThePannedView) {
     EXPECT_EQ(VyrgParty->PanSpeed, 1);
 }
 
+// A damaging terrain flashes the screen red as the step starts; a healing
+// one flashes nothing.
+TEST_F(PartyByKeys, TerrainDamageFlashesOncePerMemberHurt) {
+    builder.DataBase.System->PartyCount = 1;
+    builder.DataBase.System->Party = {1, 0};
+    NewMap(10, 10);
+    Paint(6, 5, 1, 1, 5001);  // lower tile kind 19
+    Paint(4, 5, 1, 1, 5002);  // kind 20
+    Tileset().Terrains[19] = 2;
+    Tileset().Terrains[20] = 3;
+    VyrGround->FindByID(2).StepDamage = 5;
+    VyrGround->FindByID(3).StepDamage = -5;
+    VyrGround->FindByID(3).BoatPassable = 0;
+    Tileset().LowerPassages[20] = 15;
+    Enter(5, 5);
+    ASSERT_EQ(VyrgPartyInfo->MemberCount(), 1);
+    headless->Press(vk::Right);
+    Frame();
+    headless->Release(vk::Right);
+    EXPECT_EQ(VyrgParty->X, 6);
+    EXPECT_EQ(VyrgScreen->FlashRed, 31);
+    EXPECT_EQ(VyrgScreen->FlashGreen, 10);
+    EXPECT_EQ(VyrgScreen->FlashFrames, 6);
+    EXPECT_EQ(VyrgScreen->FlashLevelValue, 20);
+    Frames(30);
+    VyrgScreen->FlashRed = 0;
+    Walk(vk::Left);
+    Walk(vk::Left);
+    EXPECT_EQ(VyrgParty->X, 4);
+    EXPECT_EQ(VyrgScreen->FlashRed, 0);
+}
+
 }  // namespace
+

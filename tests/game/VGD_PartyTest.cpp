@@ -7,9 +7,9 @@
 
 namespace {
 
-using PartyWalkerView = MapWorldTest;
+using PartyWalker = MapWorldTest;
 
-TEST_F(PartyWalkerView, PanHeadsForItsTargetAndStopsAtTheMapEdge) {
+TEST_F(PartyWalker, PanHeadsForItsTargetAndStopsAtTheMapEdge) {
     NewMap(40, 30);
     Enter(20, 15);
     TVyrgParty& p = *VyrgParty;
@@ -34,7 +34,7 @@ TEST_F(PartyWalkerView, PanHeadsForItsTargetAndStopsAtTheMapEdge) {
     EXPECT_GT(p.PanFramesLeft(), 0);
 }
 
-TEST_F(PartyWalkerView, MovingOnTheSameMapRecentresWithoutReentering) {
+TEST_F(PartyWalker, MovingOnTheSameMapRecentresWithoutReentering) {
     NewMap(40, 30);
     AddMapEvent(*file, 1, 2, 2);
     Enter(20, 15);
@@ -47,7 +47,7 @@ TEST_F(PartyWalkerView, MovingOnTheSameMapRecentresWithoutReentering) {
 }
 
 // The view follows the party's steps while the party stands at its pan place.
-TEST_F(PartyWalkerView, TheViewFollowsStepsAndJumps) {
+TEST_F(PartyWalker, TheViewFollowsStepsAndJumps) {
     NewMap(40, 30);
     Enter(20, 15);
     TVyrgParty& p = *VyrgParty;
@@ -69,7 +69,7 @@ TEST_F(PartyWalkerView, TheViewFollowsStepsAndJumps) {
 
 // Saving stamps the save counters that decide whether the map's events and
 // interpreter may be restored; loading enters the saved map.
-TEST_F(PartyWalkerView, SavingStampsTheCountersAndLoadingEntersTheMap) {
+TEST_F(PartyWalker, SavingStampsTheCountersAndLoadingEntersTheMap) {
     NewMap(10, 10);
     file->SaveCounter = 9;
     Enter(3, 4);
@@ -85,7 +85,8 @@ TEST_F(PartyWalkerView, SavingStampsTheCountersAndLoadingEntersTheMap) {
     EXPECT_EQ(VyrgParty->Speed, 4);
     EXPECT_EQ(VyrgMap->ScrollX, 0);  // entered afresh
     EXPECT_TRUE(VyrgMap->SaveCountsMatch());
-    // The saved pan is where the view stood; a pan speed of 0 would never arrive.
+    // The pan read stays (entering the map does not centre it again); a pan
+    // speed of 0 would never arrive.
     VyrgParty->PanSpeed = 0;
     VyrgParty->PanX = 100;
     LoadBytes(*VyrgParty, SaveBytes(*VyrgParty));
@@ -93,7 +94,7 @@ TEST_F(PartyWalkerView, SavingStampsTheCountersAndLoadingEntersTheMap) {
     EXPECT_EQ(VyrgParty->PanSpeed, 1);
 }
 
-TEST_F(PartyWalkerView, TheGraphicIsTheLeadersOrNone) {
+TEST_F(PartyWalker, TheGraphicIsTheLeadersOrNone) {
     NewMap(10, 10);
     builder.DataBase.Player->ItemAt(0)->CharSheet = "Heroes";
     builder.DataBase.Player->ItemAt(0)->CharIndex = 5;
