@@ -64,6 +64,7 @@ void TVyrBattleScene::Update() {
     try {
         if (!Started) StartBattle();
         CommonTick();
+        if (SubState == ssEscaping) UpdateEscaping();
     } catch (const EVyrBattleEnd&) {
         // The battle is over; the frame loop runs the scene it handed over to.
     }
@@ -426,4 +427,31 @@ void TVyrBattleScene::EndBattle(uint8_t result) {
     }
     ending_ = false;
     throw EVyrBattleEnd();
+}
+
+void TVyrBattleScene::CommandFight() {
+    AutoBattle = false;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->AutoControlled = m->AutoBattle != 0;
+}
+
+void TVyrBattleScene::CommandAuto() {
+    AutoBattle = true;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->AutoControlled = true;
+}
+
+void TVyrBattleScene::CommandEscape() {
+    if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->EscapeSound());
+    SetCommandPhase(ssEscaping);
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i); m && !m->IsIncapacitated()) m->Pose = TVyrgPlayerItem::poEscape;
+}
+
+void TVyrBattleScene::UpdateEscaping() {
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->Action.Kind = TVyrgUnitActItem::akNone;
+    if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->EscapeSound());
+    WaitFrames(10, 30);
+    EndBattle(brEscape);
 }

@@ -81,6 +81,13 @@ public:
     // agility of everyone present, the ready queue, and at most one enemy
     // whose full gauge puts it into the action queue.
     void UpdateGauges();
+    // The party commands: fight (each member as its own setting has it),
+    // auto (everyone automatic), escape (the party leaves, no roll is made).
+    void CommandFight();
+    void CommandAuto();
+    void CommandEscape();
+    // Sub-state 4: the escape sound, 30 frames, then the end with result escape.
+    void UpdateEscaping();
     // The battler a queue entry names, or nil when it is gone.
     TVyrgUnitItem* QueuedBattler(const TQueued& entry) const;
 

@@ -270,4 +270,24 @@ TEST_F(BattleScene, GaugesFillTheReadyQueueAndCommitOneEnemyPerFrame) {
     EXPECT_EQ(scene->QueuedBattler({1, hero.Id}), &hero);
 }
 
+TEST_F(BattleScene, TheEscapeCommandEndsTheBattleWithEscape) {
+    scene->StartBattle();
+    TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+    hero.AutoBattle = 1;
+    scene->CommandAuto();
+    EXPECT_TRUE(scene->AutoBattle);
+    scene->CommandFight();
+    EXPECT_FALSE(scene->AutoBattle);
+    EXPECT_TRUE(hero.AutoControlled) << "its own setting";
+    scene->CommandEscape();
+    EXPECT_EQ(scene->SubState, TVyrBattleScene::ssEscaping);
+    scene->SetCommandPhase(TVyrBattleScene::ssActiveTime);
+    EXPECT_EQ(scene->SubState, TVyrBattleScene::ssEscaping) << "the escape is never left";
+    EXPECT_EQ(hero.Pose, TVyrgPlayerItem::poEscape);
+    VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
+    scene->Update();
+    EXPECT_EQ(scene->Result, brEscape);
+    EXPECT_EQ(VyrgSystem->SceneId, TVyrgSystem::sceneMap);
+}
+
 }  // namespace
