@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/data/VD_Event.h"
+#include "VORN_RT/data/VD_Switch.h"
 
 namespace {
 
@@ -41,18 +43,44 @@ const std::vector<uint8_t>& SyntheticEvents() {
     return bytes;
 }
 
-void BM_CatalogLoadEvents(benchmark::State& state) {
-    const auto& bytes = SyntheticEvents();
+// A new list of class List loads Bytes on every iteration.
+template <class List>
+void LoadList(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     TMemoryStream stream(bytes);
     for (auto _ : state) {
-        TVyrEvent events;
+        List list;
         stream.SetPosition(0);
-        events.LoadFromStream(stream);
-        benchmark::DoNotOptimize(events.Count());
+        list.LoadFromStream(stream);
+        benchmark::DoNotOptimize(list.Count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
+
+void BM_CatalogLoadEvents(benchmark::State& state) { LoadList<TVyrEvent>(state, SyntheticEvents()); }
 BENCHMARK(BM_CatalogLoadEvents)->Unit(benchmark::kMillisecond);
+
+// 300,000 short rows stored in ascending or in descending id order: the
+// descending list must load in about the same time, not in quadratic time.
+const std::vector<uint8_t>& ManyRows(bool descending) {
+    static const auto make = [](bool down) {
+        TMemoryStream s;
+        const int32_t n = 300000;
+        WriteBerInt(s, n);
+        for (int32_t i = 0; i < n; ++i) {
+            WriteBerInt(s, down ? n - i : i + 1);
+            WriteBerInt(s, 0);  // the row's closing 0: a row at its reset values
+        }
+        return s.Bytes();
+    };
+    static const std::vector<uint8_t> ascending = make(false), descendingRows = make(true);
+    return descending ? descendingRows : ascending;
+}
+
+void BM_CatalogLoadManyRows(benchmark::State& state) {
+    LoadList<TVyrSwitch>(state, ManyRows(state.range(0) != 0));
+    state.SetLabel(state.range(0) ? "descending" : "ascending");
+}
+BENCHMARK(BM_CatalogLoadManyRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CatalogMemcpyReference(benchmark::State& state) {
     const auto& bytes = SyntheticEvents();

@@ -1,21 +1,13 @@
 // Sheet blits beside SDL's own 8-bit-to-RGB565 blit and beside memcpy of the
-// same bytes; PNG decode beside zlib's inflate alone. Each measured path runs
-// its reference in the same loop, and the counters x_<reference> give our
-// time divided by the reference's (1.0 is as fast, below 1 faster).
+// same bytes, each reference run in the same loop (BenchReference.h).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
-#include <chrono>
 #include <cstring>
-#include <functional>
-#include <map>
-#include <string>
 #include <vector>
 
-#include "VORN_RT/media/NimbraPng.h"
 #include "VORN_RT/media/NimbraSheet.h"
-#include "VORN_RT/platform/core/Streams.h"
+#include "bench/BenchReference.h"
 
 namespace {
 
@@ -25,28 +17,6 @@ struct TCellSize {
     int w, h;
 };
 const TCellSize kCells[] = {{16, 16}, {24, 32}, {320, 240}};
-
-// Times Ours as the benchmark's own figure and each reference beside it.
-void RunWithReferences(benchmark::State& state, const std::function<void()>& ours,
-                       const std::map<std::string, std::function<void()>>& references) {
-    using Clock = std::chrono::steady_clock;
-    double oursTotal = 0;
-    std::map<std::string, double> refTotal;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ours();
-        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-        oursTotal += t;
-        state.SetIterationTime(t);
-        for (const auto& [name, run] : references) {
-            const auto r0 = Clock::now();
-            run();
-            refTotal[name] += std::chrono::duration<double>(Clock::now() - r0).count();
-        }
-    }
-    for (const auto& [name, total] : refTotal)
-        if (total > 0) state.counters["x_" + name] = oursTotal / total;
-}
 
 void FillSheet(TNimbraSheet& s, int w, int h) {
     s.SetSize(w, h);
@@ -158,51 +128,5 @@ void BM_FullScreenEffects(benchmark::State& state) {
     state.SetLabel(which == 0 ? "blended" : which == 1 ? "rotated" : which == 2 ? "waved" : "zoomed 1.5");
 }
 BENCHMARK(BM_FullScreenEffects)->DenseRange(0, 3)->ArgName("effect")->UseManualTime();
-
-// A 480x256 indexed picture, the size of a tileset.
-struct TPngFixture {
-    std::vector<uint8_t> png, deflated;
-    size_t rawSize = 0;
-    TPngFixture() {
-        TBitmap b;
-        b.SetPixelFormat(TPixelFormat::pf8bit);
-        b.SetSize(480, 256);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 480; ++x) b.ScanLine(y)[x] = static_cast<uint8_t>((x / 16 + y / 16) * 5 + (x ^ y) % 7);
-        TMemoryStream s;
-        WritePng(b, s, 0, 8192);
-        png = s.Bytes();
-        std::vector<uint8_t> raw;
-        for (int y = 0; y < 256; ++y) {
-            raw.push_back(0);
-            raw.insert(raw.end(), b.ScanLine(y), b.ScanLine(y) + 480);
-        }
-        rawSize = raw.size();
-        uLongf size = compressBound(static_cast<uLong>(raw.size()));
-        deflated.resize(size);
-        compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-        deflated.resize(size);
-    }
-};
-
-void BM_PngDecode480x256(benchmark::State& state) {
-    static const TPngFixture f;
-    std::vector<uint8_t> out(f.rawSize);
-    RunWithReferences(
-        state,
-        [&] {
-            TMemoryStream s(f.png.data(), static_cast<int64_t>(f.png.size()));
-            TBitmap b;
-            ReadPng(b, s);
-            benchmark::DoNotOptimize(b.ScanLine(0));
-        },
-        {{"inflate", [&] {
-              uLongf size = static_cast<uLongf>(out.size());
-              uncompress(out.data(), &size, f.deflated.data(), static_cast<uLong>(f.deflated.size()));
-              benchmark::DoNotOptimize(out.data());
-          }}});
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.rawSize));
-}
-BENCHMARK(BM_PngDecode480x256)->UseManualTime();
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The per-frame cost of the screen: the texture upload and scaled copy of one
+// The per-frame cost of the screen: the texture upload and copy of one
 // Present, one WaitFrame cycle's own overhead, beside a plain copy of the
 // board's bytes.
 #include <benchmark/benchmark.h>
@@ -31,10 +31,12 @@ void BM_BoardMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardMemcpy);
 
-// SDL back end on the dummy video driver (software renderer): the board is
-// uploaded into the streaming texture and stretched onto the canvas.
+// SDL back end on the dummy video driver (software renderer): a board that
+// changed is widened (and doubled when zoomed) into the streaming texture and
+// copied onto the canvas; an unchanged one costs only the compare with the
+// board shown before.
 void BM_PresentSdl(benchmark::State& state) {
-    const bool zoom = state.range(0) != 0;
+    const bool zoom = state.range(0) != 0, changing = state.range(1) != 0;
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     TPlatform* p = nullptr;
     try {
@@ -47,11 +49,15 @@ void BM_PresentSdl(benchmark::State& state) {
     }
     std::vector<uint16_t> board = Pattern();
     TRect dest = zoom ? Rect(0, 0, 640, 480) : Rect(0, 0, 320, 240);
-    for (auto _ : state) p->Present(board.data(), kW, kH, kW * 2, dest);
+    uint16_t n = 0;
+    for (auto _ : state) {
+        if (changing) board[kW * kH - 1] = ++n;  // the last pixel: the compare runs to the end
+        p->Present(board.data(), kW, kH, kW * 2, dest);
+    }
     state.SetBytesProcessed(state.iterations() * kW * kH * 2);
     PlatformShutdown();
 }
-BENCHMARK(BM_PresentSdl)->Arg(0)->Arg(1)->ArgName("zoom");
+BENCHMARK(BM_PresentSdl)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"zoom", "changed"});
 
 // The drawing component's Present on the headless back end: the board copy
 // the platform keeps for shots and tests, plus the history entry.

@@ -22,8 +22,10 @@ void FillPattern(TNimbraSheet& sheet, int holesEvery)
 }
 
 // One 320x240 view: 20 x 15 lower tiles, then 20 x 15 upper tiles on a
-// transparent sheet. Lower tile Lower, upper tile Upper (0: none).
-void DrawView(benchmark::State& state, int32_t lower, int32_t upper)
+// transparent sheet. Lower tile Lower, upper tile Upper (0: none). With
+// Toning the tileset's tone changes every frame, as during a screen tint, so
+// every frame draws from a colour table the sheet has not seen before.
+void DrawView(benchmark::State& state, int32_t lower, int32_t upper, bool toning = false)
 {
     TVyrChipSetGraphic chips;
     FillPattern(chips.Sheet, 7);
@@ -32,6 +34,8 @@ void DrawView(benchmark::State& state, int32_t lower, int32_t upper)
     board.SetSize(320, 240);
     int32_t counter = 0;
     for (auto _ : state) {
+        if (toning)
+            chips.Sheet.ColorControl2.SetTone(100 - counter % 2, 100, 100, 100, true);
         chips.SetColorKey(false);
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 20; ++x)
@@ -50,6 +54,9 @@ void DrawView(benchmark::State& state, int32_t lower, int32_t upper)
 // Autotile shapes 1 to 46 are composed from four quarters each.
 void BM_ViewUnalignedAutotilesAndUpperTiles(benchmark::State& state) { DrawView(state, 4001, 10001); }
 BENCHMARK(BM_ViewUnalignedAutotilesAndUpperTiles);
+
+void BM_ViewWhileTheToneChanges(benchmark::State& state) { DrawView(state, 4001, 10001, true); }
+BENCHMARK(BM_ViewWhileTheToneChanges);
 
 // Reference: the same view of whole 16x16 lower tiles, one blit each.
 void BM_ViewWholeLowerTilesOnly(benchmark::State& state) { DrawView(state, 5000, 0); }

@@ -27,6 +27,6 @@ function(vorn_test_binary name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "VORN_PLATFORM=headless"
+    PROPERTIES ENVIRONMENT "VORN_PLATFORM=headless" LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -38,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EVornError&) {
         // a damaged record or a face that is not there
     }
-    for (int32_t id : {-1, 0, 1, 2, 100, system.SwitchCount(), system.SwitchCount() + 1})
+    // One past a stored count of 2^31 - 1 wraps to the lowest id, which is as
+    // much outside the list as any.
+    const auto past = [](int32_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count) + 1); };
+    for (int32_t id : {-1, 0, 1, 2, 100, system.SwitchCount(), past(system.SwitchCount())})
         system.GetSwitch(id);
-    for (int32_t id : {-1, 0, 1, 2, 100, system.VariableCount(), system.VariableCount() + 1})
+    for (int32_t id : {-1, 0, 1, 2, 100, system.VariableCount(), past(system.VariableCount())})
         system.GetVariable(id);
     system.SetSwitch(3, 1);
     system.SetVariable(7, -1);

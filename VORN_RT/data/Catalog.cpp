@@ -51,34 +51,33 @@ void TCatalogVarData::SetRecord(TCatalogBaseItem* record) {
 
 namespace {
 
-void ReadBlock(TStream& stream, TCatalogBlock& block, int32_t length) {
-    if (length == 0) {
-        TCatalogBlock().swap(block);
-        return;
-    }
-    block.resize(static_cast<size_t>(length));
-    stream.ReadBuffer(block.data(), length);
-}
-
-// One chunk's payload of Length bytes that starts at the stream's position.
-void LoadField(TStream& stream, const TCatalogVarData& vd, int64_t start, int32_t length) {
+// One chunk's payload of Length bytes that starts at the cursor; Stream is
+// the stream over that cursor, for nested lists and records.
+void LoadField(TByteCursor& cursor, TStream& stream, const TCatalogVarData& vd, int64_t start, int32_t length) {
     switch (vd.Kind) {
     case ckInteger: {
         int32_t value;
         // An integer that does not end inside its own payload keeps the reset value.
-        if (TryReadBerInt(stream, start + length, value)) *static_cast<int32_t*>(vd.Data) = value;
+        if (TryReadBerInt(cursor, start + length, value)) *static_cast<int32_t*>(vd.Data) = value;
         break;
     }
     case ckRaw:
-        if (length == vd.Size) stream.ReadBuffer(vd.Data, length);
+        // An empty chunk has no bytes to point at, so nothing is copied.
+        if (length == vd.Size && length > 0) std::memcpy(vd.Data, cursor.Take(length), static_cast<size_t>(length));
         break;
-    case ckBlock:
-        ReadBlock(stream, *static_cast<TCatalogBlock*>(vd.Data), length);
+    case ckBlock: {
+        auto& block = *static_cast<TCatalogBlock*>(vd.Data);
+        if (length == 0) {
+            TCatalogBlock().swap(block);
+            break;
+        }
+        const uint8_t* p = cursor.Take(length);
+        block.assign(p, p + length);
         break;
+    }
     case ckString: {
-        auto& s = *static_cast<std::string*>(vd.Data);
-        s.assign(static_cast<size_t>(length), '\0');
-        stream.ReadBuffer(s.data(), length);
+        const auto* p = reinterpret_cast<const char*>(cursor.Take(length));
+        static_cast<std::string*>(vd.Data)->assign(p, static_cast<size_t>(length));
         break;
     }
     case ckList:
@@ -88,10 +87,10 @@ void LoadField(TStream& stream, const TCatalogVarData& vd, int64_t start, int32_
         break;
     }
     case ckByte:
-        if (length == 1) stream.ReadBuffer(vd.Data, 1);
+        if (length == 1) *static_cast<uint8_t*>(vd.Data) = cursor.ReadByte();
         break;
     case ckDouble:
-        if (length == 8) stream.ReadBuffer(vd.Data, 8);
+        if (length == 8) std::memcpy(vd.Data, cursor.Take(8), 8);
         break;
     default:
         break;
@@ -196,20 +195,21 @@ bool ReadClipboardBlock(uint32_t format, TMemoryStream& body, uint32_t& count) {
 
 void TCatalogBaseItem::LoadFromStream(TStream& stream) {
     Clear();
+    TCursorOf cursor(stream);
     TCatalogVarData vd;
-    const int64_t end = stream.Size();
+    const int64_t end = cursor->End;
     for (;;) {
-        int32_t id = ReadBerInt(stream);
+        int32_t id = ReadBerInt(*cursor);
         if (id == 0) return;
-        int32_t length = ReadBerInt(stream);
-        int64_t start = stream.Position();
+        int32_t length = ReadBerInt(*cursor);
+        const int64_t at = cursor->At;
         // A length that points backwards or past the enclosing payload is damage,
         // not something to skip: skipping by it could loop or leave the data.
-        if (length < 0 || length > end - start) throw EReadError();
+        if (length < 0 || length > end - at) throw EReadError();
         vd.Kind = ckNone;
         DescribeField(id, vd, true);
-        LoadField(stream, vd, start, length);
-        stream.SetPosition(start + length);
+        LoadField(*cursor, cursor.Stream(), vd, cursor->Position(), length);
+        cursor->At = at + length;
     }
 }
 
@@ -308,17 +308,52 @@ void TCatalog::SaveItem(int32_t index, TStream& stream) {
     items_[static_cast<size_t>(index)]->SaveToStream(stream);
 }
 
+TCatalog::TRowsInFileOrder::TRowsInFileOrder(TCatalog& list, int32_t count, const TStream& stream) : list_(list) {
+    const int64_t room = std::min<int64_t>(std::max(count, 0), stream.Remaining() / 2);
+    list.items_.reserve(list.items_.size() + static_cast<size_t>(room));
+}
+
+int32_t TCatalog::TRowsInFileOrder::IndexOf(int32_t id) {
+    auto& items = list_.items_;
+    const int32_t at = list_.Count();
+    if (sorted_ && (items.empty() || items.back()->Id < id)) {
+        items.push_back(list_.ItemClass(id));
+        if (indexed_) positions_.emplace(id, at);
+        return at;
+    }
+    if (!indexed_) {
+        // The first row of an Id is the one GetOrCreate finds.
+        positions_.reserve(items.capacity());
+        for (int32_t i = 0; i < at; ++i) positions_.emplace(items[static_cast<size_t>(i)]->Id, i);
+        indexed_ = true;
+    }
+    auto [known, added] = positions_.emplace(id, at);
+    if (!added) return known->second;
+    items.push_back(list_.ItemClass(id));
+    sorted_ = false;
+    return at;
+}
+
+void TCatalog::TRowsInFileOrder::Finish() {
+    if (sorted_) return;
+    std::stable_sort(list_.items_.begin(), list_.items_.end(),
+                     [](const auto& a, const auto& b) { return a->Id < b->Id; });
+}
+
 void TCatalog::LoadFromStream(TStream& stream) {
     Clear();
     try {
-        int32_t n = ReadBerInt(stream);
+        TCursorOf cursor(stream);
+        int32_t n = ReadBerInt(*cursor);
         // Every row takes at least two bytes (its id and the closing 0), so a
         // count beyond the bytes left cannot be met.
-        if (n < 0 || n > stream.Remaining()) throw EReadError();
+        if (n < 0 || n > cursor->Remaining()) throw EReadError();
+        TRowsInFileOrder rows(*this, n, cursor.Stream());
         for (int32_t i = 0; i < n; ++i) {
-            int32_t id = ReadBerInt(stream);
-            LoadItem(IndexOfOrCreate(id), stream);
+            int32_t id = ReadBerInt(*cursor);
+            LoadItem(rows.IndexOf(id), cursor.Stream());
         }
+        rows.Finish();
     } catch (...) {
         Clear();
         throw;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "VORN_RT/platform/core/Errors.h"
@@ -83,21 +85,29 @@ public:
 
 class TCatalogItem : public TCatalogBaseItem {
 public:
+    // A row class's constructor takes the id, as its list makes it, and then
+    // resets itself, so a row made on its own holds its reset values too.
+    explicit TCatalogItem(int32_t id = 0) : Id(id) {}
     int32_t Id = 0;
     std::string Name;
     virtual void SetId(int32_t id) { Id = id; }
 };
 
-// The row class of a list: makes a row, stores its id, then resets it (a
-// virtual Clear called from a base constructor would not reach the row class).
+// The row class of a list: makes a row with its id in its reset state. A row
+// class that takes the id in its constructor resets there; any other is reset
+// here once its id is stored (a reset may read the id).
 using TCatalogItemClass = std::unique_ptr<TCatalogItem> (*)(int32_t id);
 
 template <class Row>
 std::unique_ptr<TCatalogItem> CatalogItemFactory(int32_t id) {
-    auto row = std::make_unique<Row>();
-    row->SetId(id);
-    row->Clear();
-    return row;
+    if constexpr (std::is_constructible_v<Row, int32_t>) {
+        return std::make_unique<Row>(id);
+    } else {
+        auto row = std::make_unique<Row>();
+        row->SetId(id);
+        row->Clear();
+        return row;
+    }
 }
 
 class TCatalog : public TCatalogPersistent {
@@ -127,6 +137,28 @@ public:
 protected:
     // Position of the row with that Id, created and inserted in order when absent.
     int32_t IndexOfOrCreate(int32_t id);
+
+    // The rows of one list load, read in file order and put in Id order once
+    // when the load is done, so that a list stored in any order loads in
+    // linear time. The result is that of GetOrCreate for each Id in turn: a
+    // row whose Id came before (or was in the list already) is the same row,
+    // loaded again.
+    class TRowsInFileOrder {
+    public:
+        // Room is made for Count rows, bounded by what Stream has left: every
+        // row takes at least two bytes.
+        TRowsInFileOrder(TCatalog& list, int32_t count, const TStream& stream);
+        // Position of the row with that Id until Finish.
+        int32_t IndexOf(int32_t id);
+        void Finish();
+
+    private:
+        TCatalog& list_;
+        std::unordered_map<int32_t, int32_t> positions_;  // built once the Ids leave ascending order
+        bool indexed_ = false;
+        bool sorted_ = true;
+    };
+
     std::vector<std::unique_ptr<TCatalogItem>> items_;
 };
 

@@ -1,8 +1,10 @@
 #include "VORN_RT/data/StreamUtils.h"
 
+#include <algorithm>
+
 #include "VORN_RT/platform/core/Errors.h"
 
-int32_t ReadBerInt(TStream& stream) {
+int32_t ReadBerIntSlow(TStream& stream) {
     uint32_t value = 0;
     for (;;) {
         uint8_t b = stream.ReadByte();
@@ -11,11 +13,11 @@ int32_t ReadBerInt(TStream& stream) {
     }
 }
 
-bool TryReadBerInt(TStream& stream, int64_t end, int32_t& value) {
+bool TryReadBerInt(TByteCursor& cursor, int64_t end, int32_t& value) {
     uint32_t v = 0;
-    while (stream.Position() < end) {
-        uint8_t b;
-        if (stream.Read(&b, 1) != 1) return false;
+    const int64_t stop = std::min(end - cursor.Origin, cursor.End);
+    while (cursor.At >= 0 && cursor.At < stop) {
+        const uint8_t b = cursor.Bytes[cursor.At++];
         v = (v << 7) | (b & 0x7Fu);
         if ((b & 0x80u) == 0) {
             value = static_cast<int32_t>(v);
@@ -25,8 +27,15 @@ bool TryReadBerInt(TStream& stream, int64_t end, int32_t& value) {
     return false;
 }
 
+std::string ReadBerString(TByteCursor& cursor) {
+    const int32_t n = ReadBerInt(cursor);
+    const auto* p = reinterpret_cast<const char*>(cursor.Take(n));
+    return std::string(p, static_cast<size_t>(n));
+}
+
 std::string ReadBerString(TStream& stream) {
-    int32_t n = ReadBerInt(stream);
+    if (TByteCursor* cursor = stream.Cursor()) return ReadBerString(*cursor);
+    int32_t n = ReadBerIntSlow(stream);
     if (n < 0 || n > stream.Remaining()) throw EReadError();
     std::string s(static_cast<size_t>(n), '\0');
     stream.ReadBuffer(s.data(), n);

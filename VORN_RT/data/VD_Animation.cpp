@@ -5,10 +5,6 @@
 
 #include "VORN_RT/data/StreamUtils.h"
 
-namespace {
-const char kAnimationMissing[] = "Event script referenced a battle animation that does not exist.";
-}
-
 void TVyrAnimationCellItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     switch (id) {
     case 1: vd.SetBoolean(&Visible, 1); break;
@@ -123,10 +119,10 @@ void TVyrAnimationItem::SaveToStream(TStream& stream) {
     stream.WriteBuffer(RecordBytes.Memory(), RecordBytes.Size());
 }
 
-TVyrAnimationItem& TVyrAnimation::FindByID(int32_t id) const { return FindOrRaise(*this, id, kAnimationMissing); }
+TVyrAnimationItem& TVyrAnimation::FindByID(int32_t id) const { return FindOrRaise(*this, id, kBattleAnimationMissingMessage); }
 
 TVyrAnimationItem& TVyrAnimation::GetItem(int32_t index) const {
-    return ItemAtOrRaise(*this, index, kAnimationMissing);
+    return ItemAtOrRaise(*this, index, kBattleAnimationMissingMessage);
 }
 
 void TVyrAnimation::LoadItem(int32_t index, TStream& stream) {
@@ -148,13 +144,16 @@ void TVyrAnimation::LoadFromStream(TStream& stream) {
         // Each load reads its own bytes: a cache from an earlier load says
         // nothing about this stream.
         for (const auto& row : items_) static_cast<TVyrAnimationItem&>(*row).BytesStale = true;
-        int32_t n = ReadBerInt(stream);
-        if (n < 0 || n > stream.Remaining()) throw EReadError();
+        TCursorOf cursor(stream);
+        int32_t n = ReadBerInt(*cursor);
+        if (n < 0 || n > cursor->Remaining()) throw EReadError();
         while (Count() > n) Delete(items_.back()->Id);
+        TRowsInFileOrder rows(*this, n, cursor.Stream());
         for (int32_t i = 0; i < n; ++i) {
-            int32_t id = ReadBerInt(stream);
-            ItemAt(IndexOfOrCreate(id))->LoadFromStream(stream);
+            int32_t id = ReadBerInt(*cursor);
+            ItemAt(rows.IndexOf(id))->LoadFromStream(cursor.Stream());
         }
+        rows.Finish();
     } catch (...) {
         Clear();
         throw;

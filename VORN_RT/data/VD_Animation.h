@@ -8,8 +8,14 @@
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/data/VD_System.h"
 
+// A battle animation or battler animation set that no row has: the two tables
+// and the battle settings' lookups of them say the same.
+inline constexpr char kBattleAnimationMissingMessage[] =
+    "Event script referenced a battle animation that does not exist.";
+
 class TVyrAnimationCellItem : public TCatalogItem {
 public:
+    explicit TVyrAnimationCellItem(int32_t id = 0) : TCatalogItem(id) { TVyrAnimationCellItem::Clear(); }
     uint8_t Visible = 1;
     int32_t CellIndex = 0;  // row by row, 5 cells a row
     int32_t X = 0;          // from the anchor; negated when mirrored
@@ -34,6 +40,7 @@ public:
 // One frame.
 class TVyrAnimationPatternItem : public TCatalogItem {
 public:
+    explicit TVyrAnimationPatternItem(int32_t id = 0) : TCatalogItem(id) { TVyrAnimationPatternItem::Clear(); }
     TVyrAnimationCell Cells;
 
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
@@ -48,6 +55,7 @@ public:
 // A sound and flash effect at one frame.
 class TVyrAnimationTimingItem : public TCatalogItem {
 public:
+    explicit TVyrAnimationTimingItem(int32_t id = 0) : TCatalogItem(id) { TVyrAnimationTimingItem::Clear(); }
     int32_t Frame = 0;
     TVyrSound Sound;
     uint8_t FlashScope = 0;  // 0 no flash; 1 and 2 the player's two flash targets
@@ -79,7 +87,7 @@ public:
     TMemoryStream RecordBytes;  // the row's encoded record, as read or last written
     bool BytesStale = true;     // RecordBytes does not reflect the row
 
-    TVyrAnimationItem() { TVyrAnimationItem::Clear(); }
+    explicit TVyrAnimationItem(int32_t id = 0) : TCatalogItem(id) { TVyrAnimationItem::Clear(); }
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
     void Clear() override;
     void LoadFromStream(TStream& stream) override;

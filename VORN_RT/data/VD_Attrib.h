@@ -4,6 +4,7 @@
 
 class TVyrAttribItem : public TCatalogItem {
 public:
+    explicit TVyrAttribItem(int32_t id = 0) : TCatalogItem(id) { TVyrAttribItem::Clear(); }
     static constexpr int32_t kRankCount = 5;
 
     uint8_t Kind = 0;  // 0 physical, 1 magical

@@ -6,8 +6,6 @@
 
 namespace {
 const char kBattleCommandMissing[] = "Event script referenced a battle command that does not exist.";
-const char kTerrainMissing[] = "Event script referenced terrain that does not exist.";
-const char kBattlerAnimationMissing[] = "Event script referenced a battle animation that does not exist.";
 
 // Signed 32-bit sums and differences that wrap instead of overflowing: the
 // terms include values read from the terrain table.
@@ -131,7 +129,7 @@ void TVyrCBADataItem::Clear() {
 }
 
 TVyrCBADataItem& TVyrCBAData::FindByID(int32_t heroId) const {
-    return FindOrRaise(*this, heroId, kBattlerAnimationMissing);
+    return FindOrRaise(*this, heroId, kBattleAnimationMissingMessage);
 }
 
 void TVyrBattle::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -226,7 +224,7 @@ int32_t TVyrBattle::GetFormationCode(int32_t condition, int32_t index) {
 TVyrFormation BattleFormation(int32_t mode, int32_t terrainId) {
     TVyrFormation f;
     if (terrainId >= 1) {
-        if (!VyrGround) throw EVyrLookupError(kTerrainMissing);
+        if (!VyrGround) throw EVyrLookupError(kTerrainMissingMessage);
         const TVyrGroundItem& terrain = VyrGround->FindByID(terrainId);
         f.YBase = terrain.FormationYBase;
         f.Angle = terrain.FormationAngle;

@@ -7,6 +7,7 @@
 
 class TVyrBattleCMDItem : public TCatalogItem {
 public:
+    explicit TVyrBattleCMDItem(int32_t id = 0) : TCatalogItem(id) { TVyrBattleCMDItem::Clear(); }
     // 0 attack, 1 skills, 2 skill subset, 3 defend, 4 item, 5 escape, 6 special.
     int32_t Kind = 0;
 
@@ -23,6 +24,7 @@ public:
 // How an item or skill is shown when one hero (the row's id) uses it.
 class TVyrCBADataItem : public TCatalogItem {
 public:
+    explicit TVyrCBADataItem(int32_t id = 0) : TCatalogItem(id) { TVyrCBADataItem::Clear(); }
     int32_t Pose = 3;
     int32_t Value = 0;
     int32_t DrawingMode = 0;

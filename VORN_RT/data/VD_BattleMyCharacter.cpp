@@ -1,7 +1,8 @@
 #include "VORN_RT/data/VD_BattleMyCharacter.h"
 
+#include "VORN_RT/data/VD_Animation.h"
+
 namespace {
-const char kSetMissing[] = "Event script referenced a battle animation that does not exist.";
 const char kPoseMissing[] = "Event script referenced a battle pose that does not exist.";
 const char kWeaponMissing[] = "Event script referenced a weapon animation that does not exist.";
 
@@ -69,6 +70,6 @@ void TVyrAnimation2Item::Clear() {
     AttackFrameTime = 20;
 }
 
-TVyrAnimation2Item& TVyrAnimation2::FindByID(int32_t id) const { return FindOrRaise(*this, id, kSetMissing); }
+TVyrAnimation2Item& TVyrAnimation2::FindByID(int32_t id) const { return FindOrRaise(*this, id, kBattleAnimationMissingMessage); }
 
-TVyrAnimation2Item& TVyrAnimation2::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, kSetMissing); }
+TVyrAnimation2Item& TVyrAnimation2::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, kBattleAnimationMissingMessage); }

@@ -8,6 +8,7 @@
 
 class TVyrBattleMyCharacterItem : public TCatalogItem {
 public:
+    explicit TVyrBattleMyCharacterItem(int32_t id = 0) : TCatalogItem(id) { TVyrBattleMyCharacterItem::Clear(); }
     std::string Sheet;  // "BattleCharSet" folder
     int32_t Row = 0;    // frames start at y = row x 48
     int32_t Animated = 0;
@@ -25,6 +26,7 @@ public:
 
 class TVyrCBAWeaponItem : public TCatalogItem {
 public:
+    explicit TVyrCBAWeaponItem(int32_t id = 0) : TCatalogItem(id) { TVyrCBAWeaponItem::Clear(); }
     std::string Sheet;  // "BattleWeapon" folder
     int32_t Row = 0;    // frames start at y = row x 64
 
@@ -39,6 +41,7 @@ public:
 
 class TVyrAnimation2Item : public TCatalogItem {
 public:
+    explicit TVyrAnimation2Item(int32_t id = 0) : TCatalogItem(id) { TVyrAnimation2Item::Clear(); }
     static constexpr int32_t kPoses = 32;
     static constexpr int32_t kWeapons = 32;
 

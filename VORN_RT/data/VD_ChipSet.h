@@ -18,7 +18,7 @@ public:
     int32_t WaterPattern = 0;  // 0: frames 1, 2, 3, 2; otherwise 1, 2, 3
     int32_t WaterSpeed = 0;    // 0: 24 frames a step; otherwise 12
 
-    TVyrChipSetItem() { TVyrChipSetItem::Clear(); }
+    explicit TVyrChipSetItem(int32_t id = 0) : TCatalogItem(id) { TVyrChipSetItem::Clear(); }
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
     void Clear() override;
 

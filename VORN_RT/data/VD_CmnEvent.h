@@ -5,6 +5,7 @@
 
 class TVyrCommonEventItem : public TVyrBaseEventPageItem {
 public:
+    explicit TVyrCommonEventItem(int32_t id = 0) : TVyrBaseEventPageItem(id) { TVyrCommonEventItem::Clear(); }
     uint8_t Trigger = 5;  // 3 automatic start, 4 parallel process, 5 only when called
     uint8_t SwitchCondition = 0;  // nonzero: the trigger applies only while Switch is on
     int32_t Switch = 1;

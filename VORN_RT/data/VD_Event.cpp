@@ -1,49 +1,96 @@
 #include "VORN_RT/data/VD_Event.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "VORN_RT/data/StreamUtils.h"
 
 namespace {
 const char kEventMissing[] = "Event script referenced an event that does not exist.";
 const char kEventPageMissing[] = "Event script referenced an event page that does not exist.";
+
+// The whole lines ahead, counted without decoding them, so that a script's
+// list is allocated once. Damage ends the count; the decode then reports it.
+size_t CountLines(const TByteCursor& cursor) {
+    if (cursor.Remaining() == 0) return 0;
+    const uint8_t* p = cursor.Bytes + cursor.At;
+    const uint8_t* const end = cursor.Bytes + cursor.End;
+    auto next = [&](uint32_t& value) {
+        value = 0;
+        while (p < end) {
+            const uint8_t b = *p++;
+            value = (value << 7) | (b & 0x7Fu);
+            if ((b & 0x80u) == 0) return true;
+        }
+        return false;
+    };
+    size_t lines = 0;
+    uint32_t v;
+    while (p < end) {
+        if (!next(v) || !next(v) || !next(v) || v > static_cast<uint64_t>(end - p)) break;
+        p += v;
+        uint32_t operands;
+        if (!next(operands) || operands > static_cast<uint64_t>(end - p)) break;
+        for (uint32_t i = 0; i < operands; ++i)
+            if (!next(v)) return lines;
+        ++lines;
+    }
+    return lines;
+}
 }  // namespace
 
 void TVyrEventScriptLine::SetParamCount(int32_t n) {
     n = std::max(n, 0);
-    Params.resize(static_cast<size_t>(n), 0);
+    if (n > kInlineOperands) {
+        if (ParamCount <= kInlineOperands) more_.assign(inline_, inline_ + ParamCount);
+        more_.resize(static_cast<size_t>(n), 0);
+    } else {
+        if (ParamCount > kInlineOperands) std::copy(more_.begin(), more_.begin() + n, inline_);
+        std::fill(inline_ + std::min(n, ParamCount), inline_ + kInlineOperands, 0);
+        std::vector<int32_t>().swap(more_);
+    }
     ParamCount = n;
 }
 
-TVyrEventScriptLine& TVyrEventScriptList::GetLine(int32_t index) const {
+const TVyrEventScriptLine& TVyrEventScriptList::GetLine(int32_t index) const {
     if (index < 0 || index >= Count()) throw EListError(index);
-    return *lines_[static_cast<size_t>(index)];
+    return lines_[static_cast<size_t>(index)];
+}
+
+TVyrEventScriptLine& TVyrEventScriptList::GetLine(int32_t index) {
+    return const_cast<TVyrEventScriptLine&>(std::as_const(*this).GetLine(index));
 }
 
 void TVyrEventScriptList::LoadFromStream(TStream& stream) {
+    TCursorOf cursor(stream);
+    Load(*cursor);
+}
+
+void TVyrEventScriptList::Load(TByteCursor& cursor) {
     Clear();
-    while (stream.Position() < stream.Size()) {
-        auto line = std::make_unique<TVyrEventScriptLine>();
-        line->Code = ReadBerInt(stream);
-        line->Indent = ReadBerInt(stream);
-        line->Text = ReadBerString(stream);
-        int32_t n = ReadBerInt(stream);
+    lines_.reserve(CountLines(cursor));
+    while (cursor.Remaining() > 0) {
+        TVyrEventScriptLine line;
+        line.Code = ReadBerInt(cursor);
+        line.Indent = ReadBerInt(cursor);
+        line.Text = ReadBerString(cursor);
+        int32_t n = ReadBerInt(cursor);
         // Each operand takes at least one byte: a count the rest cannot hold is
         // damage, refused before the operand array is allocated.
-        if (n < 0 || n > stream.Remaining()) throw EReadError();
-        line->SetParamCount(n);
-        for (int32_t i = 0; i < n; ++i) line->Params[static_cast<size_t>(i)] = ReadBerInt(stream);
+        if (n < 0 || n > cursor.Remaining()) throw EReadError();
+        line.SetParamCount(n);
+        for (int32_t i = 0; i < n; ++i) line.SetParam(i, ReadBerInt(cursor));
         lines_.push_back(std::move(line));
     }
 }
 
 void TVyrEventScriptList::SaveToStream(TStream& stream) const {
     for (const auto& line : lines_) {
-        WriteBerInt(stream, line->Code);
-        WriteBerInt(stream, line->Indent);
-        WriteBerString(stream, line->Text);
-        WriteBerInt(stream, line->ParamCount);
-        for (int32_t i = 0; i < line->ParamCount; ++i) WriteBerInt(stream, line->GetParam(i));
+        WriteBerInt(stream, line.Code);
+        WriteBerInt(stream, line.Indent);
+        WriteBerString(stream, line.Text);
+        WriteBerInt(stream, line.ParamCount);
+        for (int32_t i = 0; i < line.ParamCount; ++i) WriteBerInt(stream, line.GetParam(i));
     }
 }
 
@@ -72,8 +119,8 @@ void TVyrBaseEventPageItem::SaveToStream(TStream& stream) {
 
 void TVyrBaseEventPageItem::DecodeScript() {
     int64_t size = std::clamp<int64_t>(ScriptSize, 0, static_cast<int64_t>(ScriptBlock.size()));
-    TMemoryStream scratch(ScriptBlock.data(), size);
-    Commands.LoadFromStream(scratch);
+    TByteCursor script{ScriptBlock.data(), 0, size, 0};
+    Commands.Load(script);
 }
 
 void TVyrBaseEventPageItem::EncodeScript() {

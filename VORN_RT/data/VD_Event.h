@@ -13,27 +13,36 @@ public:
     int32_t Indent = 0;
     std::string Text;
     int32_t ParamCount = 0;
-    std::vector<int32_t> Params;
 
     // A missing operand reads as 0, so a short line never reads past its operands.
     int32_t GetParam(int32_t index) const {
-        return index >= 0 && index < ParamCount ? Params[static_cast<size_t>(index)] : 0;
+        return index >= 0 && index < ParamCount ? Operands()[index] : 0;
     }
     void SetParam(int32_t index, int32_t value) {
-        if (index >= 0 && index < ParamCount) Params[static_cast<size_t>(index)] = value;
+        if (index >= 0 && index < ParamCount) Operands()[index] = value;
     }
     // Entries beyond the old count start at 0.
     void SetParamCount(int32_t n);
+
+private:
+    // Most commands take a handful of operands: those stay inside the line,
+    // so a script of thousands of lines loads without an allocation per line.
+    static constexpr int32_t kInlineOperands = 6;
+    int32_t* Operands() { return ParamCount > kInlineOperands ? more_.data() : inline_; }
+    const int32_t* Operands() const { return ParamCount > kInlineOperands ? more_.data() : inline_; }
+    int32_t inline_[kInlineOperands] = {};
+    std::vector<int32_t> more_;  // all the operands of a longer line
 };
 
 class TVyrEventScriptList {
 public:
     int32_t Count() const { return static_cast<int32_t>(lines_.size()); }
     // Raises EListError for an index outside the list.
-    TVyrEventScriptLine& GetLine(int32_t index) const;
+    TVyrEventScriptLine& GetLine(int32_t index);
+    const TVyrEventScriptLine& GetLine(int32_t index) const;
     void Add(std::unique_ptr<TVyrEventScriptLine> line) {
         Prepared.reset();
-        lines_.push_back(std::move(line));
+        lines_.push_back(std::move(*line));
     }
     void Clear() {
         Prepared.reset();
@@ -41,6 +50,7 @@ public:
     }
     // Decodes lines from the stream's position to its end.
     void LoadFromStream(TStream& stream);
+    void Load(TByteCursor& cursor);
     void SaveToStream(TStream& stream) const;
     // A deep copy through the encoded form: the two lists share nothing.
     void Assign(const TVyrEventScriptList& source);
@@ -52,13 +62,16 @@ public:
     mutable std::shared_ptr<const void> Prepared;
 
 private:
-    std::vector<std::unique_ptr<TVyrEventScriptLine>> lines_;
+    // Lines are held by value: a script loads without an allocation per line.
+    // Only a load or Add changes the list, so a line's address holds between them.
+    std::vector<TVyrEventScriptLine> lines_;
 };
 
 // A row that holds a script: the encoded block for the file, the decoded lines
 // for everything else. Subclasses describe the two chunks at their own ids.
 class TVyrBaseEventPageItem : public TCatalogItem {
 public:
+    explicit TVyrBaseEventPageItem(int32_t id = 0) : TCatalogItem(id) { TVyrBaseEventPageItem::Clear(); }
     int32_t ScriptSize = 0;
     TCatalogBlock ScriptBlock;
     TVyrEventScriptList Commands;
@@ -98,6 +111,7 @@ public:
 
 class TVyrEventPageItem : public TVyrBaseEventPageItem {
 public:
+    explicit TVyrEventPageItem(int32_t id = 0) : TVyrBaseEventPageItem(id) { TVyrEventPageItem::Clear(); }
     TVyrEventCondition Condition;
     std::string GraphicName;
     int32_t GraphicIndex = 0;
@@ -125,6 +139,7 @@ public:
 
 class TVyrEventItem : public TCatalogItem {
 public:
+    explicit TVyrEventItem(int32_t id = 0) : TCatalogItem(id) { TVyrEventItem::Clear(); }
     int32_t X = 0;
     int32_t Y = 0;
     TVyrEventPage Pages;

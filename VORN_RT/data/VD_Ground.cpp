@@ -74,5 +74,5 @@ void TVyrGroundItem::Clear() {
 }
 
 TVyrGroundItem& TVyrGround::FindByID(int32_t id) const {
-    return FindOrRaise(*this, id, "Event script referenced terrain that does not exist.");
+    return FindOrRaise(*this, id, kTerrainMissingMessage);
 }

@@ -9,6 +9,7 @@
 
 class TVyrItemItem : public TCatalogItem {
 public:
+    explicit TVyrItemItem(int32_t id = 0) : TCatalogItem(id) { TVyrItemItem::Clear(); }
     std::string Description;
     // 0 common, 1 weapon, 2 shield, 3 armour, 4 helmet, 5 accessory,
     // 6 medicine, 7 skill book, 8 booster, 9 special, 10 switch item.

@@ -9,6 +9,7 @@
 
 class TVyrLearningItem : public TCatalogItem {
 public:
+    explicit TVyrLearningItem(int32_t id = 0) : TCatalogItem(id) { TVyrLearningItem::Clear(); }
     int32_t Level = 1;
     int32_t Skill = 1;
 
@@ -31,6 +32,7 @@ using TVyrJobLearning = TVyrLearning;
 // chunk ids in both.
 class TVyrGrowthItem : public TCatalogItem {
 public:
+    explicit TVyrGrowthItem(int32_t id = 0) : TCatalogItem(id) { TVyrGrowthItem::Clear(); }
     static constexpr int32_t kParams = 6;  // max HP, max SP, attack, defence, spirit, agility
     static constexpr int32_t kLevels = 99;
     static constexpr int32_t kCommands = 7;
@@ -73,6 +75,7 @@ protected:
 
 class TVyrJobItem : public TVyrGrowthItem {
 public:
+    explicit TVyrJobItem(int32_t id = 0) : TVyrGrowthItem(id) { TVyrJobItem::Clear(); }
     std::string Text;
 
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;

@@ -766,10 +766,12 @@ void TDungeonGenerator::GenerateLower(int32_t style) {
 
 void TVyrMapLayer::Generate(bool upper, int32_t style, int32_t partyX, int32_t partyY, const TVyrEvent& events,
                             const TVyrMapTree& tree, std::array<uint16_t, 18> tiles) {
-    // Anchors are drawn with Random(width - 2) and Random(height - 3); a floor
-    // of 0 would carve nothing and leave a maze wander running for ever.
+    // Anchors are drawn with Random(width - 2) and Random(height - 3).
     if (!Map || Width < 3 || Height < 4) return;
-    if (!upper && tiles[3] == 0) return;
+    // A maze wander ends only at a cell it has carved; with a floor of 0 it
+    // carves nothing and would run for ever. In every other style 0 is a tile
+    // like any other.
+    if (!upper && style == 2 && tiles[3] == 0) return;
     try {
         TDungeonGenerator generator(*this, *Map, tiles);
         generator.PlacePoints(partyX, partyY, events, tree);

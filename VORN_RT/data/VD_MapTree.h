@@ -12,6 +12,7 @@
 
 class TVyrEncountItem : public TCatalogItem {
 public:
+    explicit TVyrEncountItem(int32_t id = 0) : TCatalogItem(id) { TVyrEncountItem::Clear(); }
     int32_t MonsterGroup = 1;
 
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
@@ -27,6 +28,7 @@ public:
 
 class TVyrMapTreeItem : public TCatalogItem {
 public:
+    explicit TVyrMapTreeItem(int32_t id = 0) : TCatalogItem(id) { TVyrMapTreeItem::Clear(); }
     bool ExtractedCopy = false;  // not stored
     int32_t ParentId = 0;        // 0 at the top of the tree
     int32_t Depth = 0;
@@ -55,6 +57,7 @@ public:
 
 class TVyrMapStartPosition : public TCatalogBaseItem {
 public:
+    TVyrMapStartPosition() { TVyrMapStartPosition::Clear(); }
     // Index 0 the party, 1 to 3 the vehicles; a map id of 0 sets no position.
     std::array<int32_t, 4> MapId{};
     std::array<int32_t, 4> X{};

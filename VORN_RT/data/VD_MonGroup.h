@@ -8,6 +8,7 @@
 
 class TVyrMonGroupMonsterItem : public TCatalogItem {
 public:
+    explicit TVyrMonGroupMonsterItem(int32_t id = 0) : TCatalogItem(id) { TVyrMonGroupMonsterItem::Clear(); }
     int32_t Monster = 1;
     int32_t X = 0;
     int32_t Y = 0;
@@ -60,6 +61,7 @@ public:
 
 class TVyrBattleEventPageItem : public TVyrBaseEventPageItem {
 public:
+    explicit TVyrBattleEventPageItem(int32_t id = 0) : TVyrBaseEventPageItem(id) { TVyrBattleEventPageItem::Clear(); }
     TVyrBattleEventTrigger Trigger;
 
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
@@ -77,6 +79,7 @@ public:
 // fight only the first 8 members.
 class TVyrMonGroupItem : public TCatalogItem {
 public:
+    explicit TVyrMonGroupItem(int32_t id = 0) : TCatalogItem(id) { TVyrMonGroupItem::Clear(); }
     TVyrMonGroupMonster Members;
     int32_t TerrainCount = 0;
     TCatalogBlock TerrainSet;

@@ -8,6 +8,7 @@
 
 class TVyrMonsterActItem : public TCatalogItem {
 public:
+    explicit TVyrMonsterActItem(int32_t id = 0) : TCatalogItem(id) { TVyrMonsterActItem::Clear(); }
     uint8_t Kind = 0;         // 0 basic action, 1 skill, 2 transformation
     uint8_t BasicAction = 0;  // 0 attack .. 7 do nothing
     int32_t Skill = 1;
@@ -34,6 +35,7 @@ public:
 
 class TVyrMonsterItem : public TCatalogItem {
 public:
+    explicit TVyrMonsterItem(int32_t id = 0) : TCatalogItem(id) { TVyrMonsterItem::Clear(); }
     std::string Picture;
     int32_t Hue = 0;
     int32_t MaxHp = 10;

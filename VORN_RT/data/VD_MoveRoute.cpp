@@ -104,9 +104,10 @@ bool TVyrMoveRoute::SameCommands(const TVyrMoveRoute& other) const {
 void TVyrMoveRoute::DecodeCommands() {
     int64_t size = std::clamp<int64_t>(CommandSize, 0, static_cast<int64_t>(CommandBlock.size()));
     TMemoryStream scratch(CommandBlock.data(), size);
-    while (scratch.Position() < scratch.Size()) {
+    TStreamView commands(scratch, size);
+    while (commands.Remaining() > 0) {
         auto command = std::make_unique<TVyrMoveRouteItem>();
-        command->LoadFromStream(scratch);
+        command->LoadFromStream(commands);
         Commands.push_back(std::move(command));
     }
 }

@@ -8,6 +8,7 @@
 
 class TVyrPlayerItem : public TVyrGrowthItem {
 public:
+    explicit TVyrPlayerItem(int32_t id = 0) : TVyrGrowthItem(id) { TVyrPlayerItem::Clear(); }
     static constexpr int32_t kSlots = 5;
 
     std::string Title;

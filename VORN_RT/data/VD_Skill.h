@@ -9,6 +9,7 @@
 
 class TVyrSkillItem : public TCatalogItem {
 public:
+    explicit TVyrSkillItem(int32_t id = 0) : TCatalogItem(id) { TVyrSkillItem::Clear(); }
     std::string Description;
     std::string UseMessage1;
     std::string UseMessage2;

@@ -5,6 +5,7 @@
 
 class TVyrStatusItem : public TCatalogItem {
 public:
+    explicit TVyrStatusItem(int32_t id = 0) : TCatalogItem(id) { TVyrStatusItem::Clear(); }
     static constexpr int32_t kRankCount = 5;
     static constexpr int32_t kMessageCount = 5;
 

@@ -4,6 +4,7 @@
 
 class TVyrSwitchItem : public TCatalogItem {
 public:
+    explicit TVyrSwitchItem(int32_t id = 0) : TCatalogItem(id) { TVyrSwitchItem::Clear(); }
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
     void Clear() override { Name.clear(); }
 };

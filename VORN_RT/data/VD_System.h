@@ -42,6 +42,7 @@ public:
 // A member of the battle-test party.
 class TVyrTestPlayerItem : public TCatalogItem {
 public:
+    explicit TVyrTestPlayerItem(int32_t id = 0) : TCatalogItem(id) { TVyrTestPlayerItem::Clear(); }
     static constexpr int32_t kSlotCount = 5;
 
     int32_t Hero = 1;

@@ -4,6 +4,7 @@
 
 class TVyrVariableItem : public TCatalogItem {
 public:
+    explicit TVyrVariableItem(int32_t id = 0) : TCatalogItem(id) { TVyrVariableItem::Clear(); }
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
     void Clear() override { Name.clear(); }
 };

@@ -1,6 +1,7 @@
 #include "VORN_RT/game/SaveData.h"
 
 #include "VORN_RT/game/VGD_Event.h"
+#include "VORN_RT/game/VGD_Hooks.h"
 
 TVyrgSaveData* VyrgSaveData = nullptr;
 TVyrgSaveHeader* VyrgSaveHeader = nullptr;
@@ -63,12 +64,16 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
     Publish(Screen, std::make_unique<TVyrgScreen>(), VyrgScreen);
     Publish(Picture, std::make_unique<TVyrgPicture>(), VyrgPicture);
     Publish(Party, std::make_unique<TVyrgParty>(), VyrgParty);
+    Publish(Boat, std::make_unique<TVyrgShip>(TVyrgShip::kBoat), VyrgBoat);
+    Publish(Ship, std::make_unique<TVyrgShip>(TVyrgShip::kShip), VyrgShip);
+    Publish(Airship, std::make_unique<TVyrgShip>(TVyrgShip::kAirship), VyrgAirship);
     Publish(Player, std::make_unique<TVyrgPlayer>(), VyrgPlayer);
     Publish(PartyInfo, std::make_unique<TVyrgPartyInfo>(), VyrgPartyInfo);
     Publish(Teleport, std::make_unique<TVyrgTeleport>(), VyrgTeleport);
     Publish(Map, std::make_unique<TVyrgMap>(), VyrgMap);
     Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
     Publish(Scripter, std::make_unique<TVyrgScripter>(), VyrgScripter);
+    Publish(CommonEvent, std::make_unique<TVyrgCommonEvent>(), VyrgCommonEvent);
     Publish(Monster, std::make_unique<TVyrgMonster>(), VyrgMonster);
     Publish(BattleScripter, std::make_unique<TVyrgBattleScripter>(), VyrgBattleScripter);
     SetMapHooks();
@@ -88,15 +93,18 @@ void TVyrgSaveData::SetMapHooks() {
     };
     TVyrgHooks::WalkerById = [](int32_t id) -> TVyrgScreenTarget* {
         if (id == kPartyWalkerId) return VyrgParty;
+        if (id >= kBoatWalkerId && id <= kAirshipWalkerId) return VyrgVehicle(id - kPartyWalkerId);
         return VyrgMap ? VyrgMap->Events->Find(id) : nullptr;
     };
     TVyrgHooks::PartyFlying = [] { return VyrgParty && VyrgParty->Flying; };
 }
 
 TVyrgSaveData::~TVyrgSaveData() {
+    // The hooks reach into records that go now.
     TVyrgHooks::ResetAll();
     Unpublish(BattleScripter, VyrgBattleScripter);
     Unpublish(Monster, VyrgMonster);
+    Unpublish(CommonEvent, VyrgCommonEvent);
     Unpublish(Scripter, VyrgScripter);
     Unpublish(Panorama, VyrgPanorama);
     // The events go before the map pointer, so none of them outlives it.
@@ -105,6 +113,9 @@ TVyrgSaveData::~TVyrgSaveData() {
     Unpublish(Teleport, VyrgTeleport);
     Unpublish(PartyInfo, VyrgPartyInfo);
     Unpublish(Player, VyrgPlayer);
+    Unpublish(Airship, VyrgAirship);
+    Unpublish(Ship, VyrgShip);
+    Unpublish(Boat, VyrgBoat);
     Unpublish(Party, VyrgParty);
     Unpublish(Picture, VyrgPicture);
     Unpublish(Screen, VyrgScreen);
@@ -119,12 +130,16 @@ void TVyrgSaveData::ResetAll() {
     Screen->Clear();
     Picture->InitAll();
     Party->Clear();
+    Boat->Clear();
+    Ship->Clear();
+    Airship->Clear();
     Player->InitAll();
     PartyInfo->Clear();
     Teleport->Reset();
     Map->Clear();
     Panorama->Clear();
     Scripter->Clear();
+    CommonEvent->Rebuild();
     Monster->Reset();
     BattleScripter->Clear();
 }

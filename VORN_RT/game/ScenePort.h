@@ -50,6 +50,9 @@ public:
     virtual void RestAtInn() {}
     // Game over when the party is not empty and every member is dead.
     virtual void CheckGameOver() {}
+    // Switches from the map into the battle whose set-up the caller has
+    // written into the battle context.
+    virtual void StartBattle() {}
 };
 
 // The registered port; nil while none is.

@@ -25,13 +25,14 @@ int32_t SpeedStep(int32_t speed) {
     return int32_t{1} << magnitude;
 }
 
-// The view's travel S x c x 2 / m, with m and c as FollowView defines them.
+// S x c x 2 div m: when the view has crossed the map (m, the view's travel in
+// pixels), the picture has moved by c pixels. 64 bits: S is a whole map's
+// scroll in 1/16 pixel.
 int32_t FollowedScroll(int32_t s, int32_t areaTiles, int32_t screenTiles, int32_t pictureSize, int32_t screenSize,
-                       bool follows, bool& moves) {
+                       bool follows) {
     const int64_t m = (int64_t{areaTiles} - screenTiles) * 16;
     const int64_t c = std::min<int64_t>(m, std::max<int64_t>(0, int64_t{pictureSize} - screenSize));
-    moves = m != 0 && follows;
-    return moves ? ClampedInt(int64_t{s} * c * 2 / m) : 0;
+    return m != 0 && follows ? ClampedInt(int64_t{s} * c * 2 / m) : 0;
 }
 
 }  // namespace
@@ -152,10 +153,11 @@ void TVyrgPanorama::ScrollDown(int32_t amount) {
 
 void TVyrgPanorama::FollowView() {
     const TPoint view = TVyrgHooks::CallMapScroll();
-    bool moves = false;
+    // The horizontal position is stored as it is; the vertical one wraps.
     if (!HorizontalScroll && !LoopsHorizontally)
-        ScrollX = FollowedScroll(view.X, AreaWidth, 20, Width, 320, FollowsView, moves);
-    if (!VerticalScroll && !LoopsVertically) SetScrollY(FollowedScroll(view.Y, AreaHeight, 15, Height, 240, FollowsView, moves));
+        ScrollX = FollowedScroll(view.X, AreaWidth, 20, Width, 320, FollowsView);
+    if (!VerticalScroll && !LoopsVertically)
+        SetScrollY(FollowedScroll(view.Y, AreaHeight, 15, Height, 240, FollowsView));
 }
 
 void TVyrgPanorama::AutoScroll() {

@@ -20,8 +20,6 @@
 
 TVyrgPlayer* VyrgPlayer = nullptr;
 
-const std::string TVyrgPlayerItem::kFollowDataBase = std::string(1, '\x01');
-
 namespace {
 
 constexpr char kHeroMissing[] = "Event script referenced a hero that does not exist.";
@@ -464,8 +462,11 @@ bool TVyrgPlayerItem::UsableByActor(const TVyrItemItem& item) const {
 bool TVyrgPlayerItem::CanEquip(int32_t slot, int32_t itemId) const {
     if (slot < 0 || slot >= kSlots) throw EVyrAssertion("VGD_Player");
     if (itemId == 0) return true;
-    if (itemId < 0 || !VyrItem || itemId > VyrItem->Count()) return false;
-    const TVyrItemItem& item = ItemOf(itemId);
+    // An id the table lacks is refused; the row count is no bound of the ids
+    // in a table with gaps.
+    const TVyrItemItem* row = itemId > 0 && VyrItem ? VyrItem->Find(itemId) : nullptr;
+    if (!row) return false;
+    const TVyrItemItem& item = *row;
     if (!UsableByActor(item)) return false;
     const int32_t kind = slot == 1 && TwoWeapons ? 1 : slot + 1;
     return item.Kind == kind;

@@ -32,7 +32,7 @@ public:
     static constexpr int32_t kMaxLevel = 99;
     static constexpr int32_t kProjectiles = 8;
     // The text made of the one byte 1: the database's name or title shows through.
-    static const std::string kFollowDataBase;
+    static constexpr char kFollowDataBase[] = "\x01";
     // Stat selectors of AddStatBonus.
     enum : int32_t { stMaxHp = 0, stMaxSp, stAttack, stDefense, stSpirit, stAgility };
 

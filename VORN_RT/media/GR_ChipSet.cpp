@@ -303,7 +303,10 @@ void TVyrChipSetGraphic::Analyse()
 
 void TVyrChipSetGraphic::DrawCell(TNimbraBoard& board, int32_t x, int32_t y, int32_t size, int cellX, int cellY)
 {
-    board.StretchDrawSheet(Bounds(x, y, size, size), Sheet, CellRect(cellX, cellY, 2));
+    if (size == 16)
+        board.DrawSheet(x, y, Sheet, CellRect(cellX, cellY, 2));
+    else
+        board.StretchDrawSheet(Bounds(x, y, size, size), Sheet, CellRect(cellX, cellY, 2));
 }
 
 void TVyrChipSetGraphic::DrawQuarters(TNimbraBoard& board, int32_t x, int32_t y, int32_t half, TChipCell base,
@@ -313,13 +316,19 @@ void TVyrChipSetGraphic::DrawQuarters(TNimbraBoard& board, int32_t x, int32_t y,
     // A quarter set that forms one aligned 16x16 cell costs one blit.
     if (q[1].X == q[0].X + 1 && q[1].Y == q[0].Y && q[2].X == q[0].X && q[2].Y == q[0].Y + 1 &&
         q[3].X == q[0].X + 1 && q[3].Y == q[0].Y + 1) {
-        board.StretchDrawSheet(Bounds(x, y, 2 * half, 2 * half), Sheet, CellRect(bx + q[0].X, by + q[0].Y, 2));
+        DrawCell(board, x, y, 2 * half, bx + q[0].X, by + q[0].Y);
         return;
     }
     const int32_t dx[4] = {0, half, 0, half};
     const int32_t dy[4] = {0, 0, half, half};
-    for (int i = 0; i < 4; ++i)
-        board.StretchDrawSheet(Bounds(x + dx[i], y + dy[i], half, half), Sheet, CellRect(bx + q[i].X, by + q[i].Y, 1));
+    // At the map's own size a quarter is drawn unscaled: the plain blit.
+    for (int i = 0; i < 4; ++i) {
+        const TRect cell = CellRect(bx + q[i].X, by + q[i].Y, 1);
+        if (half == 8)
+            board.DrawSheet(x + dx[i], y + dy[i], Sheet, cell);
+        else
+            board.StretchDrawSheet(Bounds(x + dx[i], y + dy[i], half, half), Sheet, cell);
+    }
 }
 
 void TVyrChipSetGraphic::DrawTile(TNimbraBoard& board, int32_t x, int32_t y, int32_t size, bool /*editorFlag*/,

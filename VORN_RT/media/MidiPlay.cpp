@@ -164,6 +164,7 @@ TMidiPlayer::TMidiPlayer() {
         throw EMidiError(e.Message());
     }
     stepBase_ = 0;
+    std::lock_guard<std::mutex> guard(lock_);  // the first tick reads the timer's id
     timer_ = AudioAddPeriodicTimer(kPeriodMs, [this] { Tick(); });
 }
 
@@ -249,6 +250,7 @@ void TMidiPlayer::Play() {
     playing_ = true;
     looped_ = false;
     startTime_ = AudioNow();
+    AudioRestPeriodicTimer(timer_, false);
 }
 
 void TMidiPlayer::Stop() {
@@ -334,7 +336,11 @@ void TMidiPlayer::SendSysEx(int index) {
 
 void TMidiPlayer::Tick() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!playing_) return;
+    if (!playing_) {
+        // With no song the thread sleeps until the next Play wakes it.
+        AudioRestPeriodicTimer(timer_, true);
+        return;
+    }
     uint32_t now = AudioNow();
     if (!resetSent_) {
         if (!Reached(now, startTime_ + 50)) return;

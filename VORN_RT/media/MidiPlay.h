@@ -63,7 +63,7 @@ void ReadMidiFile(const uint8_t* bytes, size_t count, TMidiSong& song);
 class TMidiPlayer {
 public:
     // Opens the output device (EMidiError when there is none) and starts the
-    // timer, which runs for the player's whole life.
+    // timer, which lives as long as the player and sleeps while no song plays.
     TMidiPlayer();
     ~TMidiPlayer();
     TMidiPlayer(const TMidiPlayer&) = delete;

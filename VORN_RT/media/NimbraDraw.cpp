@@ -162,37 +162,39 @@ void TNimbraDraw::Present() {
 
 int64_t TNimbraDraw::Elapsed() { return Platform().NowMs() - FTimeOrigin; }
 
+double TNimbraDraw::ElapsedPrecise() { return Platform().NowMsPrecise() - static_cast<double>(FTimeOrigin); }
+
 int32_t TNimbraDraw::FrameLag() {
-    double lag = (static_cast<double>(Elapsed()) - FSecondBase - FFrameCount * FInterval) / FInterval;
+    double lag = (ElapsedPrecise() - FSecondBase - FFrameCount * FInterval) / FInterval;
     return static_cast<int32_t>(std::nearbyint(lag));  // halves to even
 }
 
 void TNimbraDraw::ResetFrameTiming() {
     // No vertical-blank wait: the platform presents without vsync.
-    FSecondBase = static_cast<double>(Elapsed());
+    FSecondBase = ElapsedPrecise();
     FFrameCount = 0;
 }
 
 void TNimbraDraw::WaitFrame() {
     TPlatform& p = Platform();
     for (;;) {
-        p.SleepMs(1);
+        p.FrameWaitPause();
         if (FrameLag() > FMaxLag) ResetFrameTiming();
-        const int64_t start = Elapsed();
+        const double start = ElapsedPrecise();
         for (;;) {
             DoEvents();
             const double due = FSecondBase + FFrameCount * FInterval;
-            const int64_t now = Elapsed();
-            if (static_cast<double>(now) > due) break;
-            // Sleep until the first whole millisecond past the frame time;
-            // an event or a timer wakes us earlier.
-            p.WaitEvent(static_cast<int64_t>(std::floor(due)) + 1 - now);
+            const double now = ElapsedPrecise();
+            if (now > due) break;
+            // Sleep to the frame time itself; an event or a timer wakes us
+            // earlier and we look again.
+            p.WaitEventPrecise(due - now);
         }
         if (++FFrameCount >= FFrameRate) {
             FSecondBase += 1000;  // whole seconds: fractional intervals do not drift
             FFrameCount = 0;
         }
-        if (static_cast<double>(Elapsed()) > static_cast<double>(start) + 2 * FInterval) ResetFrameTiming();
+        if (ElapsedPrecise() > start + 2 * FInterval) ResetFrameTiming();
         if (p.DisplayBitsPerPixel() >= 16 && p.Active()) {
             p.FrameBoundary();
             return;

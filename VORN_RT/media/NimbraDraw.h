@@ -82,8 +82,10 @@ public:
     // 0 after a normal end, 1 once HandleException has shown an error.
     int ExitCode() const { return FExitCode; }
 
-    // Milliseconds of the platform clock since creation.
+    // Milliseconds of the platform clock since creation; the precise one has
+    // the clock's fraction of a millisecond, and the pacing runs on it.
     int64_t Elapsed();
+    double ElapsedPrecise();
     bool InIdle() const { return FInIdle; }
     // True from the accepted close on: nothing is presented any more.
     bool Closed() const { return FClosed; }

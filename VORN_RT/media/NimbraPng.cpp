@@ -2,15 +2,18 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "VORN_RT/media/NimbraInflate.h"
 #include "VORN_RT/platform/core/Streams.h"
 
 namespace {
 
-constexpr int32_t kMaxSide = 16384;
 const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic("Invalid PNG Image"); }
@@ -27,82 +30,122 @@ void PutBigEndian(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v);
 }
 
-uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-    if (pb <= pc) return static_cast<uint8_t>(b);
-    return static_cast<uint8_t>(c);
+// The nearest of a (left), b (above) and c (above left) to a + b - c, ties
+// going to a, then b. In the decoder each byte waits for the one to its left,
+// so the choice is made with two comparisons of the threshold 3c - (a + b)
+// against the smaller and the larger of a and b, without branches; it equals
+// the nearest-of-three rule for all 2^24 triples.
+inline uint8_t Paeth(int a, int b, int c) {
+    const int threshold = 3 * c - (a + b);
+    const int lo = a < b ? a : b, hi = a < b ? b : a;
+    const int notHi = hi <= threshold ? lo : c;
+    return static_cast<uint8_t>(threshold <= lo ? hi : notHi);
 }
 
-// Row = filter byte followed by the pixel bytes; Prev likewise (its filter
-// byte unused).
-void Unfilter(uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {
-    uint8_t* x = row + 1;
-    const uint8_t* b = prev + 1;
-    switch (row[0]) {
+// One row of N bytes from Src (the bytes after its filter byte, in the file's
+// RGB order) into Dst in the bitmap's order (BGR for 3-byte pixels); Prior is
+// the row above as decoded into the bitmap, all zero above the first row.
+// Every filter works channel by channel, so reading and writing each channel
+// at its swapped place unfilters and swaps in one pass. The left pixel and the
+// one above it are carried in registers. A filter type the format does not
+// know leaves the bytes as stored.
+// Calls F with each channel number 0 .. Bpp - 1 as a constant, so that the
+// channels of one pixel are unrolled.
+template <size_t Bpp, typename F>
+inline void EachChannel(F f) {
+    [&]<size_t... K>(std::index_sequence<K...>) { (f(K), ...); }(std::make_index_sequence<Bpp>{});
+}
+
+template <size_t Bpp>
+void UnfilterRow(uint8_t filter, const uint8_t* src, uint8_t* dst, const uint8_t* prior, size_t n) {
+    constexpr auto at = [](size_t k) { return Bpp - 1 - k; };  // where channel k stands in the bitmap
+    uint8_t left[Bpp] = {}, upLeft[Bpp] = {};
+    switch (filter) {
     case 1:
-        for (size_t i = bpp; i < length; ++i) x[i] = static_cast<uint8_t>(x[i] + x[i - bpp]);
+        for (size_t i = 0; i < n; i += Bpp)
+            EachChannel<Bpp>([&](size_t k) { dst[i + at(k)] = left[k] = static_cast<uint8_t>(src[i + k] + left[k]); });
         break;
     case 2:
-        for (size_t i = 0; i < length; ++i) x[i] = static_cast<uint8_t>(x[i] + b[i]);
+        for (size_t i = 0; i < n; i += Bpp)
+            EachChannel<Bpp>([&](size_t k) { dst[i + at(k)] = static_cast<uint8_t>(src[i + k] + prior[i + at(k)]); });
         break;
     case 3:
-        for (size_t i = 0; i < length; ++i)
-            x[i] = static_cast<uint8_t>(x[i] + (((i >= bpp ? x[i - bpp] : 0) + b[i]) >> 1));
+        for (size_t i = 0; i < n; i += Bpp)
+            EachChannel<Bpp>([&](size_t k) {
+                dst[i + at(k)] = left[k] = static_cast<uint8_t>(src[i + k] + ((left[k] + prior[i + at(k)]) >> 1));
+            });
         break;
     case 4:
-        for (size_t i = 0; i < length; ++i)
-            x[i] = static_cast<uint8_t>(
-                x[i] + Paeth(i >= bpp ? x[i - bpp] : 0, b[i], i >= bpp ? b[i - bpp] : 0));
+        // With nothing to the left, a and c are zero and the predictor is b.
+        for (size_t i = 0; i < n; i += Bpp)
+            EachChannel<Bpp>([&](size_t k) {
+                const uint8_t above = prior[i + at(k)];
+                dst[i + at(k)] = left[k] = static_cast<uint8_t>(src[i + k] + Paeth(left[k], above, upLeft[k]));
+                upLeft[k] = above;
+            });
         break;
     default:
+        if constexpr (Bpp == 1) {
+            std::memcpy(dst, src, n);
+        } else {
+            for (size_t i = 0; i < n; i += Bpp) EachChannel<Bpp>([&](size_t k) { dst[i + at(k)] = src[i + k]; });
+        }
         break;
     }
 }
 
-struct TInflate {
-    z_stream z{};
-    TInflate() {
-        if (inflateInit(&z) != Z_OK) throw EVornError("Zlib Error");
-    }
-    ~TInflate() { inflateEnd(&z); }
-};
+// Inflated rows wait in a strip of whole rows, each led by its filter byte,
+// and are unfiltered straight into the bitmap once the strip is full: one
+// inflate call fills many rows, so zlib stays in its fast loop, and the strip
+// stays in the cache (a buffer of the whole image measured slower: it doubles
+// the memory written and leaves the cache).
+constexpr size_t kStripBytes = 64 * 1024;
 
 struct TPngReader {
     TBitmap& bitmap;
     TStream& stream;
     TInflate inflater;
     bool haveHeader = false;
-    int32_t width = 0, height = 0;
-    size_t bpp = 1;          // bytes a pixel
-    size_t rowLength = 0;    // pixel bytes of a row
-    int32_t nextRow = 0;
-    size_t rowFill = 0;      // bytes of the current row (filter byte included) inflated so far
-    std::vector<uint8_t> current, previous;
+    int32_t height = 0;
+    size_t bpp = 1;        // bytes a pixel
+    size_t rowLength = 0;  // pixel bytes of a row
+    int32_t nextRow = 0;   // the strip's first row
+    std::vector<uint8_t> strip;
+    size_t stripFill = 0;  // bytes of the strip inflated so far
+    std::vector<uint8_t> zeroRow;  // the prior of the first row
 
-    TPngReader(TBitmap& b, TStream& s) : bitmap(b), stream(s) {}
+    TPngReader(TBitmap& b, TStream& s) : bitmap(b), stream(s) {
+        // The reader stops at the last row, so the checksum after it would be
+        // checked only when it happens to share that chunk: like the chunk
+        // CRCs it is never checked, and so not worked out either.
+        inflateValidate(&inflater.z, 0);
+    }
+
+    bool Complete() const { return haveHeader && nextRow == height; }
+    bool MidRow() const { return stripFill % (rowLength + 1) != 0; }
 
     void Header(const std::vector<uint8_t>& data) {
         if (haveHeader || data.size() > 13) Invalid();
         uint8_t h[13] = {};
-        std::memcpy(h, data.data(), data.size());
+        if (!data.empty()) std::memcpy(h, data.data(), data.size());
         const uint32_t w = BigEndian(h), hgt = BigEndian(h + 4);
-        if (w == 0 || hgt == 0 || w > kMaxSide || hgt > kMaxSide) Invalid();
+        if (w == 0 || hgt == 0 || w > kMaxBitmapSide || hgt > kMaxBitmapSide) Invalid();
         const uint8_t depth = h[8], colorType = h[9], interlace = h[12];
         if (depth != 8 || (colorType != 2 && colorType != 3) || interlace != 0)
             throw EInvalidGraphic("Unsupported PNG Image");
-        haveHeader = true;
-        width = static_cast<int32_t>(w);
-        height = static_cast<int32_t>(hgt);
         bpp = colorType == 2 ? 3 : 1;
+        rowLength = static_cast<size_t>(w) * bpp;
+        // A file too short to hold its picture is refused before the picture is allocated.
+        if (!CouldInflateTo(stream.Remaining(), static_cast<int64_t>((rowLength + 1) * hgt))) Invalid();
+        haveHeader = true;
+        height = static_cast<int32_t>(hgt);
         bitmap.SetPixelFormat(colorType == 2 ? TPixelFormat::pf24bit : TPixelFormat::pf8bit);
-        bitmap.SetSize(width, height);
+        bitmap.SetSize(static_cast<int32_t>(w), height);
         bitmap.Palette = {};
         bitmap.PaletteCount = colorType == 3 ? 256 : 0;
-        rowLength = static_cast<size_t>(width) * bpp;
-        current.assign(rowLength + 1, 0);
-        previous.assign(rowLength + 1, 0);
+        const size_t stripRows = std::clamp<size_t>(kStripBytes / (rowLength + 1), 1, hgt);
+        strip.resize(stripRows * (rowLength + 1));
+        zeroRow.assign(rowLength, 0);
     }
 
     void Palette(const std::vector<uint8_t>& data) {
@@ -111,37 +154,40 @@ struct TPngReader {
         for (size_t i = 0; i + 2 < data.size(); i += 3) bitmap.Palette[i / 3] = {data[i], data[i + 1], data[i + 2], 0};
     }
 
-    void FinishRow() {
-        Unfilter(current.data(), previous.data(), rowLength, bpp);
-        uint8_t* line = bitmap.ScanLine(nextRow);
-        std::memcpy(line, current.data() + 1, rowLength);
-        if (bpp == 3)
-            for (size_t i = 0; i < rowLength; i += 3) std::swap(line[i], line[i + 2]);
-        current.swap(previous);
-        rowFill = 0;
-        ++nextRow;
+    // The strip's rows into the bitmap.
+    void FlushStrip() {
+        for (size_t at = 0; at < stripFill; at += rowLength + 1) {
+            uint8_t* line = bitmap.ScanLine(nextRow);
+            const uint8_t* prior = nextRow > 0 ? bitmap.ScanLine(nextRow - 1) : zeroRow.data();
+            if (bpp == 3) UnfilterRow<3>(strip[at], strip.data() + at + 1, line, prior, rowLength);
+            else UnfilterRow<1>(strip[at], strip.data() + at + 1, line, prior, rowLength);
+            ++nextRow;
+        }
+        stripFill = 0;
     }
 
-    // Feeds one IDAT chunk; rows are finished as they fill.
+    // Feeds one IDAT chunk; rows are finished a strip at a time.
     void ImageData(std::vector<uint8_t>& data) {
-        if (nextRow >= height) return;  // data after the last row is not needed
+        if (Complete()) return;  // data after the last row is not needed
         z_stream& z = inflater.z;
         z.next_in = data.data();
         z.avail_in = static_cast<uInt>(data.size());
-        while (nextRow < height) {
-            z.next_out = current.data() + rowFill;
-            z.avail_out = static_cast<uInt>(current.size() - rowFill);
-            const uInt before = z.avail_out, inBefore = z.avail_in;
+        for (;;) {
+            const size_t want = std::min(strip.size(), static_cast<size_t>(height - nextRow) * (rowLength + 1));
+            z.next_out = strip.data() + stripFill;
+            z.avail_out = static_cast<uInt>(want - stripFill);
             const int ret = inflate(&z, Z_NO_FLUSH);
-            rowFill += before - z.avail_out;
+            stripFill = want - z.avail_out;
             if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) Invalid();
-            if (rowFill == current.size()) {
-                FinishRow();
+            if (stripFill == want) {
+                FlushStrip();
+                if (Complete()) return;
                 continue;
             }
-            // The compressed data ended before the image did.
+            // Inflate stops short of a full strip only when the input is used
+            // up or the compressed data ended before the image did.
             if (ret == Z_STREAM_END) Invalid();
-            if (z.avail_in == 0 || (before == z.avail_out && inBefore == z.avail_in)) break;
+            return;
         }
     }
 
@@ -180,9 +226,9 @@ struct TPngReader {
             else if (isPalette) Palette(data);
             else if (isData) {
                 ImageData(data);
-                midRowNeedsIdat = nextRow < height && rowFill > 0;
+                midRowNeedsIdat = !Complete() && MidRow();
             } else if (isEnd) {
-                if (nextRow < height) Invalid();
+                if (!Complete()) Invalid();
                 return;
             }
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/NimbraPng.h"
@@ -41,7 +42,7 @@ int32_t SafeRound(double v) {
 
 // One axis of the blit rule: a negative start moves the other start forward,
 // and the length is cut at the limit. 64-bit so that no rectangle overflows.
-void ClipAxis(int64_t& start, int64_t& other, int64_t& length, int64_t limit) {
+inline __attribute__((always_inline)) void ClipAxis(int64_t& start, int64_t& other, int64_t& length, int64_t limit) {
     if (start < 0) {
         length += start;
         other -= start;
@@ -55,9 +56,18 @@ struct TBlitArea {
 };
 
 // The blit rule shared by sheet-to-sheet, sheet-to-board and board-to-board
-// copies; false when nothing is left to draw.
-bool ClipBlit(int32_t x, int32_t y, const TRect& src, int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH,
-              TBlitArea& out) {
+// copies; false when nothing is left to draw. Inlined so that the area stays
+// in registers: a small tile blit is mostly this.
+inline __attribute__((always_inline)) bool ClipBlit(int32_t x, int32_t y, const TRect& src, int32_t srcW,
+                                                    int32_t srcH, int32_t dstW, int32_t dstH, TBlitArea& out) {
+    // Most blits lie wholly inside the sheet and the board (tested in this
+    // order, nothing overflows).
+    if (src.Left >= 0 && src.Top >= 0 && src.Left < src.Right && src.Top < src.Bottom && src.Right <= srcW &&
+        src.Bottom <= srcH && x >= 0 && y >= 0 && x <= dstW - (src.Right - src.Left) &&
+        y <= dstH - (src.Bottom - src.Top)) {
+        out = {src.Left, src.Top, x, y, src.Right - src.Left, src.Bottom - src.Top};
+        return true;
+    }
     int64_t sx = src.Left, sy = src.Top, tx = x, ty = y;
     int64_t w = static_cast<int64_t>(src.Right) - src.Left, h = static_cast<int64_t>(src.Bottom) - src.Top;
     ClipAxis(sx, tx, w, srcW);
@@ -93,6 +103,139 @@ inline uint16_t Blend(uint16_t source, uint16_t target, uint32_t a) {
     return Pack(Spread(source) * a + Spread(target) * (257 - a));
 }
 
+// ---------------------------------------------------------------- row code
+//
+// The plain blit works on whole rows of colours already in board format, a
+// vector of N pixels at a time: a copy, a select that keeps the target where
+// the source index is 0, and a per-channel blend, each giving exactly what
+// the one-pixel rule gives. The code is written once over the compiler's
+// generic vectors and compiled twice, for the 128-bit baseline and for AVX2,
+// which is chosen at run time. Loads and stores go through memcpy, so that no
+// typed pointer is ever unaligned.
+
+#define VORN_ROW_INLINE inline __attribute__((always_inline))
+
+template <int N>
+struct TLanes {
+    typedef uint16_t Pixels __attribute__((vector_size(2 * N)));
+    typedef int16_t Mask __attribute__((vector_size(2 * N)));
+    typedef uint8_t Indexes __attribute__((vector_size(N)));
+};
+
+struct TBlitRows {
+    const uint16_t* colors;  // converted pixels of the first row
+    const uint8_t* indexes;  // source indexes of the first row
+    int64_t sourceStride;    // pixels from one source row to the next
+    uint16_t* target;
+    int64_t targetStride;    // bytes from one target row to the next
+    int32_t w, h;
+    uint32_t a;              // blend weight of the source, 1..255
+};
+
+// N pixels from Colors (with Indexes and Target) into S.
+template <int N, bool Key, bool Mix>
+VORN_ROW_INLINE void RowChunk(const uint16_t* colors, const uint8_t* indexes, const uint16_t* target, uint16_t a,
+                              uint16_t b, typename TLanes<N>::Pixels& s) {
+    using L = TLanes<N>;
+    typename L::Pixels t;
+    __builtin_memcpy(&s, colors, sizeof s);
+    if constexpr (Key || Mix) __builtin_memcpy(&t, target, sizeof t);
+    if constexpr (Mix)
+        s = ((((s >> 11) * a + (t >> 11) * b) >> 8) << 11) | (((((s >> 5) & 63) * a + ((t >> 5) & 63) * b) >> 8) << 5) |
+            (((s & 31) * a + (t & 31) * b) >> 8);
+    if constexpr (Key) {
+        typename L::Indexes i;
+        __builtin_memcpy(&i, indexes, sizeof i);
+        const typename L::Mask keep = __builtin_convertvector(i == 0, typename L::Mask);
+        s = (typename L::Pixels)((keep & (typename L::Mask)t) | (~keep & (typename L::Mask)s));
+    }
+}
+
+// One row of W pixels. Each pixel depends only on its own source and target,
+// so a row that is not a multiple of N ends with a chunk that overlaps the one
+// before; it is worked out before anything is stored and stored last.
+template <int N, bool Key, bool Mix>
+VORN_ROW_INLINE void Row(const uint16_t* colors, const uint8_t* indexes, uint16_t* target, int32_t w, uint32_t a) {
+    if (w < N) {
+        if constexpr (N > 8) {
+            Row<N / 2, Key, Mix>(colors, indexes, target, w, a);
+        } else {
+            for (int32_t j = 0; j < w; ++j)
+                if (!Key || indexes[j] != 0) target[j] = Mix ? Blend(colors[j], target[j], a) : colors[j];
+        }
+        return;
+    }
+    if constexpr (!Key && !Mix) {
+        if (w >= 4 * N) {
+            std::memcpy(target, colors, static_cast<size_t>(w) * 2);
+            return;
+        }
+    }
+    const uint16_t wa = static_cast<uint16_t>(a), wb = static_cast<uint16_t>(257 - a);
+    typename TLanes<N>::Pixels last, v;
+    const int32_t end = w - N;
+    RowChunk<N, Key, Mix>(colors + end, indexes + end, target + end, wa, wb, last);
+    for (int32_t j = 0; j < end; j += N) {
+        RowChunk<N, Key, Mix>(colors + j, indexes + j, target + j, wa, wb, v);
+        __builtin_memcpy(target + j, &v, sizeof v);
+    }
+    __builtin_memcpy(target + end, &last, sizeof last);
+}
+
+template <int N, bool Key, bool Mix>
+VORN_ROW_INLINE void RowsOfWidth(const TBlitRows& r, int32_t w) {
+    const uint16_t* colors = r.colors;
+    const uint8_t* indexes = r.indexes;
+    auto* target = reinterpret_cast<uint8_t*>(r.target);
+    for (int32_t i = 0; i < r.h; ++i, colors += r.sourceStride, indexes += r.sourceStride, target += r.targetStride)
+        Row<N, Key, Mix>(colors, indexes, reinterpret_cast<uint16_t*>(target), w, r.a);
+}
+
+template <int N, bool Key, bool Mix>
+VORN_ROW_INLINE void Rows(const TBlitRows& rows) {
+    // Held by value: the stores into the board cannot alias the fields.
+    const TBlitRows r = rows;
+    // Tiles and their quarters get rows of a width known to the compiler.
+    if (r.w == 16)
+        RowsOfWidth<N, Key, Mix>(r, 16);
+    else if (r.w == 8)
+        RowsOfWidth<N, Key, Mix>(r, 8);
+    else
+        RowsOfWidth<N, Key, Mix>(r, r.w);
+}
+
+using TRowsCode = void (*)(const TBlitRows&);
+
+template <bool Key, bool Mix>
+void BaselineRows(const TBlitRows& r) {
+    Rows<8, Key, Mix>(r);
+}
+
+// Indexed by Key + 2 * Mix.
+constexpr TRowsCode kBaselineRows[4] = {BaselineRows<false, false>, BaselineRows<true, false>,
+                                        BaselineRows<false, true>, BaselineRows<true, true>};
+
+#if defined(__x86_64__) || defined(__i386__)
+template <bool Key, bool Mix>
+__attribute__((target("avx2"))) void WideRows(const TBlitRows& r) {
+    Rows<16, Key, Mix>(r);
+}
+constexpr TRowsCode kWideRows[4] = {WideRows<false, false>, WideRows<true, false>, WideRows<false, true>,
+                                    WideRows<true, true>};
+
+bool HasWideRows() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+constexpr const TRowsCode* kWideRows = kBaselineRows;
+bool HasWideRows() { return false; }
+#endif
+
+const TRowsCode* gRows = HasWideRows() ? kWideRows : kBaselineRows;
+
+#undef VORN_ROW_INLINE
+
 // The common pixel rule, chosen once per call: Opaque writes the table colour,
 // otherwise the colour is blended with weight A = opacity + 1.
 struct TPixelRule {
@@ -119,6 +262,11 @@ void HandOverBrightness(TNimbraSheet& sheet, int32_t brightness) {
 }
 
 }  // namespace
+
+bool UseWideBlitRows(bool on) {
+    gRows = on && HasWideRows() ? kWideRows : kBaselineRows;
+    return gRows != kBaselineRows;
+}
 
 const std::array<double, 256> SinTable = MakeTable([](double x) { return std::sin(x); });
 const std::array<double, 256> CosTable = MakeTable([](double x) { return std::cos(x); });
@@ -165,6 +313,7 @@ void TNimbraSheet::SetSize(int32_t width, int32_t height) {
     FreePixels();
     try {
         pixels_.assign(static_cast<size_t>(static_cast<int64_t>(width) * height), 0);
+        pixelsChanged_ = true;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     } catch (const std::length_error&) {
@@ -176,13 +325,19 @@ void TNimbraSheet::SetSize(int32_t width, int32_t height) {
 
 void TNimbraSheet::Clear() {
     std::fill(pixels_.begin(), pixels_.end(), 0);
+    pixelsChanged_ = true;
     Palette = {};
-    ColorTable = {};
+    ColorTable.Assign({});
 }
 
 void TNimbraSheet::FreePixels() {
     pixels_.clear();
     pixels_.shrink_to_fit();
+    colors_.clear();
+    colors_.shrink_to_fit();
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    pixelsChanged_ = true;
     width_ = height_ = 0;
 }
 
@@ -201,6 +356,8 @@ void TNimbraSheet::UpdateColorTable() {
     const int64_t pr = pct(c1.Red, c2.Red), pg = pct(c1.Green, c2.Green), pb = pct(c1.Blue, c2.Blue);
     const int64_t ps = pct(c1.Saturation, c2.Saturation);
     const int64_t bright = Brightness;
+    // Built aside so that a rebuild to the same colours keeps the converted pixels.
+    std::array<uint16_t, 256> table;
     for (int i = 0; i < 256; ++i) {
         int64_t r = Palette[i].Red >> 3, g = Palette[i].Green >> 2, b = Palette[i].Blue >> 3;
         const int64_t grey = (3 * r + 3 * g + b) / 10;
@@ -243,7 +400,47 @@ void TNimbraSheet::UpdateColorTable() {
         r = std::clamp<int64_t>(r, 0, 31);
         g = std::clamp<int64_t>(g, 0, 63);
         b = std::clamp<int64_t>(b, 0, 31);
-        ColorTable[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+        table[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+    }
+    ColorTable.Assign(table);
+}
+
+const uint16_t* TNimbraSheet::UpdateColors(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const int32_t across = (width_ + 15) >> 4;
+    if (colors_.empty()) {
+        try {
+            colors_.assign(pixels_.size(), 0);
+            blocks_.assign(static_cast<size_t>(across) * ((height_ + 15) >> 4), 0);
+        } catch (const std::bad_alloc&) {
+            colors_.clear();
+            throw EOutOfMemory();
+        }
+    }
+    if (pixelsChanged_ || ColorTable.changed_) {
+        pixelsChanged_ = ColorTable.changed_ = false;
+        if (++generation_ == 0) {
+            std::fill(blocks_.begin(), blocks_.end(), 0);
+            generation_ = 1;
+        }
+    }
+    for (int32_t by = top >> 4; by <= (bottom - 1) >> 4; ++by)
+        for (int32_t bx = left >> 4; bx <= (right - 1) >> 4; ++bx) {
+            uint32_t& block = blocks_[static_cast<size_t>(by) * across + bx];
+            if (block != generation_) {
+                ConvertBlock(bx, by);
+                block = generation_;
+            }
+        }
+    return colors_.data();
+}
+
+void TNimbraSheet::ConvertBlock(int32_t blockX, int32_t blockY) {
+    const uint16_t* table = std::as_const(ColorTable).data();
+    const int32_t x0 = blockX * 16, x1 = std::min(x0 + 16, width_);
+    const int32_t y0 = blockY * 16, y1 = std::min(y0 + 16, height_);
+    for (int32_t y = y0; y < y1; ++y) {
+        const size_t row = static_cast<size_t>(y) * width_;
+        for (int32_t x = x0; x < x1; ++x) colors_[row + x] = table[pixels_[row + x]];
     }
 }
 
@@ -513,29 +710,19 @@ void TNimbraBoard::DrawSheet(int32_t x, int32_t y, TNimbraSheet& sheet, const TR
     TBlitArea a;
     if (!ClipBlit(x, y, sourceRect, sheet.Width(), sheet.Height(), Width(), Height(), a)) return;
     HandOverBrightness(sheet, Brightness);
-    const uint16_t* table = sheet.ColorTable.data();
-    const int32_t opacity = std::clamp(sheet.Opacity, 0, 255);
-    const uint32_t alpha = static_cast<uint32_t>(opacity + 1);
-    // Four loops so that only the index-0 test runs per pixel.
-    for (int32_t i = 0; i < a.h; ++i) {
-        const uint8_t* src = sheet.ScanLine(a.sy + i) + a.sx;
-        uint16_t* dst = ScanLine(a.ty + i) + a.tx;
-        if (opacity >= 255) {
-            if (sheet.Transparent) {
-                for (int32_t j = 0; j < a.w; ++j)
-                    if (src[j] != 0) dst[j] = table[src[j]];
-            } else {
-                for (int32_t j = 0; j < a.w; ++j) dst[j] = table[src[j]];
-            }
-        } else {
-            if (sheet.Transparent) {
-                for (int32_t j = 0; j < a.w; ++j)
-                    if (src[j] != 0) dst[j] = Blend(table[src[j]], dst[j], alpha);
-            } else {
-                for (int32_t j = 0; j < a.w; ++j) dst[j] = Blend(table[src[j]], dst[j], alpha);
-            }
-        }
-    }
+    const TNimbraSheet& source = sheet;
+    const int32_t opacity = std::clamp(source.Opacity, 0, 255);
+    const int64_t first = static_cast<int64_t>(a.sy) * source.Width() + a.sx;
+    const uint16_t* colors = sheet.BoardColors(a.sx, a.sy, a.sx + a.w, a.sy + a.h);
+    const TBlitRows rows{colors + first,
+                         source.Pixels() + first,
+                         source.Width(),
+                         ScanLine(a.ty) + a.tx,
+                         RowStride,
+                         a.w,
+                         a.h,
+                         static_cast<uint32_t>(opacity + 1)};
+    gRows[(source.Transparent ? 1 : 0) + (opacity < 255 ? 2 : 0)](rows);
 }
 
 void TNimbraBoard::StretchDrawSheet(const TRect& destRect, TNimbraSheet& sheet, const TRect& sourceRect) {
@@ -570,7 +757,8 @@ void TNimbraBoard::StretchDrawSheet(const TRect& destRect, TNimbraSheet& sheet, 
         cols[x - x0] = static_cast<int32_t>(sourceRect.Left + MulDiv(x - destRect.Left, sw, dw));
     const TPixelRule rule = RuleOf(sheet);
     for (int64_t y = y0; y < y1; ++y) {
-        const uint8_t* srow = sheet.ScanLine(static_cast<int32_t>(sourceRect.Top + MulDiv(y - destRect.Top, sh, dh)));
+        const uint8_t* srow =
+            std::as_const(sheet).ScanLine(static_cast<int32_t>(sourceRect.Top + MulDiv(y - destRect.Top, sh, dh)));
         uint16_t* dst = ScanLine(static_cast<int32_t>(y)) + x0;
         for (size_t i = 0; i < cols.size(); ++i) rule.Put(dst + i, srow[cols[i]]);
     }
@@ -620,7 +808,7 @@ void TNimbraBoard::DrawSheetRotated(int32_t centerX, int32_t centerY, TNimbraShe
         for (int32_t x = bx0; x < bx1; ++x, u += du, v += dv) {
             const int64_t sx = u >> 16, sy = v >> 16;
             if (sx >= src.Left && sx < src.Right && sy >= src.Top && sy < src.Bottom)
-                rule.Put(dst + x, sheet.ScanLine(static_cast<int32_t>(sy))[sx]);
+                rule.Put(dst + x, std::as_const(sheet).ScanLine(static_cast<int32_t>(sy))[sx]);
         }
     }
 }
@@ -668,7 +856,7 @@ void TNimbraBoard::DrawSheetWaved(int32_t centerX, int32_t centerY, TNimbraSheet
         const int64_t start = left + offset;
         const int64_t i0 = std::max<int64_t>(0, -start), i1 = std::min<int64_t>(dw, Width() - start);
         if (i0 >= i1) continue;
-        const uint8_t* srow = sheet.ScanLine(static_cast<int32_t>(sy)) + src.Left;
+        const uint8_t* srow = std::as_const(sheet).ScanLine(static_cast<int32_t>(sy)) + src.Left;
         uint16_t* dst = ScanLine(static_cast<int32_t>(t + j));
         int64_t q = sw * i0 / span, r = sw * i0 % span;
         for (int64_t i = i0; i < i1; ++i) {

@@ -10,6 +10,36 @@
 #include "VORN_RT/resources/Resources.h"
 
 class TNimbraSheet;
+class TNimbraBoard;
+
+// A sheet's 256 RGB565 colours. Writing through it (an entry or the data
+// pointer) tells the sheet that the copy of its pixels in board format, which
+// the board blits keep, is out of date.
+class TSheetColorTable {
+public:
+    uint16_t& operator[](size_t i) {
+        changed_ = true;
+        return colors_[i];
+    }
+    const uint16_t& operator[](size_t i) const { return colors_[i]; }
+    uint16_t* data() {
+        changed_ = true;
+        return colors_.data();
+    }
+    const uint16_t* data() const { return colors_.data(); }
+    static constexpr size_t size() { return 256; }
+    // Counts as a change only when some colour differs.
+    void Assign(const std::array<uint16_t, 256>& colors) {
+        if (colors == colors_) return;
+        colors_ = colors;
+        changed_ = true;
+    }
+
+private:
+    friend class TNimbraSheet;
+    std::array<uint16_t, 256> colors_{};
+    bool changed_ = true;
+};
 
 // One tone and flash setting of a sheet. Every setter does nothing when all
 // the values it is given are already held; otherwise it stores them and, with
@@ -50,10 +80,17 @@ public:
     void SetPaletteEntry(int index, uint8_t red, uint8_t green, uint8_t blue);
     void RotateHue(int32_t degrees);
     TRect GetBounds() const { return {0, 0, width_, height_}; }
-    // Row Y without a range check.
-    uint8_t* ScanLine(int32_t y) { return pixels_.data() + static_cast<int64_t>(y) * width_; }
+    // Row Y without a range check. The writable forms count as a change of
+    // the pixels: a blit after them converts the sheet anew.
+    uint8_t* ScanLine(int32_t y) {
+        pixelsChanged_ = true;
+        return pixels_.data() + static_cast<int64_t>(y) * width_;
+    }
     const uint8_t* ScanLine(int32_t y) const { return pixels_.data() + static_cast<int64_t>(y) * width_; }
-    uint8_t* Pixels() { return pixels_.data(); }
+    uint8_t* Pixels() {
+        pixelsChanged_ = true;
+        return pixels_.data();
+    }
     const uint8_t* Pixels() const { return pixels_.data(); }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
@@ -76,7 +113,7 @@ public:
     void Draw(int32_t x, int32_t y, const TNimbraSheet& source, const TRect& sourceRect);
 
     std::array<TPaletteEntry, 256> Palette{};
-    std::array<uint16_t, 256> ColorTable{};
+    TSheetColorTable ColorTable;
     bool Transparent = false;
     int32_t Opacity = 255;
     bool AutoSize = false;
@@ -85,10 +122,36 @@ public:
     int32_t Brightness = 100;
 
 private:
+    friend class TNimbraBoard;
+    // The pixels through the colour table, up to date at least inside the
+    // area from (Left, Top) to (Right, Bottom), which lies inside the sheet.
+    // They are converted in blocks of 16x16 as blits first read them after a
+    // change, so a table that changes between every blit (animation cells,
+    // each in its own tone) costs no more than reading through the table, and
+    // a sheet drawn in part converts that part.
+    const uint16_t* BoardColors(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        // A tile or a quarter of one lies in a single block.
+        if (!pixelsChanged_ && !ColorTable.changed_ && !colors_.empty() && left >> 4 == (right - 1) >> 4 &&
+            top >> 4 == (bottom - 1) >> 4 &&
+            blocks_[static_cast<size_t>(top >> 4) * ((width_ + 15) >> 4) + (left >> 4)] == generation_)
+            return colors_.data();
+        return UpdateColors(left, top, right, bottom);
+    }
+    const uint16_t* UpdateColors(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void ConvertBlock(int32_t blockX, int32_t blockY);
+
     std::vector<uint8_t> pixels_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    std::vector<uint16_t> colors_;   // pixels_ in board format where blocks_ says so
+    std::vector<uint32_t> blocks_;   // per 16x16 block the generation it was converted in
+    uint32_t generation_ = 1;        // counts the changes of pixels or table
+    bool pixelsChanged_ = true;
 };
+
+// The board blits use the widest row code the processor runs; On false pins
+// the baseline (tests compare the two). Returns whether the wide code is used.
+bool UseWideBlitRows(bool on);
 
 // A 16-bit RGB565 off-screen image. Every sheet blit hands the board's
 // Brightness to the sheet before reading its colour table.

@@ -5,21 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "VORN_RT/media/NimbraInflate.h"
 #include "VORN_RT/platform/core/Streams.h"
 
 namespace {
 
-constexpr int32_t kMaxSide = 16384;
 const char* const kInvalid = "Invalid XYZ Image";
-
-// Inflate state that is always ended, whatever raises in between.
-struct TInflate {
-    z_stream z{};
-    TInflate() {
-        if (inflateInit(&z) != Z_OK) throw EVornError("Zlib Error");
-    }
-    ~TInflate() { inflateEnd(&z); }
-};
 
 }  // namespace
 
@@ -30,14 +21,17 @@ void ReadXyz(TBitmap& bitmap, TStream& stream) {
     stream.ReadBuffer(head + 4, 4);
     const int32_t width = head[4] | (head[5] << 8);
     const int32_t height = head[6] | (head[7] << 8);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) throw EInvalidGraphic(kInvalid);
+    if (width == 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+        throw EInvalidGraphic(kInvalid);
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    // A file too short to hold its picture is refused before the picture is allocated.
+    if (!CouldInflateTo(stream.Remaining(), 768 + pixels)) throw EInvalidGraphic(kInvalid);
     bitmap.SetPixelFormat(TPixelFormat::pf8bit);
     bitmap.SetSize(width, height);
 
     TInflate inflater;
     std::vector<uint8_t> input(static_cast<size_t>(stream.Remaining()));
     stream.ReadBuffer(input.data(), static_cast<int64_t>(input.size()));
-    const int64_t pixels = static_cast<int64_t>(width) * height;
     std::vector<uint8_t> output(static_cast<size_t>(768 + pixels), 0);
     inflater.z.next_in = input.data();
     inflater.z.avail_in = static_cast<uInt>(input.size());

@@ -7,8 +7,9 @@
 
 class TStream;
 
-// Raises EInvalidGraphic "Invalid XYZ Image" for a wrong magic or a size of
-// zero or above 16384 a side, and "Zlib Error" when the data does not inflate.
+// Raises EInvalidGraphic "Invalid XYZ Image" for a wrong magic, a size of
+// zero or above 16384 a side, or a file too short to hold its size, and
+// "Zlib Error" when the data does not inflate.
 void ReadXyz(TBitmap& bitmap, TStream& stream);
 void LoadXyzFile(TBitmap& bitmap, const std::string& fileName);
 // Writes an 8-bit bitmap.

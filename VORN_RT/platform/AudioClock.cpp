@@ -27,6 +27,7 @@ struct TPeriodicThread {
     std::mutex stopLock;
     std::condition_variable stopSignal;
     bool stop = false;
+    bool resting = false;
 };
 
 struct TClockState {
@@ -37,18 +38,59 @@ struct TClockState {
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
 };
 
+// A timer's own thread knows it is no headless one: it never asks the
+// platform, which belongs to the main thread.
+thread_local bool onTimerThread = false;
+
+void StopAndJoin(std::unique_ptr<TPeriodicThread> timer) {
+    {
+        std::lock_guard<std::mutex> guard(timer->stopLock);
+        timer->stop = true;
+    }
+    timer->stopSignal.notify_all();
+    if (timer->thread.joinable()) timer->thread.join();
+}
+
+void StopEveryPeriodicThread();
+
 TClockState& State() {
-    static TClockState state;
-    return state;
+    // Never destroyed, so that the end of the process cannot destroy a
+    // thread that still runs; the exit handler stops them first.
+    static TClockState* state = [] {
+        auto* s = new TClockState;
+        std::atexit(StopEveryPeriodicThread);
+        return s;
+    }();
+    return *state;
+}
+
+void StopEveryPeriodicThread() {
+    TClockState& s = State();
+    std::map<int, std::unique_ptr<TPeriodicThread>> threads;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        threads.swap(s.threads);
+    }
+    for (auto& [id, timer] : threads) StopAndJoin(std::move(timer));
 }
 
 void RunPeriodicThread(TPeriodicThread* timer) {
+    onTimerThread = true;
     auto next = std::chrono::steady_clock::now();
     for (;;) {
         next += std::chrono::milliseconds(timer->period);
         {
             std::unique_lock<std::mutex> guard(timer->stopLock);
-            if (timer->stopSignal.wait_until(guard, next, [timer] { return timer->stop; })) return;
+            if (timer->resting) {
+                timer->stopSignal.wait(guard, [timer] { return timer->stop || !timer->resting; });
+                if (timer->stop) return;
+                next = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (timer->stopSignal.wait_until(guard, next, [timer] { return timer->stop || timer->resting; })) {
+                if (timer->stop) return;
+                continue;
+            }
         }
         auto now = std::chrono::steady_clock::now();
         if (now - next > std::chrono::milliseconds(200)) next = now;  // no burst after a stall
@@ -83,6 +125,7 @@ bool RemovePlatformTimer(int id) {
 }  // namespace
 
 bool AudioHeadless() {
+    if (onTimerThread) return false;
     if (PlatformRunning()) return Platform().IsHeadless();
     const char* value = std::getenv("VORN_PLATFORM");
     return value != nullptr && std::strcmp(value, "headless") == 0;
@@ -128,13 +171,24 @@ void AudioRemovePeriodicTimer(int id) {
         timer = std::move(it->second);
         s.threads.erase(it);
     }
-    {
-        std::lock_guard<std::mutex> guard(timer->stopLock);
-        timer->stop = true;
-    }
-    timer->stopSignal.notify_all();
-    if (timer->thread.joinable()) timer->thread.join();
+    StopAndJoin(std::move(timer));
 }
+
+void AudioRestPeriodicTimer(int id, bool rest) {
+    TClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto it = s.threads.find(id);
+    if (it == s.threads.end()) return;
+    TPeriodicThread& timer = *it->second;
+    {
+        std::lock_guard<std::mutex> flag(timer.stopLock);
+        if (timer.resting == rest) return;
+        timer.resting = rest;
+    }
+    timer.stopSignal.notify_all();
+}
+
+void AudioStopTimerThreads() { StopEveryPeriodicThread(); }
 
 void AudioAdvanceClock(uint32_t milliseconds) {
     if (!AudioHeadless()) return;

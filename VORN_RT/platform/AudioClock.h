@@ -22,6 +22,13 @@ void AudioRemoveMainTimer(int id);
 // handler must not call AudioRemovePeriodicTimer.
 int AudioAddPeriodicTimer(int periodMs, std::function<void()> handler);
 void AudioRemovePeriodicTimer(int id);
+// Puts a periodic timer's thread to sleep until it is woken (Rest false), so
+// that a timer with nothing to do costs nothing; the handler may call it.
+// Headless timers run on (virtual time costs nothing).
+void AudioRestPeriodicTimer(int id, bool rest);
+// Stops and joins every periodic timer's thread; later removals of those
+// timers do nothing. Runs by itself when the process exits.
+void AudioStopTimerThreads();
 
 // Headless only: moves the virtual clock on by Milliseconds, firing every
 // timer that falls due on the way.

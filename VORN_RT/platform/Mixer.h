@@ -29,6 +29,12 @@ struct TPcmSound {
 std::shared_ptr<const TPcmSound> MakePcmSound(int channels, int rate, int bitsPerSample,
                                               const uint8_t* bytes, int64_t count);
 
+struct TMixerVoiceBody;  // what the sound device's thread reads (Mixer.cpp)
+
+// A voice is a handle over a body that the mixer lists. The body is listed
+// only once it is whole, and ~TMixerVoice takes it off the list under the
+// mixer's lock before any part of it is freed, so the sound device's thread
+// never reaches a voice being built or torn down, whatever its kind.
 class TMixerVoice {
 public:
     virtual ~TMixerVoice();
@@ -43,14 +49,11 @@ public:
     bool IsPlaying() const;
 
 protected:
-    TMixerVoice();
-    friend struct TMixerCore;
-    // Mixes Frames output frames into Out (stereo floats, full scale 1.0) at
-    // the given gains; called with the mixer locked.
-    virtual void MixInto(float* out, int frames, float left, float right) = 0;
-    bool playing_ = false;
-    int volume_ = 0;
-    int pan_ = 0;
+    explicit TMixerVoice(std::unique_ptr<TMixerVoiceBody> body);
+    template <class T> T& Body() const { return static_cast<T&>(*body_); }
+
+private:
+    std::unique_ptr<TMixerVoiceBody> body_;
 };
 
 class TStaticVoice final : public TMixerVoice {
@@ -65,14 +68,7 @@ public:
     int64_t Position() const;
     void SetPosition(int64_t bytes);
     bool Looping() const;
-    const TPcmSound& Sound() const { return *sound_; }
-
-private:
-    void MixInto(float* out, int frames, float left, float right) override;
-    std::shared_ptr<const TPcmSound> sound_;
-    int frequency_;
-    bool loop_ = false;
-    double cursor_ = 0;  // in source frames
+    const TPcmSound& Sound() const;
 };
 
 // A source of stereo samples at kMixerRate for a streaming voice. Read runs
@@ -98,20 +94,6 @@ public:
     // Output frames of the source consumed since the last ResetConsumed.
     int64_t Consumed() const;
     void ResetConsumed();
-
-private:
-    void MixInto(float* out, int frames, float left, float right) override;
-    TMixerSource* source_;
-    double rate_ = 1.0;
-    bool ended_ = false;
-    int64_t consumed_ = 0;
-    bool Fetch(float* frame);
-    std::vector<float> pending_;
-    int pendingFrames_ = 0;
-    int pendingPos_ = 0;
-    double frac_ = 0;
-    float last_[2] = {0, 0}, next_[2] = {0, 0};
-    bool primed_ = false;
 };
 
 // Holds the mixer's lock: a source's owner takes it to change what Read reads.

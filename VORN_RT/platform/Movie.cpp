@@ -30,6 +30,10 @@ struct TMovie::TImpl {
     uint32_t startTime = 0;
     uint32_t pausedAt = 0;
     double duration = 0;
+    // When the pictures are over: the stream's own length, or else one
+    // picture's time after the last picture.
+    double videoEnd = 0;
+    double pictureTime = 0;
     // A decoded picture waiting for its time, with its time in seconds.
     bool pending = false;
     double pendingTime = 0;
@@ -86,8 +90,13 @@ TMovie::TMovie(const std::string& fileName) : impl_(std::make_unique<TImpl>()) {
         avcodec_parameters_to_context(m.codec, m.format->streams[m.stream]->codecpar);
         if (avcodec_open2(m.codec, codec, nullptr) < 0) avcodec_free_context(&m.codec);
         m.timeBase = av_q2d(m.format->streams[m.stream]->time_base);
-        int64_t first = m.format->streams[m.stream]->start_time;
+        const AVStream* video = m.format->streams[m.stream];
+        int64_t first = video->start_time;
         m.startPts = first == AV_NOPTS_VALUE ? 0 : first;
+        if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
+            m.videoEnd = static_cast<double>(video->duration) * m.timeBase;
+        AVRational rate = av_guess_frame_rate(m.format, m.format->streams[m.stream], nullptr);
+        if (rate.num > 0 && rate.den > 0) m.pictureTime = av_q2d(av_inv_q(rate));
     }
     if (!m.codec) m.videoDone = true;
     try {
@@ -160,6 +169,8 @@ bool TMovie::Update() {
         if (!m.pending) {
             if (!m.NextPicture()) {
                 m.videoDone = true;
+                // The last picture stays up for its own time.
+                if (m.videoEnd <= 0) m.videoEnd = m.pendingTime + m.pictureTime;
                 break;
             }
             int64_t pts = m.frame->best_effort_timestamp;
@@ -181,5 +192,5 @@ bool TMovie::Ended() const {
     bool soundDone = !m.voice || m.voice->Ended() || !m.voice->IsPlaying();
     // Headless, nothing may pull the sound: its length on the clock then counts.
     if (!soundDone && AudioHeadless() && m.duration > 0 && Elapsed() >= m.duration) soundDone = true;
-    return m.videoDone && soundDone;
+    return m.videoDone && soundDone && Elapsed() >= m.videoEnd;
 }

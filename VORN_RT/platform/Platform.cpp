@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "VORN_RT/platform/BoardWiden.h"
 #include "VORN_RT/platform/Script.h"
 #include "VORN_RT/platform/TextCodec.h"
 
@@ -155,14 +156,22 @@ void TPlatform::InjectClose() { InjectEvent(TPlatformEventKind::Close); }
 void TPlatform::Present(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest) {
     if (!WindowOpen || pixels == nullptr || width <= 0 || height <= 0) return;
     if (strideBytes < width * 2) throw EVornError("Present: row stride shorter than a row");
+    // The copy doubles as the change test: a row is written only where it
+    // differs, so an unchanged board costs a compare and no store.
+    bool changed = width != LastWidth || height != LastHeight;
     LastBoard.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(LastBoard.data() + static_cast<size_t>(y) * width,
-                    reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * strideBytes,
-                    static_cast<size_t>(width) * 2);
+    const size_t rowBytes = static_cast<size_t>(width) * 2;
+    for (int y = 0; y < height; ++y) {
+        uint16_t* kept = LastBoard.data() + static_cast<size_t>(y) * width;
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * strideBytes;
+        if (changed || std::memcmp(kept, row, rowBytes) != 0) {
+            std::memcpy(kept, row, rowBytes);
+            changed = true;
+        }
+    }
     LastWidth = width;
     LastHeight = height;
-    ShowBoard(pixels, width, height, strideBytes, dest);
+    ShowBoard(pixels, width, height, strideBytes, dest, changed);
 }
 
 void TPlatform::WriteLastPresentedPpm(const std::string& fileName) const {
@@ -172,11 +181,9 @@ void TPlatform::WriteLastPresentedPpm(const std::string& fileName) const {
     data.reserve(data.size() + static_cast<size_t>(w) * h * 3);
     for (int i = 0; i < w * h; ++i) {
         uint16_t p = LastBoard.empty() ? 0 : LastBoard[i];
-        // Widen each channel by repeating its top bits, so 31 and 63 give 255.
-        unsigned r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-        data.push_back(static_cast<char>((r << 3) | (r >> 2)));
-        data.push_back(static_cast<char>((g << 2) | (g >> 4)));
-        data.push_back(static_cast<char>((b << 3) | (b >> 2)));
+        data.push_back(static_cast<char>(WidenChannel5((p >> 11) & 31)));
+        data.push_back(static_cast<char>(WidenChannel6((p >> 5) & 63)));
+        data.push_back(static_cast<char>(WidenChannel5(p & 31)));
     }
     FILE* f = std::fopen(fileName.c_str(), "wb");
     if (!f) throw EFCreateError(fileName);

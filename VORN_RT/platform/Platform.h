@@ -89,7 +89,15 @@ public:
     // ---- clock: milliseconds since the platform started; monotonic. The
     // headless clock is virtual and advances only in SleepMs and WaitEvent.
     virtual int64_t NowMs() = 0;
+    // The same clock to a fraction of a millisecond (NowMs is its floor). The
+    // headless clock has whole milliseconds only.
+    virtual double NowMsPrecise() = 0;
     virtual void SleepMs(int64_t ms) = 0;
+    // The pause at the top of every frame wait. Headless: the virtual clock
+    // moves on 1 ms, as its schedule has always had it (frames at 1, 17, 34
+    // ... ms). A real machine pauses not at all: its frame wait sleeps to the
+    // exact deadline, and a pause here would only make a late frame later.
+    virtual void FrameWaitPause() = 0;
 
     // ---- main-thread timers. Callback runs every PeriodMs (at least 1) from
     // inside the event pump (PollEvent, WaitEvent), never from another thread
@@ -107,6 +115,11 @@ public:
     // (false), firing timers while it waits; a negative timeout waits for as
     // long as it takes. The event stays pending for PollEvent.
     virtual bool WaitEvent(int64_t timeoutMs) = 0;
+    // WaitEvent until the clock is past now + TimeoutMs, a fraction of a
+    // millisecond counting (a deadline already past only looks). The SDL back
+    // end sleeps to that absolute deadline; the headless clock wakes at the
+    // first whole millisecond past it (1 ms on for a time-out of 0).
+    virtual bool WaitEventPrecise(double timeoutMs) = 0;
 
     // Input listeners run right after each key, mouse, joystick or activation
     // event has updated the state, so that a press and release between two
@@ -123,6 +136,9 @@ public:
     // Clears the canvas black and shows Width x Height RGB565 pixels (rows
     // StrideBytes apart) stretched onto Dest, in canvas coordinates. Nothing
     // happens before the window is open. The board is kept (LastPresented).
+    // A window that already shows the same board at the same place is left
+    // as it is; an expose or a mode change makes the next Present show it
+    // again. The headless back end keeps every Present.
     void Present(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest);
     // Bits per pixel of the display as the game sees it (always a true-colour
     // display here).
@@ -177,8 +193,9 @@ protected:
 
     // One event of the machine, translated; false when none is pending.
     virtual bool NextMachineEvent(TPlatformEvent& event) = 0;
+    // Changed: the board differs from the one given to the Present before.
     virtual void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes,
-                           const TRect& dest) = 0;
+                           const TRect& dest, bool changed) = 0;
 
     // Timers due at Now fire. Returns the time of the next timer (INT64_MAX
     // when there is none).

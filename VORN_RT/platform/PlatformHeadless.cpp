@@ -1,6 +1,8 @@
 #include "VORN_RT/platform/PlatformHeadless.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -21,6 +23,13 @@ void THeadlessPlatform::SleepMs(int64_t ms) {
 }
 
 bool THeadlessPlatform::WaitEvent(int64_t timeoutMs) { return WaitFor(timeoutMs, true); }
+
+bool THeadlessPlatform::WaitEventPrecise(double timeoutMs) {
+    // Whole milliseconds: the first one past the deadline (a deadline already
+    // passed only looks for a pending event).
+    const double wake = std::floor(timeoutMs) + 1;
+    return WaitFor(wake > 0 ? static_cast<int64_t>(std::min(wake, 1e15)) : 0, true);
+}
 
 bool THeadlessPlatform::WaitFor(int64_t timeoutMs, bool stopAtEvent) {
     const bool forever = timeoutMs < 0;
@@ -54,7 +63,7 @@ void THeadlessPlatform::SetVideoMode(const TVideoMode& mode) {
     ++ModeChanges;
 }
 
-void THeadlessPlatform::ShowBoard(const uint16_t*, int width, int height, int, const TRect& dest) {
+void THeadlessPlatform::ShowBoard(const uint16_t*, int width, int height, int, const TRect& dest, bool) {
     ++Presents;
     if (Limit == 0) return;
     while (History.size() >= Limit) History.pop_front();

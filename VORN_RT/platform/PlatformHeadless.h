@@ -2,8 +2,8 @@
 // The headless back end (VORN_PLATFORM=headless): no window, no display, a
 // virtual clock, and controls for the test that drives it.
 //
-// Clock: starts at 0 and advances only in SleepMs (by exactly the time asked)
-// and in WaitEvent, which jumps to each timer's due time in turn and fires it
+// Clock: starts at 0 and advances only in SleepMs (by exactly the time asked,
+// 1 ms in the pause of a frame wait) and in WaitEvent, which jumps to each timer's due time in turn and fires it
 // there, so a 50 ms timer fires 20 times in a wait of 1000 ms and a frame wait
 // costs no real time. A wait for ever calls the idle hook whenever it finds no
 // event (after each timer it fired, or at once when there is no timer); when
@@ -14,9 +14,9 @@
 // (as a key event would), and queue the event for the pump, so the fixed keys
 // of the drawing component see it at its next DoEvents.
 //
-// Presentation: every presented board is kept with the frame number at which
-// it was presented, the last HistoryLimit of them (120 unless the test sets
-// another; SIZE_MAX keeps all), the oldest dropped first.
+// Presentation: every presented board is kept, changed or not, with the frame
+// number at which it was presented, the last HistoryLimit of them (120 unless
+// the test sets another; SIZE_MAX keeps all), the oldest dropped first.
 //
 // Typical test:
 //   PlatformStart(TPlatformKind::Headless);
@@ -48,8 +48,11 @@ public:
 
     bool IsHeadless() const override { return true; }
     int64_t NowMs() override { return Clock; }
+    double NowMsPrecise() override { return static_cast<double>(Clock); }
     void SleepMs(int64_t ms) override;
+    void FrameWaitPause() override { SleepMs(1); }
     bool WaitEvent(int64_t timeoutMs) override;
+    bool WaitEventPrecise(double timeoutMs) override;
     void SetVideoMode(const TVideoMode& mode) override;
     void SetCaption(const std::string& caption) override { CaptionText = caption; }
     void GetMousePosition(int& x, int& y) override;
@@ -96,7 +99,8 @@ public:
 
 protected:
     bool NextMachineEvent(TPlatformEvent& event) override;
-    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest) override;
+    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest,
+                   bool changed) override;
 
 private:
     bool WaitFor(int64_t timeoutMs, bool stopAtEvent);

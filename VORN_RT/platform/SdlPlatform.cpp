@@ -1,17 +1,28 @@
-// The SDL back end: a real window with an accelerated (or software) renderer,
-// a streaming RGB565 texture scaled by nearest neighbour onto a logical
-// canvas, SDL events translated to ours, and the first joystick.
+// The SDL back end: a real window with a GPU renderer where there is a GPU
+// (SDL's software renderer otherwise), a streaming texture scaled by nearest
+// neighbour onto a logical canvas, SDL events translated to ours, and the
+// first joystick. Time is the monotonic clock in nanoseconds; waits sleep to
+// absolute deadlines.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "VORN_RT/platform/BoardWiden.h"
+#include "VORN_RT/platform/LostDisplay.h"
 #include "VORN_RT/platform/Platform.h"
 
 namespace {
@@ -62,10 +73,60 @@ int VirtualKeyOf(const SDL_Keysym& key) {
     }
 }
 
+int64_t MonotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void SleepUntilNs(int64_t deadline) {
+    timespec t{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+// A GPU driver that the process may use: a DRM render node it can open.
+// Without one (no GPU, no driver, a container) OpenGL can only be Mesa's CPU
+// rasteriser.
+bool HasRenderNode() {
+    DIR* dir = opendir("/dev/dri");
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, "renderD", 7) != 0) continue;
+        int fd = open((std::string("/dev/dri/") + e->d_name).c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The window's X connection, where the window system is X (Fd -1 on any
+// other): a wait on its socket wakes for the window's events and sleeps to a
+// fraction of a millisecond, in one sleep where SDL's wait takes two.
+struct TXLink {
+    void* Display = nullptr;
+    int Fd = -1;
+    int (*EventsQueued)(void* display, int mode) = nullptr;
+};
+
+// At the end of the file: these need Xlib's header, whose macros (Expose,
+// None, Bool ...) must not reach the code in between.
+TXLink XLinkOf(SDL_Window* window);
+bool WindowSystemHasDirectRendering(const TXLink& link);
+// True as soon as the X connection has something for us; false at DeadlineNs.
+bool WaitOnXLink(const TXLink& link, int64_t deadlineNs);
+
 // An OpenGL renderer that rasterises on the CPU (Mesa's llvmpipe, softpipe or
-// swrast, as under Xvfb or on a machine without a GPU driver) costs about half
-// a core at 60 frames a second; SDL's own software renderer with a plain
-// shared-memory framebuffer does the same work for a tenth of that.
+// swrast) loads Mesa and LLVM (some 44 MB resident and a thread per core) and
+// costs about half a core at 60 frames a second; SDL's own software renderer
+// with a plain shared-memory framebuffer does the same work for a tenth of
+// that. The probes above keep it from loading at all; this catches the
+// machines they cannot tell (a driver that falls back to software).
 bool IsCpuRasterisedGl(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
@@ -86,14 +147,20 @@ public:
     ~TSdlPlatform() override;
 
     bool IsHeadless() const override { return false; }
-    int64_t NowMs() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Origin)
-            .count();
-    }
+    int64_t NowMs() override { return (MonotonicNs() - OriginNs) / 1000000; }
+    double NowMsPrecise() override { return static_cast<double>(MonotonicNs() - OriginNs) / 1e6; }
     void SleepMs(int64_t ms) override {
         if (ms > 0) SDL_Delay(static_cast<Uint32>(std::min<int64_t>(ms, INT32_MAX)));
     }
-    bool WaitEvent(int64_t timeoutMs) override;
+    void FrameWaitPause() override {}
+    bool WaitEvent(int64_t timeoutMs) override {
+        return WaitUntil(timeoutMs < 0 ? INT64_MAX
+                                       : MonotonicNs() + std::min<int64_t>(timeoutMs, kLongWaitMs) * 1000000);
+    }
+    bool WaitEventPrecise(double timeoutMs) override {
+        const double ms = timeoutMs > 0 ? std::min<double>(timeoutMs, kLongWaitMs) : 0;
+        return WaitUntil(MonotonicNs() + static_cast<int64_t>(ms * 1e6));
+    }
     void SetVideoMode(const TVideoMode& mode) override;
     void SetCaption(const std::string& caption) override;
     void GetMousePosition(int& x, int& y) override;
@@ -111,23 +178,38 @@ public:
 
 protected:
     bool NextMachineEvent(TPlatformEvent& event) override;
-    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest) override;
+    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest,
+                   bool changed) override;
 
 private:
+    static constexpr int64_t kLongWaitMs = 1000000000;  // some eleven days: for ever, as far as a wait goes
+    bool WaitUntil(int64_t deadlineNs);
+    bool MachineEventPending();
+    void CreateRenderer();
+    void UploadBoard(const uint16_t* pixels, int width, int height, int strideBytes, int scale);
     bool Translate(const SDL_Event& e, TPlatformEvent& event);
     SDL_Joystick* OpenJoystick(int index);
 
-    std::chrono::steady_clock::time_point Origin = std::chrono::steady_clock::now();
+    const int64_t OriginNs = MonotonicNs();
     SDL_Window* Window = nullptr;
+    TXLink XLink;
     SDL_Renderer* Renderer = nullptr;
+    bool SoftwareRenderer = false;
     SDL_Texture* Texture = nullptr;
     int TextureWidth = 0, TextureHeight = 0;
     // The texture holds 32-bit pixels of the window's own format: the software
-    // renderer then stretches without a per-pixel format conversion (which
-    // costs it some 15 ms a frame at 640x480), and every GPU renderer takes
-    // the format. Board pixels are widened through a table.
+    // renderer then copies without a per-pixel format conversion (which costs
+    // it some 15 ms a frame at 640x480), and every GPU renderer takes the
+    // format. Board pixels are widened by shifts, eight a step, where every
+    // channel has 8 bits (giving what SDL_MapRGB gives), else through a table.
     Uint32 TextureFormat = SDL_PIXELFORMAT_UNKNOWN;
+    bool WidenByShifts = false;
+    TWideFormat WideFormat{};
     std::vector<Uint32> Widen;
+    // What the window shows: nothing needs doing for the same board at the
+    // same place until the window system loses it (expose, mode change).
+    bool MustShow = true;
+    SDL_Rect ShownDest{};
     SDL_Joystick* Joystick = nullptr;
     std::string CaptionUtf8;
 };
@@ -152,6 +234,7 @@ TSdlPlatform::TSdlPlatform() {
         SDL_QuitSubSystem(kSubsystems);
         throw EPlatformError("DDERR_NODIRECTDRAWHW", "No display could be opened: no window system is reachable");
     }
+    InstallLostDisplayHandlers();
     SDL_StopTextInput();
     LoadScriptFromEnvironment();
 }
@@ -170,16 +253,7 @@ void TSdlPlatform::SetVideoMode(const TVideoMode& mode) {
                                   mode.CanvasWidth, mode.CanvasHeight,
                                   mode.FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         if (!Window) throw EPlatformError("DDERR_NODIRECTDRAWHW", std::string("No window: ") + SDL_GetError());
-        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
-        if (Renderer && IsCpuRasterisedGl(Renderer)) {
-            SDL_DestroyRenderer(Renderer);
-            Renderer = nullptr;
-        }
-        if (!Renderer) {
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (!Renderer) throw EPlatformError("DDERR_NODIRECTDRAWHW", std::string("No renderer: ") + SDL_GetError());
+        CreateRenderer();
     } else {
         if (SDL_SetWindowFullscreen(Window, mode.FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             throw EPlatformError("DDERR_UNSUPPORTEDMODE", std::string("Full screen: ") + SDL_GetError());
@@ -195,6 +269,26 @@ void TSdlPlatform::SetVideoMode(const TVideoMode& mode) {
     SDL_RenderPresent(Renderer);
     Mode = mode;
     WindowOpen = true;
+    MustShow = true;
+}
+
+void TSdlPlatform::CreateRenderer() {
+    XLink = XLinkOf(Window);
+    if (HasRenderNode() && WindowSystemHasDirectRendering(XLink)) {
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+        if (Renderer && IsCpuRasterisedGl(Renderer)) {
+            SDL_DestroyRenderer(Renderer);
+            Renderer = nullptr;
+        }
+    }
+    if (!Renderer) {
+        // The window surface straight from the window system (shared memory
+        // on X), not one that SDL would itself draw through OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        SoftwareRenderer = Renderer != nullptr;
+    }
+    if (!Renderer) throw EPlatformError("DDERR_NODIRECTDRAWHW", std::string("No renderer: ") + SDL_GetError());
 }
 
 void TSdlPlatform::SetCaption(const std::string& caption) {
@@ -202,43 +296,15 @@ void TSdlPlatform::SetCaption(const std::string& caption) {
     if (Window) SDL_SetWindowTitle(Window, CaptionUtf8.c_str());
 }
 
-void TSdlPlatform::ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes,
-                             const TRect& dest) {
-    if (TextureFormat == SDL_PIXELFORMAT_UNKNOWN) {
-        Uint32 f = SDL_GetWindowPixelFormat(Window);
-        TextureFormat = SDL_BITSPERPIXEL(f) >= 24 && SDL_BYTESPERPIXEL(f) == 4 && !SDL_ISPIXELFORMAT_INDEXED(f)
-                            ? f
-                            : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-        SDL_PixelFormat* format = SDL_AllocFormat(TextureFormat);
-        if (!format) throw EPlatformError("DDERR_INVALIDPIXELFORMAT", std::string("Pixel format: ") + SDL_GetError());
-        Widen.resize(65536);
-        for (unsigned p = 0; p < 65536; ++p) {
-            unsigned r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-            Widen[p] = SDL_MapRGB(format, static_cast<Uint8>((r << 3) | (r >> 2)),
-                                  static_cast<Uint8>((g << 2) | (g >> 4)), static_cast<Uint8>((b << 3) | (b >> 2)));
-        }
-        SDL_FreeFormat(format);
-    }
-    if (!Texture || TextureWidth != width || TextureHeight != height) {
-        if (Texture) SDL_DestroyTexture(Texture);
-        Texture = SDL_CreateTexture(Renderer, TextureFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!Texture) throw EPlatformError("DDERR_OUTOFVIDEOMEMORY", std::string("Texture: ") + SDL_GetError());
-        SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
-        TextureWidth = width;
-        TextureHeight = height;
-    }
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(Texture, nullptr, &locked, &pitch) != 0)
-        throw EPlatformError("DDERR_SURFACEBUSY", std::string("Texture upload: ") + SDL_GetError());
-    for (int y = 0; y < height; ++y) {
-        const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                                static_cast<size_t>(y) * strideBytes);
-        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(locked) + static_cast<size_t>(y) * pitch);
-        for (int x = 0; x < width; ++x) dst[x] = Widen[src[x]];
-    }
-    SDL_UnlockTexture(Texture);
+void TSdlPlatform::ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest,
+                             bool changed) {
     SDL_Rect d{dest.Left, dest.Top, dest.Width(), dest.Height()};
+    if (!changed && !MustShow && SDL_RectEquals(&d, &ShownDest)) return;
+    // The software renderer gets a board it is to show doubled already
+    // doubled, so that its copy onto the window is a plain one; a GPU scales
+    // for nothing.
+    const int scale = SoftwareRenderer && d.w == 2 * width && d.h == 2 * height ? 2 : 1;
+    UploadBoard(pixels, width, height, strideBytes, scale);
     // A window whose canvas the board covers has no bars to blacken.
     bool covered = !Mode.FullScreen && d.x <= 0 && d.y <= 0 && d.x + d.w >= Mode.CanvasWidth &&
                    d.y + d.h >= Mode.CanvasHeight;
@@ -248,26 +314,101 @@ void TSdlPlatform::ShowBoard(const uint16_t* pixels, int width, int height, int 
     }
     SDL_RenderCopy(Renderer, Texture, nullptr, &d);
     SDL_RenderPresent(Renderer);
+    MustShow = false;
+    ShownDest = d;
 }
 
-bool TSdlPlatform::WaitEvent(int64_t timeoutMs) {
-    const int64_t deadline = timeoutMs < 0 ? INT64_MAX : NowMs() + timeoutMs;
+void TSdlPlatform::UploadBoard(const uint16_t* pixels, int width, int height, int strideBytes, int scale) {
+    if (TextureFormat == SDL_PIXELFORMAT_UNKNOWN) {
+        Uint32 f = SDL_GetWindowPixelFormat(Window);
+        TextureFormat = SDL_BITSPERPIXEL(f) >= 24 && SDL_BYTESPERPIXEL(f) == 4 && !SDL_ISPIXELFORMAT_INDEXED(f)
+                            ? f
+                            : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        SDL_PixelFormat* format = SDL_AllocFormat(TextureFormat);
+        if (!format) throw EPlatformError("DDERR_INVALIDPIXELFORMAT", std::string("Pixel format: ") + SDL_GetError());
+        WidenByShifts = format->Rloss == 0 && format->Gloss == 0 && format->Bloss == 0;
+        WideFormat = {format->Rshift, format->Gshift, format->Bshift, format->Amask};
+        if (!WidenByShifts) {
+            Widen.resize(65536);
+            for (unsigned p = 0; p < 65536; ++p)
+                Widen[p] = SDL_MapRGB(format, static_cast<Uint8>(WidenChannel5((p >> 11) & 31)),
+                                      static_cast<Uint8>(WidenChannel6((p >> 5) & 63)),
+                                      static_cast<Uint8>(WidenChannel5(p & 31)));
+        }
+        SDL_FreeFormat(format);
+    }
+    const int tw = width * scale, th = height * scale;
+    if (!Texture || TextureWidth != tw || TextureHeight != th) {
+        if (Texture) SDL_DestroyTexture(Texture);
+        Texture = SDL_CreateTexture(Renderer, TextureFormat, SDL_TEXTUREACCESS_STREAMING, tw, th);
+        if (!Texture) throw EPlatformError("DDERR_OUTOFVIDEOMEMORY", std::string("Texture: ") + SDL_GetError());
+        SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
+        TextureWidth = tw;
+        TextureHeight = th;
+    }
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &locked, &pitch) != 0)
+        throw EPlatformError("DDERR_SURFACEBUSY", std::string("Texture upload: ") + SDL_GetError());
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                                static_cast<size_t>(y) * strideBytes);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(locked) + static_cast<size_t>(y) * scale * pitch);
+        if (WidenByShifts) {
+            WidenRow(src, dst, width, WideFormat, scale == 2);
+        } else if (scale == 2) {
+            for (int x = 0; x < width; ++x) dst[2 * x] = dst[2 * x + 1] = Widen[src[x]];
+        } else {
+            for (int x = 0; x < width; ++x) dst[x] = Widen[src[x]];
+        }
+        if (scale == 2) std::memcpy(reinterpret_cast<uint8_t*>(dst) + pitch, dst, static_cast<size_t>(tw) * 4);
+    }
+    SDL_UnlockTexture(Texture);
+}
+
+bool TSdlPlatform::MachineEventPending() {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+bool TSdlPlatform::WaitUntil(int64_t deadlineNs) {
+    // Without an X connection, SDL's own wait wakes for window events, but to
+    // whole milliseconds and often a little late; it is used only up to this
+    // much before the deadline, and the rest is slept exactly. An event in
+    // that last stretch waits for the deadline, no later than its frame.
+    constexpr int64_t kExactNs = 2000000;
+    // Each look at the window system's queue costs some syscalls; one per
+    // wait is enough, as the caller's pump follows at once.
+    bool looked = false;
     for (;;) {
-        int64_t nextTimer = FireDueTimers();
+        const int64_t nextTimer = FireDueTimers();
         if (HasInjectedEvents()) return true;
-        int64_t now = NowMs();
-        if (now >= deadline) {
-            SDL_PumpEvents();
-            return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+        const int64_t now = MonotonicNs();
+        if (now >= deadlineNs) return looked ? SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE
+                                             : MachineEventPending();
+        // Timers are due on whole milliseconds of the clock.
+        const int64_t timerNs =
+            nextTimer >= (INT64_MAX - OriginNs) / 1000000 ? INT64_MAX : OriginNs + nextTimer * 1000000;
+        const int64_t until = std::min(deadlineNs, timerNs);
+        if (XLink.Fd >= 0) {
+            // A long wait is cut so that the loop looks again.
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+                WaitOnXLink(XLink, std::min(until, now + 100000000)))
+                return true;
+            looked = true;
+            continue;
         }
-        int64_t until = std::min(deadline, nextTimer);
-        // Whole milliseconds; a long wait is cut so the loop looks again.
-        int wait = static_cast<int>(std::clamp<int64_t>(until - now, 0, 100));
-        if (wait > 0 && SDL_WaitEventTimeout(nullptr, wait) == 1) return true;
-        if (wait == 0) {
-            SDL_PumpEvents();
-            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+        const int64_t coarseMs = std::min<int64_t>((until - now - kExactNs) / 1000000, 100);
+        if (coarseMs > 0) {
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(coarseMs)) == 1) return true;
+            looked = true;
+            continue;
         }
+        if (!looked) {
+            if (MachineEventPending()) return true;
+            looked = true;
+        }
+        if (until > now) SleepUntilNs(until);
     }
 }
 
@@ -311,13 +452,22 @@ bool TSdlPlatform::Translate(const SDL_Event& e, TPlatformEvent& event) {
         case SDL_JOYHATMOTION: event.Kind = TPlatformEventKind::Joystick; return true;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: event.Kind = TPlatformEventKind::Activate; return true;
+                case SDL_WINDOWEVENT_RESTORED: MustShow = true; [[fallthrough]];
+                case SDL_WINDOWEVENT_FOCUS_GAINED: event.Kind = TPlatformEventKind::Activate; return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED: event.Kind = TPlatformEventKind::Deactivate; return true;
-                case SDL_WINDOWEVENT_EXPOSED: event.Kind = TPlatformEventKind::Expose; return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    MustShow = true;
+                    event.Kind = TPlatformEventKind::Expose;
+                    return true;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    MustShow = true;
+                    return false;
                 default: return false;
             }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: MustShow = true; return false;
         default: return false;
     }
 }
@@ -377,3 +527,48 @@ void TSdlPlatform::MessageBox(const std::string& title, const std::string& text)
 }  // namespace
 
 std::unique_ptr<TPlatform> CreateSdlPlatform() { return std::make_unique<TSdlPlatform>(); }
+
+#include <SDL_syswm.h>
+
+namespace {
+
+TXLink XLinkOf(SDL_Window* window) {
+    TXLink link;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return link;
+    // Xlib is SDL's, already in the process; asked by name so that we do not
+    // link it ourselves.
+    auto queued = reinterpret_cast<int (*)(void*, int)>(dlsym(RTLD_DEFAULT, "XEventsQueued"));
+    if (!queued || !info.info.x11.display) return link;
+    link.Display = info.info.x11.display;
+    link.Fd = ConnectionNumber(info.info.x11.display);
+    link.EventsQueued = queued;
+    return link;
+}
+
+// An X server hands the GPU to its clients through DRI3 or DRI2; a virtual
+// one (Xvfb, most VNC servers) has neither, and OpenGL on it is rasterised on
+// the CPU even when the machine has a GPU. Other window systems pass.
+bool WindowSystemHasDirectRendering(const TXLink& link) {
+    if (link.Fd < 0) return true;
+    using TQueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    auto query = reinterpret_cast<TQueryExtension>(dlsym(RTLD_DEFAULT, "XQueryExtension"));
+    if (!query) return true;
+    auto* display = static_cast<Display*>(link.Display);
+    int opcode = 0, event = 0, error = 0;
+    return query(display, "DRI3", &opcode, &event, &error) != 0 ||
+           query(display, "DRI2", &opcode, &event, &error) != 0;
+}
+
+bool WaitOnXLink(const TXLink& link, int64_t deadlineNs) {
+    // What Xlib has read already lies in its own queue, where the socket
+    // shows nothing; QueuedAfterFlush also sends what we still owe the server.
+    if (link.EventsQueued(link.Display, QueuedAfterFlush) > 0) return true;
+    const int64_t left = std::max<int64_t>(0, deadlineNs - MonotonicNs());
+    timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    pollfd fd{link.Fd, POLLIN, 0};
+    return ppoll(&fd, 1, &timeout, nullptr) > 0;
+}
+
+}  // namespace

@@ -19,6 +19,8 @@
 #include "VORN_RT/platform/core/Files.h"
 #include "VORN_RT/platform/core/Random.h"
 
+std::function<void(uint8_t)> GameMainSceneHook;
+
 namespace {
 
 // A whole decimal number that fits 32 bits, with an optional sign; anything
@@ -298,6 +300,7 @@ void TFormVyrGameMain::NimbraDrawMain() {
         system.FrameCount = static_cast<int32_t>(static_cast<uint32_t>(system.FrameCount) + 1u);
         Input->Update();
         UpdateScene(id);
+        if (GameMainSceneHook) GameMainSceneHook(id);
         if (system.SceneId != id) {
             // The next scene starts in this same frame slot; the events are
             // still pumped, so scenes that hand over to each other without a

@@ -4,6 +4,7 @@
 // reset, the battle-test set-up and the frame loop that drives the nine
 // scenes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ inline constexpr char kPackageMissingCaption[] = "Vorncraft";
 inline constexpr char kBattleTestArgumentsMessage[] = "Event script referenced a monster group that does not exist.";
 // Exit status when the runtime package is missing.
 inline constexpr int kExitNoPackage = 2;
+
+// Test hook: runs in the frame loop right after each scene's update, with
+// the id of the scene that ran (the system's SceneId names the next one).
+extern std::function<void(uint8_t scene)> GameMainSceneHook;
 
 // The last component of a folder path, with or without its trailing separator.
 std::string LastFolderName(const std::string& folder);

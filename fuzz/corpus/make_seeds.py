@@ -41,9 +41,17 @@ def bmp(w, h, bits, compression=0, pixels=None, top_down=False):
     return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + palette + pixels
 
 
+def png_claiming(w, h):
+    """A header claiming W x H over one tiny IDAT: far too short for its size."""
+    head = struct.pack(">IIBBBBB", w, h, 8, 3, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(b"\0\0")) + chunk(b"IEND", b"")
+
+
 seeds = {
-    "png": {"indexed.png": png(5, 4, 3, 4, 1000), "split.png": png(7, 3, 3, 1, 5), "rgb.png": png(3, 2, 2, 3, 1000)},
-    "xyz": {"small.xyz": xyz(4, 3), "one.xyz": xyz(1, 1)},
+    "png": {"indexed.png": png(5, 4, 3, 4, 1000), "split.png": png(7, 3, 3, 1, 5), "rgb.png": png(3, 2, 2, 3, 1000),
+            "empty-ihdr.png": b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", b"") + chunk(b"IEND", b""),
+            "too-big.png": png_claiming(16384, 16384)},
+    "xyz": {"small.xyz": xyz(4, 3), "one.xyz": xyz(1, 1), "too-big.xyz": b"XYZ1" + struct.pack("<HH", 16384, 16384) + bytes(8)},
     "bmp": {
         "bottomup.bmp": bmp(5, 3, 8),
         "topdown.bmp": bmp(4, 2, 8, top_down=True),

@@ -203,6 +203,35 @@ TEST(CatalogList, RepeatedRowIdReloadsTheRow) {
     EXPECT_EQ(rows.ItemAt(0)->Number, 0);  // the reload starts from the reset
 }
 
+TEST(CatalogList, AnyStoredOrderLoadsAsRowByRowInsertionWould) {
+    // Each row carries its place in the file, so a repeated id shows which
+    // load it kept; the reference inserts row by row through GetOrCreate.
+    const std::vector<std::vector<int32_t>> orders = {
+        {1, 2, 3, 4}, {9, 7, 4, 2, 1}, {5, 2, 9, 2, 1}, {3, 8, 3, 8, 1, 3}, {-4, 6, 0, -4, 2147483647},
+    };
+    for (const auto& order : orders) {
+        ChunkBuilder bytes;
+        bytes.Int(static_cast<int32_t>(order.size()));
+        TRows expected;
+        for (size_t i = 0; i < order.size(); ++i) {
+            ChunkBuilder row;
+            row.IntChunk(2, static_cast<int32_t>(i + 1));
+            if (i % 2) row.StrChunk(1, "odd");
+            row.End();
+            bytes.Int(order[i]).Raw(row);
+            LoadBytes(*expected.GetOrCreate(order[i]), row);
+        }
+        TRows rows;
+        LoadBytes(rows, bytes);
+        ASSERT_EQ(rows.Count(), expected.Count());
+        for (int32_t i = 0; i < rows.Count(); ++i) {
+            EXPECT_EQ(rows.ItemAt(i)->Id, expected.ItemAt(i)->Id);
+            EXPECT_EQ(rows.ItemAt(i)->Number, expected.ItemAt(i)->Number);
+            EXPECT_EQ(rows.ItemAt(i)->Name, expected.ItemAt(i)->Name);
+        }
+    }
+}
+
 TEST(CatalogList, FailedLoadLeavesTheListEmpty) {
     TRows rows;
     rows.SetCount(3);

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <typeinfo>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_Event.h"
+#include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/data/StreamUtils.h"
 #include "support/ChunkBuilder.h"
 #include "support/RecordIO.h"
@@ -28,6 +31,43 @@ std::vector<int32_t> ListCounts(const TVyrDataBase& db) {
             db.Monster->Count(),  db.MonGroup->Count(),  db.Ground->Count(),   db.Attrib->Count(),
             db.Status->Count(),   db.Animation->Count(), db.ChipSet->Count(),  db.Switch->Count(),
             db.Variable->Count(), db.CommonEvent->Count(), db.Animation2->Count()};
+}
+
+// Rows made on their own hold what a row loaded from an empty record holds:
+// their reset values, not the bare field initialisers.
+template <class... Rows>
+void ExpectStandAloneRowsReset() {
+    // The chunk form of the fields themselves (the animation row's own save
+    // would write the bytes it kept from the load).
+    auto fields = [](TCatalogBaseItem& row) {
+        TMemoryStream s;
+        row.TCatalogBaseItem::SaveToStream(s);
+        return s.Bytes();
+    };
+    auto check = [&]<class Row>(Row*) {
+        Row alone;
+        Row loaded;
+        LoadBytes(loaded, Bytes{0x00});
+        EXPECT_EQ(fields(alone), fields(loaded)) << typeid(Row).name();
+    };
+    (check(static_cast<Rows*>(nullptr)), ...);
+}
+
+TEST(DataBase, EveryRowResetsInItsConstructor) {
+    TVyrDataBase db;
+    ExpectStandAloneRowsReset<TVyrPlayerItem, TVyrLearningItem, TVyrJobItem, TVyrSkillItem, TVyrItemItem,
+                              TVyrMonsterItem, TVyrMonsterActItem, TVyrMonGroupItem, TVyrMonGroupMonsterItem,
+                              TVyrBattleEventPageItem, TVyrGroundItem, TVyrAttribItem, TVyrStatusItem,
+                              TVyrAnimationItem, TVyrAnimationCellItem, TVyrAnimationPatternItem,
+                              TVyrAnimationTimingItem, TVyrChipSetItem, TVyrSwitchItem, TVyrVariableItem,
+                              TVyrCommonEventItem, TVyrAnimation2Item, TVyrBattleMyCharacterItem, TVyrCBAWeaponItem,
+                              TVyrBattleCMDItem, TVyrCBADataItem, TVyrTestPlayerItem, TVyrEventItem,
+                              TVyrEventPageItem, TVyrEncountItem, TVyrMapTreeItem, TVyrMapStartPosition>();
+    // The condition reset reads the id: row 1 is the death condition.
+    TVyrStatusItem death(1);
+    EXPECT_EQ(death.Priority, 100);
+    EXPECT_EQ(death.Colour, 5);
+    EXPECT_EQ(TVyrStatusItem(2).Priority, 50);
 }
 
 TEST(DataBase, OnlyTheMagicLeavesOneDefaultRowInEveryTable) {

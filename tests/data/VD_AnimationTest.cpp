@@ -113,6 +113,22 @@ TEST(Animation, ShorterTableDeletesRowsFromTheEnd) {
     ExpectLookupMessage([&] { table.FindByID(4); }, "Event script referenced a battle animation that does not exist.");
 }
 
+TEST(Animation, RowsStoredInDescendingOrderStandInIdOrder) {
+    TVyrAnimation table;
+    LoadBytes(table, AnimationTable(5, "old"));
+    // Three rows: 4 is new, 2 comes twice (its second record wins), 1 and 3
+    // are not stored and keep what they held.
+    ChunkBuilder b;
+    b.Int(3).Int(4).StrChunk(1, "new4").End().Int(2).StrChunk(1, "new2").End().Int(2).StrChunk(1, "again").End();
+    LoadBytes(table, b);
+    ASSERT_EQ(table.Count(), 4);
+    const char* names[] = {"old1", "again", "old3", "new4"};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(table.GetItem(i).Id, i + 1);
+        EXPECT_EQ(table.GetItem(i).Name, names[i]);
+    }
+}
+
 TEST(Animation, SecondLoadOfTheSameBytesEndsWhereTheFirstDid) {
     const Bytes bytes = AnimationTable(4, "a");
     TVyrAnimation table;

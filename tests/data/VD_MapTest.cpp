@@ -558,6 +558,45 @@ TEST(DungeonGenerator, HallLayoutWithoutDecoration) {
     }
 }
 
+TEST(DungeonGenerator, HallWithFloorZeroDecoratesTheSolidAndPutsWallsAboveIt) {
+    // Floor 0 carves nothing, so every cell stays 0 = floor: each draws its
+    // decoration (1..3 of 16 give A; B is off and so is the floor, 0), and a
+    // decorated cell gets the wall face above it unless the row above that is
+    // decorated too (the one-row gap becomes floor, here 0: nothing is drawn).
+    const int32_t w = 6, h = 5;
+    for (uint8_t decoA : {0, 1}) {
+        TVyrMap map;
+        Prepare(map, {w, h, 0, 0, decoA, 0, 0, 4, 2});
+        TVyrMapTree tree;
+        auto tiles = LowerTiles();
+        tiles[3] = 0;
+        RandSeed = 31;
+        map.LowerLayer.Generate(false, 3, -1, -1, map.Events, tree, tiles);
+
+        RandSeed = 31;
+        const int32_t anchors = (w + h) / 100 + 5;
+        for (int32_t i = 0; i < anchors * 3; ++i) Random(1);
+        std::vector<uint8_t> decorated(w * h);
+        for (uint8_t& d : decorated) {
+            const int32_t r = Random(16);
+            d = decoA && r >= 1 && r <= 3;
+        }
+        auto deco = [&](int32_t x, int32_t y) { return y >= 0 && y < h && decorated[static_cast<size_t>(y * w + x)]; };
+        int32_t walls = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                int32_t expected = kBase;
+                if (deco(x, y)) expected = kDecoA;
+                else if (deco(x, y + 1) && !deco(x, y - 1)) expected = kWall;
+                walls += expected == kWall;
+                EXPECT_EQ(map.LowerLayer.GetTile(x, y), expected) << int(decoA) << " " << x << "," << y;
+            }
+        if (decoA) {
+            EXPECT_GT(walls, 0);
+        }
+    }
+}
+
 TEST(DungeonGenerator, ThousandsOfAnchorsInTheRoomsStyleStayConnected) {
     // More walks than marks 30000 + i fit below 32767.
     TVyrMap map;

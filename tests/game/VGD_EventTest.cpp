@@ -358,3 +358,26 @@ TEST_F(MapEvent, TheRouteWaitSkipsEventsThatAreNeverUpdated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each walker asks the one ahead to update first, so a queue nests as deep
+// as it is long: a thousand walkers stepping together all move, and the
+// nesting fits the stack.
+TEST_F(MapEvent, AQueueOfAThousandWalkersStepsTogether) {
+    NewMap(1002, 1);
+    for (int32_t id = 1; id <= 1000; ++id) {
+        TVyrEventPageItem& page = AddMapEvent(*file, id, id - 1, 0);
+        page.MoveType = 3;
+        page.Frequency = 8;
+        page.Speed = 6;
+        page.Layer = 1;
+    }
+    Enter(1001, 0);
+    VyrgParty->Layer = 0;
+    for (int32_t id = 1; id <= 1000; ++id) Event(id).MoveDirection = 1;
+    Frame();
+    for (int32_t id = 1; id <= 1000; ++id) ASSERT_EQ(Event(id).X, id) << id;
+}
+
+}  // namespace

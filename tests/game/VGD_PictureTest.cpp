@@ -128,6 +128,15 @@ TEST_F(Pictures, TheTransparentColourSplitsThePictureIntoHalves) {
     EXPECT_FALSE(p.UpperSheet.Transparent);
     EXPECT_EQ(p.UpperSheet.ScanLine(15)[5], 90);
 
+    try {
+        p.Show("Nowhere", 1, 1, false, 100, 0, 0, false, 100, 100, 100, 100, 0, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const EVornError& e) {
+        EXPECT_NE(std::string(e.what()).find("Nowhere"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(p.LowerSheet.Width(), 0);  // nothing left to draw
+
+    ShowCard(p, false);
     p.Erase();
     EXPECT_TRUE(p.PictureName.empty());
     EXPECT_EQ(p.LowerSheet.Width(), 0);

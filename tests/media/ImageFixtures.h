@@ -44,6 +44,25 @@ inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
     return true;
 }
 
+// What a reader made of Bytes: the message of the error it raised ("" for
+// none) and whether it had sized the bitmap by then.
+struct TReadOutcome {
+    std::string Error;
+    bool Sized = false;
+};
+inline TReadOutcome ReadOutcome(const TBytes& bytes, void (*read)(TBitmap&, TStream&)) {
+    TMemoryStream s(bytes);
+    TBitmap b;
+    TReadOutcome out;
+    try {
+        read(b, s);
+    } catch (const EVornError& e) {
+        out.Error = e.Message();
+    }
+    out.Sized = !b.Empty();
+    return out;
+}
+
 inline TBytes PngBytes(const TBitmap& b, int filter = 0, int64_t idatSize = 0) {
     TMemoryStream s;
     WritePng(b, s, filter, idatSize);

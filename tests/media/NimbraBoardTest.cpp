@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "VORN_RT/media/NimbraSheet.h"
 
@@ -330,4 +334,178 @@ TEST(NimbraBoard, StretchToCanvas) {
     EXPECT_EQ(At(screen, 2, 4), 3);
     EXPECT_EQ(At(screen, 4, 4), 4);
     EXPECT_EQ(At(screen, 5, 5), 0);
+}
+
+namespace {
+
+// A sheet of noise: about one index in four is 0, colours anywhere in RGB565.
+void FillNoise(TNimbraSheet& s, int w, int h, uint32_t seed) {
+    s.SetSize(w, h);
+    uint32_t v = seed;
+    auto next = [&v] {
+        v = v * 1103515245u + 12345u;
+        return v >> 8;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.ScanLine(y)[x] = next() % 4 == 0 ? 0 : static_cast<uint8_t>(next());
+    for (int i = 0; i < 256; ++i)
+        s.SetPaletteEntry(i, static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()));
+    s.UpdateColorTable();
+}
+
+void FillNoise(TNimbraBoard& b, uint32_t seed) {
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) b.ScanLine(y)[x] = static_cast<uint16_t>((seed += 2654435761u) >> 16);
+}
+
+// The blit worked out pixel by pixel from the sheet as it is after the blit
+// (its table then holds the board's brightness) and the board before it.
+std::vector<uint16_t> ReferenceBlit(const TNimbraBoard& before, int x, int y, const TNimbraSheet& s,
+                                    const TRect& src) {
+    std::vector<uint16_t> out;
+    for (int ty = 0; ty < before.Height(); ++ty)
+        for (int tx = 0; tx < before.Width(); ++tx) {
+            const uint16_t t = before.ScanLine(ty)[tx];
+            const int sx = src.Left + tx - x, sy = src.Top + ty - y;
+            const bool inside = sx >= std::max(0, src.Left) && sx < std::min(s.Width(), src.Right) &&
+                                sy >= std::max(0, src.Top) && sy < std::min(s.Height(), src.Bottom);
+            const uint8_t index = inside ? s.ScanLine(sy)[sx] : 0;
+            if (!inside || (s.Transparent && index == 0)) {
+                out.push_back(t);
+                continue;
+            }
+            const uint16_t c = s.ColorTable[index];
+            const int a = std::clamp(s.Opacity, 0, 255) + 1;
+            if (a == 256) {
+                out.push_back(c);
+                continue;
+            }
+            auto mix = [&](int shift, int mask) {
+                return (((c >> shift) & mask) * a + ((t >> shift) & mask) * (257 - a)) >> 8;
+            };
+            out.push_back(static_cast<uint16_t>((mix(11, 31) << 11) | (mix(5, 63) << 5) | mix(0, 31)));
+        }
+    return out;
+}
+
+std::vector<uint16_t> BoardPixels(const TNimbraBoard& b) {
+    std::vector<uint16_t> out;
+    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
+    return out;
+}
+
+// Draws on a board of noise and compares with the reference.
+void ExpectReferenceBlit(TNimbraBoard& b, int x, int y, TNimbraSheet& s, const TRect& src, uint32_t seed) {
+    FillNoise(b, seed);
+    TNimbraBoard before;
+    before.SetSize(b.Width(), b.Height());
+    before.CopyRect(0, 0, b, {0, 0, b.Width(), b.Height()});
+    b.DrawSheet(x, y, s, src);
+    const std::vector<uint16_t> expected = ReferenceBlit(before, x, y, std::as_const(s), src);
+    const std::vector<uint16_t> got = BoardPixels(b);
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << "pixel " << i % b.Width() << "," << i / b.Width();
+}
+
+// The index of the first pixel a transparent blit draws.
+uint8_t FirstDrawn(const TNimbraSheet& s) {
+    return *std::find_if(s.Pixels(), s.Pixels() + s.Width() * s.Height(), [](uint8_t i) { return i != 0; });
+}
+
+struct TWideRowsReset {
+    ~TWideRowsReset() { UseWideBlitRows(true); }
+};
+
+}  // namespace
+
+// Every width a row can have against the vector size (tails, exact chunks,
+// the copy of long rows), clipped on each side, opaque, keyed and blended,
+// on a new sheet (only the blocks under the blit converted) and on one
+// converted whole, for both the baseline and the wide row code.
+TEST(NimbraBoard, PlainBlitMatchesThePixelRule) {
+    const struct {
+        int x, y;
+        TRect src;
+    } cases[] = {
+        {3, 1, {0, 0, 1, 3}},     {3, 1, {5, 2, 12, 5}},  {0, 0, {0, 0, 8, 8}},    {2, 2, {9, 0, 18, 4}},
+        {1, 0, {0, 1, 15, 6}},    {4, 3, {0, 0, 16, 9}},  {0, 1, {3, 0, 20, 9}},   {5, 0, {1, 1, 32, 3}},
+        {0, 0, {0, 0, 33, 9}},    {6, 2, {2, 3, 65, 9}},  {0, 0, {0, 0, 70, 9}},   {-7, -2, {0, 0, 70, 9}},
+        {60, 5, {0, 0, 70, 9}},   {-3, 4, {-4, -1, 20, 9}}, {9, 1, {62, 0, 80, 9}}, {0, 0, {40, 2, 41, 3}},
+    };
+    const int opacities[] = {255, 300, 254, 127, 0, -4};
+    TWideRowsReset reset;
+    for (bool wide : {false, true}) {
+        if (UseWideBlitRows(wide) != wide) continue;  // the processor has no wide rows
+        for (bool transparent : {false, true})
+            for (int opacity : opacities)
+                for (size_t i = 0; i < std::size(cases); ++i) {
+                    const auto& c = cases[i];
+                    SCOPED_TRACE(testing::Message() << "wide " << wide << " transparent " << transparent
+                                                    << " opacity " << opacity << " case " << i);
+                    TNimbraSheet s;
+                    FillNoise(s, 70, 9, static_cast<uint32_t>(i));
+                    s.Transparent = transparent;
+                    s.Opacity = opacity;
+                    TNimbraBoard b;
+                    b.SetSize(72, 12);
+                    ExpectReferenceBlit(b, c.x, c.y, s, c.src, 7);
+                    b.DrawSheet(0, 0, s, s.GetBounds());  // converts the whole sheet
+                    ExpectReferenceBlit(b, c.x, c.y, s, c.src, 8);
+                }
+    }
+}
+
+// After the sheet is converted (in part: a blit converts the blocks it
+// reads), every way its colours or indexes change shows in the next blit,
+// both where it had been converted and where not.
+TEST(NimbraBoard, ConvertedPixelsFollowEveryChange) {
+    TNimbraSheet other;
+    FillNoise(other, 8, 4, 99);
+    other.Transparent = true;
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+    bitmap.SetSize(20, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 20; ++x) bitmap.ScanLine(y)[x] = static_cast<uint8_t>(x * 11 + y);
+    const struct {
+        const char* what;
+        std::function<void(TNimbraSheet&, TNimbraBoard&)> change;
+    } cases[] = {
+        {"tone", [](TNimbraSheet& s, TNimbraBoard&) { s.ColorControl1.SetTone(150, 80, 100, 100, true); }},
+        {"saturation", [](TNimbraSheet& s, TNimbraBoard&) { s.ColorControl2.SetTone(100, 100, 100, 20, true); }},
+        {"flash", [](TNimbraSheet& s, TNimbraBoard&) { s.ColorControl2.SetFlash(31, 0, 9, 16, true); }},
+        {"board brightness", [](TNimbraSheet&, TNimbraBoard& b) { b.Brightness = 60; }},
+        {"palette", [](TNimbraSheet& s, TNimbraBoard&) {
+             s.SetPaletteEntry(FirstDrawn(s), 1, 2, 3);
+             s.UpdateColorTable();
+         }},
+        {"hue", [](TNimbraSheet& s, TNimbraBoard&) { s.RotateHue(90); }},
+        {"table entry", [](TNimbraSheet& s, TNimbraBoard&) { s.ColorTable[FirstDrawn(s)] ^= 0x5555; }},
+        {"table pointer", [](TNimbraSheet& s, TNimbraBoard&) { s.ColorTable.data()[FirstDrawn(s)] ^= 0x0842; }},
+        {"row", [](TNimbraSheet& s, TNimbraBoard&) { s.ScanLine(2)[4] ^= 0x81; }},
+        {"pixels", [](TNimbraSheet& s, TNimbraBoard&) { s.Pixels()[5] ^= 0x81; }},
+        {"fill", [](TNimbraSheet& s, TNimbraBoard&) { s.FillRect({2, 1, 9, 3}, 5); }},
+        {"sheet draw", [&other](TNimbraSheet& s, TNimbraBoard&) { s.Draw(3, 2, other, other.GetBounds()); }},
+        {"flip", [](TNimbraSheet& s, TNimbraBoard&) { s.FlipHorizontal(); }},
+        {"clear", [](TNimbraSheet& s, TNimbraBoard&) { s.Clear(); }},
+        {"load", [&bitmap](TNimbraSheet& s, TNimbraBoard&) { s.LoadFromBitmap(bitmap, {3, 1}); }},
+        {"new size", [](TNimbraSheet& s, TNimbraBoard&) { FillNoise(s, 12, 5, 5); }},
+        {"resized only", [](TNimbraSheet& s, TNimbraBoard&) { s.SetSize(20, 7); }},
+        {"freed and resized", [](TNimbraSheet& s, TNimbraBoard&) {
+             s.FreePixels();
+             s.SetSize(40, 20);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNimbraSheet s;
+        FillNoise(s, 40, 20, 3);
+        s.Transparent = true;
+        TNimbraBoard b;
+        b.SetSize(44, 24);
+        b.DrawSheet(0, 0, s, {0, 0, 20, 10});
+        c.change(s, b);
+        ExpectReferenceBlit(b, 2, 1, s, s.GetBounds(), 11);
+        ExpectReferenceBlit(b, 1, 0, s, {1, 1, 35, 17}, 12);  // and once more from the new conversion
+    }
 }

@@ -91,6 +91,7 @@ TEST(NimbraPng, ChunkOrderAndErrorTable) {
         {"text before ihdr", Cat({sig, Chunk("tEXt", {'a'}), Ihdr(2, 2), idat, end}), "Invalid PNG Image"},
         {"second ihdr", Cat({sig, Ihdr(2, 2), Ihdr(2, 2), idat, end}), "Invalid PNG Image"},
         {"ihdr over 13", Cat({sig, Chunk("IHDR", TBytes(14, 1)), idat, end}), "Invalid PNG Image"},
+        {"empty ihdr", Cat({sig, Chunk("IHDR", {}), idat, end}), "Invalid PNG Image"},
         {"zero width", Cat({sig, Ihdr(0, 2), idat, end}), "Invalid PNG Image"},
         {"zero height", Cat({sig, Ihdr(2, 0), idat, end}), "Invalid PNG Image"},
         {"huge width", Cat({sig, Ihdr(16385, 1), idat, end}), "Invalid PNG Image"},
@@ -160,4 +161,80 @@ TEST(NimbraPng, RgbIsStoredBlueFirst) {
     EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_EQ(b.ScanLine(0)[0], 30);
     EXPECT_EQ(b.ScanLine(0)[2], 10);
+}
+
+TEST(NimbraPng, TallPicturesInOddChunksDecodeTheSame) {
+    // Enough rows that the rows above a row are decoded in an earlier pass.
+    for (int filter : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << "filter " << filter);
+        const TBitmap indexed = IndexedBitmap(301, 400, filter);
+        EXPECT_TRUE(SamePixels(indexed, Decode(PngBytes(indexed, filter, 997))));
+        const TBitmap rgb = RgbBitmap(157, 300);
+        EXPECT_TRUE(SamePixels(rgb, Decode(PngBytes(rgb, filter, 997))));
+    }
+}
+
+TEST(NimbraPng, RefusesASizeItsFileCannotHoldBeforeAllocating) {
+    const TBytes tiny = Chunk("IDAT", Deflated({0, 0}));
+    // Zeros compress about as far as deflate goes, and such a picture still loads.
+    TBitmap blank;
+    blank.SetPixelFormat(TPixelFormat::pf24bit);
+    blank.SetSize(2048, 2048);
+    const TBytes packed = PngBytes(blank);
+    EXPECT_TRUE(SamePixels(blank, Decode(packed)));
+    const struct {
+        const char* what;
+        TBytes bytes;
+    } cases[] = {
+        {"indexed", Cat({PngSignature(), Ihdr(16384, 16384), tiny, Chunk("IEND", {})})},
+        {"rgb", Cat({PngSignature(), Ihdr(16384, 16384, 8, 2), tiny, Chunk("IEND", {})})},
+        {"nothing after the header", Cat({PngSignature(), Ihdr(5000, 5000)})},
+    };
+    for (const auto& c : cases) {
+        const TReadOutcome r = ReadOutcome(c.bytes, &ReadPng);
+        EXPECT_EQ(r.Error, "Invalid PNG Image") << c.what;
+        EXPECT_FALSE(r.Sized) << c.what;
+    }
+}
+
+TEST(NimbraPng, RowsFilteredByTheTextbookPredictorsDecode) {
+    // Each row takes the next filter type; few distinct values make many ties
+    // in the Paeth choice, and the filters are worked here from their
+    // definitions, not by the writer.
+    const auto paeth = [](int a, int b, int c) {
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    };
+    for (const int bpp : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "bpp " << bpp);
+        const int32_t w = 23, h = 15;
+        const size_t n = static_cast<size_t>(w) * bpp;
+        uint32_t seed = 12345;
+        std::vector<TBytes> rows(h, TBytes(n));
+        for (TBytes& row : rows)
+            for (uint8_t& v : row) {
+                seed = seed * 1103515245u + 12345u;
+                v = static_cast<uint8_t>((seed >> 16) % 4 * 85);
+            }
+        TBytes raw;
+        for (int32_t y = 0; y < h; ++y) {
+            const int type = y % 5;
+            raw.push_back(static_cast<uint8_t>(type));
+            for (size_t i = 0; i < n; ++i) {
+                const int a = i >= static_cast<size_t>(bpp) ? rows[y][i - bpp] : 0;
+                const int b = y > 0 ? rows[y - 1][i] : 0;
+                const int c = y > 0 && i >= static_cast<size_t>(bpp) ? rows[y - 1][i - bpp] : 0;
+                const int predictor[] = {0, a, b, (a + b) / 2, paeth(a, b, c)};
+                raw.push_back(static_cast<uint8_t>(rows[y][i] - predictor[type]));
+            }
+        }
+        const TBitmap b = Decode(Cat({PngSignature(), Ihdr(w, h, 8, bpp == 3 ? 2 : 3), Chunk("IDAT", Deflated(raw)),
+                                      Chunk("IEND", {})}));
+        for (int32_t y = 0; y < h; ++y)
+            for (size_t i = 0; i < n; ++i) {
+                // the bitmap holds each pixel blue first
+                const size_t stored = bpp == 3 ? i / 3 * 3 + (2 - i % 3) : i;
+                ASSERT_EQ(b.ScanLine(y)[stored], rows[y][i]) << "row " << y << " byte " << i;
+            }
+    }
 }

@@ -85,3 +85,26 @@ TEST(NimbraXyz, BothImageClassesAreRegisteredPictureFormats) {
     EXPECT_TRUE(SamePixels(image, *xyz));
     EXPECT_EQ(FindFileFormat("gif").Make, nullptr);
 }
+
+TEST(NimbraXyz, RefusesASizeItsFileCannotHoldBeforeAllocating) {
+    // Zeros compress about as far as deflate goes, and such a picture still loads.
+    TBytes zeros(768 + 4096 * 4096, 0);
+    TMemoryStream big(Cat({Header(4096, 4096), Deflated(zeros)}));
+    TBitmap loaded;
+    ReadXyz(loaded, big);
+    EXPECT_EQ(loaded.Width(), 4096);
+
+    const struct {
+        const char* what;
+        TBytes bytes;
+    } cases[] = {
+        {"16 bytes for 16384 x 16384", Cat({Header(16384, 16384), TBytes(8, 0)})},
+        {"a whole stream that is too short", Cat({Header(16384, 16384), Deflated(TBytes(768, 1))})},
+        {"nothing after the header", Header(100, 100)},
+    };
+    for (const auto& c : cases) {
+        const TReadOutcome r = ReadOutcome(c.bytes, &ReadXyz);
+        EXPECT_EQ(r.Error, "Invalid XYZ Image") << c.what;
+        EXPECT_FALSE(r.Sized) << c.what;
+    }
+}

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <random>
+#include <thread>
 
 #include "VORN_RT/media/AudioSonvel.h"
 #include "VORN_RT/platform/Mixer.h"
@@ -174,6 +178,89 @@ TEST_F(SonvelPlay, Mp3MusicPlaysLoopsAndReportsItsPosition) {
     // An .mp3 name whose content is not MP3 is refused.
     Save(scratch.Path("fake.mp3"), {'n', 'o', 'p', 'e', 1, 2, 3});
     EXPECT_EQ(SonvelPlayMusic(scratch.Path("fake.mp3").c_str()), 0);
+}
+
+// A new music's fade-in starts from silence even while the music it
+// replaces was still fading in: stopping clears the old fade.
+TEST_F(SonvelPlay, ReplacingMusicFadesInFromSilence) {
+    ASSERT_TRUE(HaveTool("lame"));
+    auto mp3 = [&](const std::string& name) {
+        Save(scratch.Path(name + ".wav"), Wave16(1, 22050, Sine(1, 22050, 22050, 440)));
+        std::string path = scratch.Path(name + ".mp3");
+        EXPECT_EQ(std::system(("lame --quiet " + scratch.Path(name + ".wav") + " " + path).c_str()), 0);
+        return path;
+    };
+    // The music's level as the listener hears it, 0 (silent) to 100.
+    auto waveLevel = [] {
+        TWaveBuffer& music = AudioSonvel->Wave()->Music();
+        for (int i = 0; i < 4; ++i)
+            if (music.Voice(i) && music.Voice(i)->IsPlaying()) return music.FadeLevel(i);
+        return -1;
+    };
+    auto mp3Level = [] {
+        int db = AudioSonvel->MP3()->Attenuation();
+        return db <= -10000 ? 0 : (db + 3500) / 35;
+    };
+    auto midiLevel = [this] {
+        auto sent = midi.log.Find(0xB0, 7);
+        return sent.empty() ? -1 : static_cast<int>(sent.back().message >> 16);
+    };
+    struct Case {
+        const char* kind;
+        std::function<std::string(const std::string&)> make;
+        std::function<int()> level;
+    } cases[] = {
+        {"wave", [&](const std::string& n) { return Sound(n + ".wav"); }, waveLevel},
+        {"mp3", mp3, mp3Level},
+        {"midi", [&](const std::string& n) { return Song(n + ".mid"); }, midiLevel},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        // A dispatcher of its own: a fade call reaches every player.
+        SonvelFinalize();
+        ASSERT_EQ(SonvelInitialize(), kTrue);
+        SonvelInitMidi();
+        SonvelInitWave();
+        std::string a = c.make(std::string(c.kind) + "A"), b = c.make(std::string(c.kind) + "B");
+        ASSERT_EQ(SonvelPlayMusic(a.c_str()), kTrue);
+        SonvelSetMusicVolume(100);
+        SonvelFadeInMusic(10000);
+        AudioAdvanceClock(5000);
+        EXPECT_GT(c.level(), 30);
+        ASSERT_EQ(SonvelPlayMusic(b.c_str()), kTrue);
+        SonvelSetMusicVolume(100);
+        SonvelFadeInMusic(1000);
+        AudioAdvanceClock(150);  // past the sequencer's first volume message
+        EXPECT_LE(c.level(), 15);
+        AudioAdvanceClock(1000);
+        EXPECT_EQ(c.level(), 100);
+        SonvelStopMusic();
+    }
+}
+
+// Music started and stopped at random moments while the device's thread
+// mixes: a stopped MP3 must be off the mixer before its decoder goes.
+TEST_F(SonvelPlay, Mp3MusicStopsSafelyWhileTheDeviceThreadMixes) {
+    ASSERT_TRUE(HaveTool("lame"));
+    Save(scratch.Path("in.wav"), Wave16(2, 44100, Sine(2, 44100, 4410, 330)));
+    std::string mp3 = scratch.Path("music.mp3");
+    ASSERT_EQ(std::system(("lame --quiet -b 96 " + scratch.Path("in.wav") + " " + mp3).c_str()), 0);
+    SonvelSetMusicVolume(100);
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        std::vector<int16_t> out(2 * 256);
+        while (!done) MixerRender(out.data(), 256);
+    });
+    std::mt19937 random(14);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(SonvelPlayMusic(mp3.c_str()), kTrue);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 400));
+        AudioAdvanceClock(50);  // the poll may rewind it meanwhile
+        ASSERT_EQ(SonvelStopMusic(), kTrue);
+    }
+    done = true;
+    device.join();
+    EXPECT_EQ(SonvelIsMusicPlaying(), 0);
 }
 
 }  // namespace

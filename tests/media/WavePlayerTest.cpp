@@ -85,6 +85,42 @@ TEST(WaveFile, InvalidFilesAreRejected) {
     }
 }
 
+// An MS ADPCM file of one block, valid unless a field is given a bad value.
+Bytes AdpcmFile(int blockAlign = 256, int samplesPerBlock = 500, int coefCount = 7, uint8_t predictor = 0) {
+    static const int16_t kCoefs[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+    Bytes fmt = PcmFormat(1, 8000, 4, 2, blockAlign);
+    Put16(fmt, static_cast<uint32_t>(4 + 4 * coefCount));
+    Put16(fmt, static_cast<uint32_t>(samplesPerBlock));
+    Put16(fmt, static_cast<uint32_t>(coefCount));
+    for (int i = 0; i < coefCount; ++i) {
+        Put16(fmt, static_cast<uint16_t>(kCoefs[i % 7][0]));
+        Put16(fmt, static_cast<uint16_t>(kCoefs[i % 7][1]));
+    }
+    Bytes block(static_cast<size_t>(std::max(blockAlign, 8)), 0);
+    block[0] = predictor;
+    block[1] = 16;  // the first step size
+    return Riff({Chunk("fmt ", fmt), Chunk("data", block)});
+}
+
+TEST(WaveFile, InvalidMsAdpcmFormatsAreRejected) {
+    Bytes valid = AdpcmFile();
+    TWaveFormat format;
+    ASSERT_NO_THROW(ReadWaveFile(valid.data(), valid.size(), format));
+    struct Case {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"predictor index 7", AdpcmFile(256, 500, 7, 7)},
+        {"predictor index 255", AdpcmFile(256, 500, 7, 255)},
+        {"six coefficients", AdpcmFile(256, 500, 6)},
+        {"257 coefficients", AdpcmFile(256, 500, 257)},
+        {"block align below the header", AdpcmFile(6, 2)},
+        {"samples per block", AdpcmFile(256, 498)},
+    };
+    for (auto& c : cases)
+        EXPECT_THROW(ReadWaveFile(c.file.data(), c.file.size(), format), EInvalidWaveFile) << c.name;
+}
+
 // MS ADPCM encoded by sox from our own sine. FFmpeg's command-line decode is
 // the reference for the exact samples; sox's own decoder rounds the
 // prediction differently, so it is only to agree closely.

@@ -59,6 +59,25 @@ TEST_F(HeadlessPlatform, TimerCanCancelItselfAndAddAnother) {
     EXPECT_EQ(second, 4);  // due at 15, 20, 25, 30
 }
 
+TEST_F(HeadlessPlatform, PreciseWaitWakesAtTheFirstWholeMillisecondPastItsEnd) {
+    const struct {
+        double TimeoutMs;
+        int64_t Waited;
+    } cases[] = {{16.67, 17}, {5.0, 6}, {0.0, 1}, {0.25, 1}, {-3.0, 0}};
+    for (const auto& c : cases) {
+        const int64_t start = h->NowMs();
+        EXPECT_EQ(h->NowMsPrecise(), static_cast<double>(start));
+        EXPECT_FALSE(h->WaitEventPrecise(c.TimeoutMs));
+        EXPECT_EQ(h->NowMs() - start, c.Waited) << c.TimeoutMs;
+    }
+    h->Press(vk::Return);
+    const int64_t start = h->NowMs();
+    EXPECT_TRUE(h->WaitEventPrecise(100.5));
+    EXPECT_EQ(h->NowMs(), start);
+    h->FrameWaitPause();
+    EXPECT_EQ(h->NowMs(), start + 1);
+}
+
 TEST_F(HeadlessPlatform, WaitEndsAtAnInjectedEvent) {
     h->AddTimer(20, [&] {
         if (h->NowMs() == 60) h->Press(vk::Return);
@@ -136,6 +155,37 @@ TEST_F(HeadlessPlatform, KeepsEveryPresentedBoardUpToTheLimit) {
     const TRect& d = h->Presented().back().Dest;
     EXPECT_EQ((std::vector<int>{d.Left, d.Top, d.Right, d.Bottom}), (std::vector<int>{1, 2, 5, 4}));
     EXPECT_EQ(h->LastPresented()[7], 4);
+}
+
+// Tells the back end, present by present, whether the board differs from the
+// one before.
+class TChangeRecorder : public THeadlessPlatform {
+public:
+    std::vector<bool> Changed;
+
+protected:
+    void ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest,
+                   bool changed) override {
+        Changed.push_back(changed);
+        THeadlessPlatform::ShowBoard(pixels, width, height, strideBytes, dest, changed);
+    }
+};
+
+TEST(PlatformPresent, BackEndLearnsWhetherTheBoardChanged) {
+    TChangeRecorder p;
+    p.SetVideoMode({false, 320, 240});
+    uint16_t padded[2][4] = {{1, 2, 3, 77}, {4, 5, 6, 88}};  // 3 pixels a row, 8 bytes apart
+    uint16_t packed[6] = {1, 2, 3, 4, 5, 6};
+    p.Present(packed, 3, 2, 6, {0, 0, 3, 2});
+    p.Present(packed, 3, 2, 6, {0, 0, 3, 2});
+    p.Present(&padded[0][0], 3, 2, 8, {0, 0, 3, 2});  // same pixels, other stride
+    packed[5] = 9;                                      // the very last pixel
+    p.Present(packed, 3, 2, 6, {0, 0, 3, 2});
+    p.Present(packed, 2, 3, 4, {0, 0, 2, 3});           // same bytes, other shape
+    p.Present(packed, 2, 3, 4, {0, 0, 2, 3});
+    EXPECT_EQ(p.Changed, (std::vector<bool>{true, false, false, true, true, false}));
+    EXPECT_EQ(p.LastPresented(), (std::vector<uint16_t>{1, 2, 3, 4, 5, 9}));
+    EXPECT_EQ(p.PresentCount(), 6);  // the headless back end keeps every one
 }
 
 TEST_F(HeadlessPlatform, PresentReadsRowsByStride) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "VORN_RT/platform/AudioClock.h"
 
@@ -101,6 +103,36 @@ TEST(Mixer, VoicesLeaveTheMixerWithTheirOwner) {
         TStaticVoice a(Constant(1, 8000, 10, 1, 1)), b(Constant(1, 8000, 10, 1, 1));
         EXPECT_EQ(MixerVoiceCount(), before + 2);
     }
+    EXPECT_EQ(MixerVoiceCount(), before);
+}
+
+// Voices made and dropped while another thread mixes, as the sound device's
+// thread does: no voice may be reached while it is built or torn down.
+TEST(Mixer, VoicesComeAndGoWhileTheDeviceThreadMixes) {
+    auto sound = Constant(2, 22050, 64, 100, -100);
+    std::atomic<bool> done{false};
+    std::atomic<int> renders{0};
+    std::thread device([&] {
+        std::vector<int16_t> out(2 * 64);
+        while (!done) {
+            MixerRender(out.data(), 64);
+            ++renders;
+        }
+    });
+    int before = MixerVoiceCount();
+    for (int i = 0; i < 20000; ++i) {
+        TRamp ramp(100000);
+        auto stream = std::make_unique<TStreamVoice>(&ramp);
+        stream->Play();
+        auto still = std::make_unique<TStaticVoice>(sound);
+        still->Play(true);
+        if (i % 64 == 0)  // now and then let the device mix them for sure
+            for (int seen = renders; renders < seen + 2;) std::this_thread::yield();
+        if (i % 2) stream.reset(), still.reset();
+        else still.reset(), stream.reset();
+    }
+    done = true;
+    device.join();
     EXPECT_EQ(MixerVoiceCount(), before);
 }
 

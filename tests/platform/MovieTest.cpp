@@ -58,6 +58,31 @@ TEST_F(Movie, PlaysToItsEndWithPicturesAndSound) {
     }
 }
 
+// Without sound the end is the pictures' end: the last of a 12 fps movie
+// stays up for its whole 83 ms, in every container.
+TEST_F(Movie, ASilentMovieShowsItsLastPictureForItsWholeTime) {
+    for (const char* name : {"silent.avi", "silent.mkv"}) {
+        SCOPED_TRACE(name);
+        std::string path = dir + "/" + name;
+        std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=64x48:rate=12:duration=0.5 "
+                          "-c:v mpeg4 -an " + path;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        TMovie movie(path);
+        EXPECT_FALSE(movie.HasSound());
+        movie.SetTargetSize(64, 48);
+        movie.Start();
+        int pictures = 0, steps = 0;
+        double lastPicture = 0;
+        while (!movie.Ended() && steps++ < 200) {
+            if (movie.Update()) ++pictures, lastPicture = movie.Elapsed();
+            AudioAdvanceClock(10);
+        }
+        EXPECT_EQ(pictures, 6);
+        EXPECT_NEAR(lastPicture, 5 / 12.0, 0.011);
+        EXPECT_NEAR(movie.Elapsed(), 0.5, 0.011);
+    }
+}
+
 TEST_F(Movie, AnEmptyRectanglePlaysTheSoundOnly) {
     TMovie movie(Make("s.avi", "-c:v mpeg4 -c:a pcm_s16le"));
     movie.SetTargetSize(0, 10);

@@ -26,6 +26,7 @@ TEST_F(SdlDummy, OpensPresentsSwitchesModesAndPumps) {
     EXPECT_TRUE(P->HasWindow());
     std::vector<uint16_t> board(320 * 240, 0x07E0);
     P->Present(board.data(), 320, 240, 640, {0, 0, 640, 480});
+    P->Present(board.data(), 320, 240, 640, {0, 0, 640, 480});  // unchanged: left as shown
     P->SetVideoMode({true, 320, 240});
     P->Present(board.data(), 320, 240, 640, {0, 0, 320, 240});
     EXPECT_EQ(P->VideoMode(), (TVideoMode{true, 320, 240}));
@@ -41,6 +42,14 @@ TEST_F(SdlDummy, OpensPresentsSwitchesModesAndPumps) {
         }
     }
     EXPECT_GE(fired, 1);
+
+    // A precise wait never ends before its time, and the clock has the
+    // fraction of a millisecond.
+    const double before = P->NowMsPrecise();
+    EXPECT_FALSE(P->WaitEventPrecise(2.5));
+    const double after = P->NowMsPrecise();
+    EXPECT_GE(after - before, 2.5);
+    EXPECT_LE(static_cast<double>(P->NowMs()) - 1, P->NowMsPrecise());
 
     P->InjectKey(vk::Escape, true);
     EXPECT_TRUE(P->KeyDown(vk::Escape));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/Ini.h"
@@ -223,6 +226,53 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
     EXPECT_GT(restartPresent, 0);
 }
 
+// The title's first update is turned into a hand-over to the menu (Close: a
+// close request comes with it), recording each update's frame.
+class GameMainSceneSwitch : public GameMainRun {
+protected:
+    void TearDown() override {
+        GameMainSceneHook = nullptr;
+        GameMainRun::TearDown();
+    }
+    struct TUpdate {
+        int64_t frame;
+        uint8_t scene;
+    };
+    std::vector<TUpdate> RunSwitch(bool close) {
+        std::vector<TUpdate> updates;
+        GameMainSceneHook = [&, close](uint8_t scene) {
+            updates.push_back({h->FrameNumber(), scene});
+            if (!switched_ && scene == TVyrgSystem::sceneTitle) {
+                switched_ = true;
+                VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
+                if (close) h->InjectClose();
+            }
+        };
+        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40)), 0);
+        return updates;
+    }
+    bool switched_ = false;
+};
+
+TEST_F(GameMainSceneSwitch, TheNextSceneRunsInTheSameFrameSlot) {
+    auto updates = RunSwitch(false);
+    auto menu = std::find_if(updates.begin(), updates.end(),
+                             [](const TUpdate& u) { return u.scene == TVyrgSystem::sceneMenu; });
+    ASSERT_NE(menu, updates.end());
+    ASSERT_NE(menu, updates.begin());
+    EXPECT_EQ((menu - 1)->scene, TVyrgSystem::sceneTitle);
+    EXPECT_EQ((menu - 1)->frame, menu->frame);
+    EXPECT_EQ(menu->frame, updates.front().frame);
+}
+
+TEST_F(GameMainSceneSwitch, TheSwitchingPassPumpsTheEvents) {
+    auto updates = RunSwitch(true);
+    ASSERT_TRUE(switched_);
+    // The close is taken before the next scene's update could run.
+    EXPECT_EQ(updates.back().scene, TVyrgSystem::sceneTitle);
+    EXPECT_EQ(updates.back().frame, updates.front().frame);
+}
+
 // A frame 12 frames behind schedule is neither drawn nor presented; the loop
 // catches up one frame per pass and presents again below 10. (The map's fade
 // in is over by frame 40.)
@@ -262,6 +312,39 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     EXPECT_TRUE(BattleTestMode);
     EXPECT_TRUE(TestPlayMode);
     EXPECT_FALSE(ShowLogo);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
+// The demo's battle-test party at its listed levels, Aren with the sword, at
+// full HP; 99 of each item usable in battle, over item ids with a gap.
+TEST_F(GameMainRun, BattleTestSetsUpItsPartyAndItems) {
+    {
+        TGameBuilder builder;
+        builder.DataBase.LoadFromGameFolder(game);
+        TVyrItemItem& ether = *builder.DataBase.Item->GetOrCreate(4);
+        ether.Name = "Ether";
+        ether.Kind = 6;
+        builder.WriteDatabase(game);
+    }
+    bool seen = false;
+    auto hook = [&](int64_t) {
+        if (seen || VyrgSystem->SceneId != TVyrgSystem::sceneBattle) return;
+        seen = true;
+        TVyrgPartyInfo& party = *VyrgPartyInfo;
+        ASSERT_EQ(party.MemberCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            const TVyrgPlayerItem& m = *party.GetMember(i);
+            EXPECT_EQ(m.Level, 3);
+            EXPECT_EQ(m.Hp, m.MaxHp());
+        }
+        EXPECT_EQ(party.GetMember(0)->EquipmentAt(0), kDemoSword);
+        EXPECT_EQ(party.ItemCount(kDemoSword), 0);
+        EXPECT_EQ(party.ItemCount(kDemoPotion), 99);
+        EXPECT_EQ(party.ItemCount(4), 99);
+        VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+    };
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, hook), 0);
+    EXPECT_TRUE(seen);
     EXPECT_TRUE(h->Messages().empty());
 }
 
@@ -464,19 +547,27 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
 // The welcome on the start map, answered as a player would: the second
 // choice, 42 typed in with the arrows, a confirmation; the last message
 // shows both answers and the clock runs from 0:42.
+// A key pressed at Frame and released two frames later.
+void Tap(std::string& script, int64_t frame, const char* key) {
+    script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
+              key + "\n";
+}
+
+// The welcome answered: the second choice, then 42 typed in with the arrows
+// and confirmed; its last message stands from frame 210.
+void AnswerTheWelcome(std::string& script) {
+    Tap(script, 102, "Down");
+    Tap(script, 106, "Return");
+    for (int64_t f : {140, 144, 148, 152}) Tap(script, f, "Up");
+    Tap(script, 156, "Right");
+    for (int64_t f : {160, 164}) Tap(script, f, "Up");
+    Tap(script, 168, "Return");
+}
+
 TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
     std::string script = "at 100 shot " + welcome + "\n";
-    auto tap = [&](int64_t frame, const char* key) {
-        script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
-                  key + "\n";
-    };
-    tap(102, "Down");
-    tap(106, "Return");
-    for (int64_t f : {140, 144, 148, 152}) tap(f, "Up");
-    tap(156, "Right");
-    for (int64_t f : {160, 164}) tap(f, "Up");
-    tap(168, "Return");
+    AnswerTheWelcome(script);
     script += "at 210 shot " + answer + "\nat 211 quit\n";
     ASSERT_EQ(Play(script), 0);
     TShot first, last;
@@ -498,7 +589,7 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
 }
 
 // The battle test of the demo as a player starts it, with a fixed seed: the
-// meadow backdrop, each enemy at its place, the hero's standing pose at its
+// meadow backdrop, each enemy at its place, each hero's standing pose at its
 // home, and the floating bat bobbing between two shots.
 TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
     const std::string first = folder.Path() + "first.ppm", second = folder.Path() + "second.ppm";
@@ -529,15 +620,16 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
         EXPECT_EQ(rgbAt(a, x, y), backdropAt(x, y)) << x << "," << y;
     for (const TDemoPlacement& p : kDemoTroopMembers)
         EXPECT_NE(rgbAt(a, p.X, p.Y), backdropAt(p.X, p.Y)) << "monster " << p.Monster;
-    // The hero stands at its battle position less the front row's 24, its
+    // Each hero stands at its battle position less the front row's 24, its
     // pose-0 mark at the cell's corner.
     const std::array<uint8_t, 3> mark = DemoPoseMarkRgb(0);
     const uint16_t mark565 = static_cast<uint16_t>(((mark[0] >> 3) << 11) | ((mark[1] >> 2) << 5) | (mark[2] >> 3));
     std::array<uint8_t, 3> markShown;
     WidenRgb565(mark565, markShown.data());
-    const int32_t homeX = 220 - 24, homeY = 120;
-    for (int32_t d : {0, kDemoMarkSize - 1})
-        EXPECT_EQ(rgbAt(a, homeX - 24 + kDemoMarkX + d, homeY - 24 + kDemoMarkY + d), markShown);
+    for (const TDemoHeroPlace& hero : kDemoHeroPlaces)
+        for (int32_t d : {0, kDemoMarkSize - 1})
+            EXPECT_EQ(rgbAt(a, hero.X - 24 - 24 + kDemoMarkX + d, hero.Y - 24 + kDemoMarkY + d), markShown)
+                << "hero " << hero.Hero;
     // The bat's top edge in its own column moves with its bobbing.
     auto top = [&](const TShot& shot) {
         for (int32_t y = 40; y < 120; ++y)
@@ -546,6 +638,32 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
     };
     EXPECT_NE(top(a), -1);
     EXPECT_NE(top(a), top(b));
+}
+
+// After the welcome the sage speaks: his message, then the party's level-up
+// pages (Aren reaches level 3 and learns Heal; Mira, who has just joined,
+// reaches level 3), each confirmed with Return.
+TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
+    std::string script;
+    AnswerTheWelcome(script);
+    Tap(script, 210, "Return");
+    const std::string shots[3] = {folder.Path() + "sage.ppm", folder.Path() + "aren.ppm", folder.Path() + "mira.ppm"};
+    for (int32_t i = 0; i < 3; ++i) {
+        script += "at " + std::to_string(250 + 40 * i) + " shot " + shots[i] + "\n";
+        Tap(script, 252 + 40 * i, "Return");
+    }
+    script += "at 380 quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot sage, aren, mira;
+    ASSERT_TRUE(sage.Read(shots[0]));
+    ASSERT_TRUE(aren.Read(shots[1]));
+    ASSERT_TRUE(mira.Read(shots[2]));
+    Graphic();
+    // The byte 1 around the level is a half-width space.
+    EXPECT_TRUE(ShowsMessageText(sage, {{8, 8, kDemoSageText, 0}}));
+    EXPECT_TRUE(ShowsMessageText(aren, {{8, 8, "Aren  Level\x01" "3\x01reached.", 0}, {8, 24, "Heal learned.", 0}}));
+    EXPECT_TRUE(ShowsMessageText(mira, {{8, 8, "Mira  Level\x01" "3\x01reached.", 0}}));
+    EXPECT_FALSE(ShowsMessageText(mira, {{8, 24, "Heal learned.", 0}}));
 }
 #endif
 

@@ -44,6 +44,8 @@ TEST_F(DemoGame, LoadsThroughTheRuntimeLoadersWithItsPicturesInGameAndPackage) {
     EXPECT_EQ(map.Width, 20);
     EXPECT_EQ(map.Height, 15);
     EXPECT_EQ(map.TileSetId, 1);
+    EXPECT_EQ(map.ParallaxName, "Sky");
+    EXPECT_EQ(db.Player->ItemAt(0)->FaceSheet, "Heroes");
 
     EXPECT_EQ(TIniFile(game + "VORN_RT.ini").ReadString("VORN_RT", "GameTitle", ""), kDemoGameTitle);
     EXPECT_EQ(TIniFile(RegistryFileIn(config)).ReadString(RegistryKey, "RuntimePackagePath", ""), package);
@@ -53,7 +55,9 @@ TEST_F(DemoGame, LoadsThroughTheRuntimeLoadersWithItsPicturesInGameAndPackage) {
         int Width, Height;
     } pictures[] = {{game, "Title", "Dawn", 320, 240},          {package, "ChipSet", "Meadow", 480, 256},
                     {package, "CharSet", "Townsfolk", 288, 256}, {package, "System", kDemoSystemName, 160, 80},
-                    {package, "System2", kDemoSystem2Name, 80, 96}};
+                    {package, "System2", kDemoSystem2Name, 80, 96},
+                    {game, "FaceSet", "Heroes", 192, 96},     {package, "Panorama", "Sky", 160, 64},
+                    {package, "Picture", "Emblem", 64, 64}};
     for (const auto& p : pictures) {
         TBitmap bitmap;
         LoadImageFile(bitmap, p.Base + p.Folder + "/" + p.Name + ".png");

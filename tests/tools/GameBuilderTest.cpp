@@ -121,6 +121,28 @@ TEST(GameBuilder, GoldenTableChunks) {
                                   0x0F, 0x01, 0x01, 0x00}));
 }
 
+TEST(GameBuilder, ConditionValuesEqualToTheOtherRowsResetLoadBack) {
+    // The death condition (row 1) resets to colour 5 and priority 100, the
+    // others to 6 and 50, which are also the writer defaults.
+    struct Case {
+        int32_t id, colour, priority;
+    };
+    const Case cases[] = {{1, 6, 50}, {2, 5, 100}, {1, 5, 100}, {2, 6, 50}};
+    TGameBuilder builder;
+    TVyrDataBase::ResetTable(*builder.DataBase.Status, 2);
+    for (const Case& c : cases) {
+        TVyrStatusItem* row = builder.DataBase.Status->ItemAt(c.id - 1);
+        row->Colour = c.colour;
+        row->Priority = c.priority;
+        Bytes file = DataBaseBytes(builder.DataBase);
+        TVyrDataBase db;
+        TMemoryStream s(file);
+        db.LoadFromStream(s);
+        EXPECT_EQ(db.Status->FindByID(c.id).Colour, c.colour) << c.id;
+        EXPECT_EQ(db.Status->FindByID(c.id).Priority, c.priority) << c.id;
+    }
+}
+
 TEST(GameBuilder, SetsAreBoundedByTheBuildersOwnDatabase) {
     TGameBuilder builder;
     TVyrDataBase::ResetTable(*builder.DataBase.Status, 3);

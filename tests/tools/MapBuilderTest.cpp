@@ -126,4 +126,25 @@ TEST_F(MapBuilderFolder, TreeAndMapsLoadBackThroughTheRuntimeLoaders) {
     EXPECT_EQ(map.Events.Count(), 0);
 }
 
+TEST_F(MapBuilderFolder, ValuesEqualToAWriterDefaultThatIsNotTheResetLoadBack) {
+    // An encounter's group and an event condition's hero reset to 1 and have
+    // the writer default 0: a plain save drops 0 and the file reads back 1.
+    const std::string game = folder_.string();
+    TVyrMapTree tree;
+    AddMapTreeRow(tree, 1, "World", 0).Encounters.Add()->MonsterGroup = 0;
+    WriteMapTree(game, tree);
+    TVyrMap world;
+    world.Clear();
+    SetMapSize(world, 3, 3);
+    world.Events.Add()->Pages.ItemAt(0)->Condition.Hero = 0;
+    WriteMap(game, 1, world);
+
+    TVyrMapTree loadedTree;
+    loadedTree.LoadFromGameFolder(game);
+    EXPECT_EQ(loadedTree.FindByID(1).Encounters.GetItem(0)->MonsterGroup, 0);
+    TVyrMap map;
+    map.LoadByID(1, game);
+    EXPECT_EQ(map.Events.FindByID(1).Pages.ItemAt(0)->Condition.Hero, 0);
+}
+
 }  // namespace

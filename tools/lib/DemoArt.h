@@ -12,8 +12,6 @@
 std::string MakeTileset(const std::string& folder);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);
-// FaceSet/Folk.png: eight 48x48 faces, four a row.
-std::string MakeFaceSet(const std::string& folder);
 // System/Skin.png (window skin, cursor, arrows, digits, text colours) and
 // System2/Gauges.png (gauges and large digits).
 void MakeSystem(const std::string& folder);
@@ -23,6 +21,12 @@ inline constexpr char kDemoSystem2Name[] = "Gauges";
 std::string MakeAnimationPicture(const std::string& folder);
 // Title/Dawn.png: a 320x240 landscape at dawn with the game's name.
 std::string MakeTitlePicture(const std::string& folder);
+// FaceSet/Heroes.png: eight 48x48 faces, four a row, index 0 around them.
+std::string MakeFaceSet(const std::string& folder);
+// Panorama/Sky.png: a 160x64 sky with clouds that wraps on both axes.
+std::string MakePanorama(const std::string& folder);
+// Picture/Emblem.png: a 64x64 shield with a star, index 0 around and inside it.
+std::string MakeEmblemPicture(const std::string& folder);
 // Music/Dawn.mid: the title tune, a standard MIDI file of one track that loops.
 std::string MakeTitleTune(const std::string& folder);
 // The bytes of that tune.

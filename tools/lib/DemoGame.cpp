@@ -1,7 +1,9 @@
 #include "tools/lib/DemoGame.h"
 
 #include <filesystem>
+#include <iterator>
 
+#include "VORN_RT/data/VD_Ground.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/Ini.h"
 #include "VORN_RT/platform/core/Files.h"
@@ -17,7 +19,7 @@ constexpr int32_t kMapWidth = 20;
 constexpr int32_t kMapHeight = 15;
 
 void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::string& charSet,
-                      const std::string& title, const std::string& tune) {
+                      const std::string& faceSet, const std::string& title, const std::string& tune) {
     TVyrSystem& system = *db.System;
     system.TitleGraphic = title;
     system.SystemGraphic = kDemoSystemName;
@@ -25,7 +27,13 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     system.TitleMusic.Name = tune;
     system.PartyCount = 1;
     system.Party = {1, 0};  // hero 1, 16 bits little-endian
-    system.BattleTestParty.GetOrCreate(1)->Hero = 1;
+    // The battle test: both heroes at level 3, Aren with the sword.
+    for (int32_t hero = 1; hero <= 2; ++hero) {
+        TVyrTestPlayerItem& member = *system.BattleTestParty.GetOrCreate(hero);
+        member.Hero = hero;
+        member.Level = 3;
+    }
+    system.BattleTestParty.Find(1)->Equipment[0] = kDemoSword;
 
     TVyrVocabulary& words = *db.Vocabulary;
     words.NewGame = "New Game";
@@ -42,13 +50,61 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     words.MenuQuit = "Quit";
     words.Victory = "Victory!";
     words.Defeat = "The party has fallen.";
+    words.LevelUp = "reached.";
+    words.SkillLearned = " learned.";
 
+    TVyrDataBase::ResetTable(*db.Skill, 1);
+    TVyrSkillItem& heal = *db.Skill->ItemAt(0);
+    heal.Name = "Heal";
+    heal.Description = "Restores an ally's HP.";
+    heal.SpCost = 4;
+    heal.Scope = 3;
+    heal.AffectsHp = 1;
+    heal.BaseEffect = 30;
+
+    TVyrDataBase::ResetTable(*db.Item, 2);
+    TVyrItemItem& sword = *db.Item->Find(kDemoSword);
+    sword.Name = "Sword";
+    sword.Kind = 1;
+    sword.Price = 120;
+    sword.Attack = 8;
+    TVyrItemItem& potion = *db.Item->Find(kDemoPotion);
+    potion.Name = "Potion";
+    potion.Description = "Restores 50 HP.";
+    potion.Kind = 6;
+    potion.Price = 20;
+    potion.HpAmount = 50;
+
+    TVyrDataBase::ResetTable(*db.Player, 2);
     TVyrPlayerItem& hero = *db.Player->ItemAt(0);
     hero.Name = "Aren";
     hero.Title = "Wanderer";
     hero.CharSheet = charSet;
     hero.CharIndex = 0;
+    hero.FaceSheet = faceSet;
+    hero.FaceIndex = 2;
     hero.MaxLevel = 50;
+    hero.SetInitialEquipment(0, kDemoSword);
+    TVyrLearningItem& learned = *hero.Learning.GetOrCreate(1);
+    learned.Level = 3;
+    learned.Skill = kDemoHealSkill;
+    TVyrPlayerItem& mira = *db.Player->Find(kDemoMira);
+    mira.Name = "Mira";
+    mira.Title = "Healer";
+    mira.CharSheet = charSet;
+    mira.CharIndex = 3;
+    mira.MaxLevel = 50;
+    // Steady curves: each level adds to every parameter.
+    for (TVyrPlayerItem* h : {&hero, &mira})
+        for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level) {
+            const int32_t bent = h == &mira ? 2 : 0;
+            h->SetParam(0, level, 40 + 12 * level - 4 * bent);
+            h->SetParam(1, level, 8 + 3 * level + 2 * bent);
+            h->SetParam(2, level, 12 + 3 * level - bent);
+            h->SetParam(3, level, 10 + 2 * level);
+            h->SetParam(4, level, 8 + 2 * level + bent);
+            h->SetParam(5, level, 10 + 2 * level);
+        }
 
     TVyrChipSetItem& meadow = *db.ChipSet->ItemAt(0);
     meadow.Name = "Meadow";
@@ -57,6 +113,24 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     // the upper layer stand in the way.
     for (int32_t kind = 0; kind < 3; ++kind) meadow.LowerPassages[kind] = 0;
     for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) meadow.UpperPassages[n] = 0;
+
+    // The ground: grass where the airship may land, the pond's water for
+    // the boat and the ship, its deep middle for the ship alone.
+    TVyrDataBase::ResetTable(*db.Ground, kDemoDeepWaterTerrain);
+    db.Ground->FindByID(kDemoGrassTerrain).Name = "Grass";
+    db.Ground->FindByID(kDemoGrassTerrain).Backdrop = "Meadow";
+    for (int32_t id : {kDemoWaterTerrain, kDemoDeepWaterTerrain}) {
+        TVyrGroundItem& water = db.Ground->FindByID(id);
+        water.Name = id == kDemoWaterTerrain ? "Water" : "Deep water";
+        water.ShipPassable = 1;
+        water.BoatPassable = id == kDemoWaterTerrain;
+        water.AirshipLanding = 0;
+    }
+    meadow.Terrains[0] = meadow.Terrains[1] = kDemoWaterTerrain;
+    meadow.Terrains[2] = kDemoDeepWaterTerrain;
+    system.BoatGraphic = system.AirshipGraphic = charSet;
+    system.BoatIndex = kDemoBoatIndex;
+    system.AirshipIndex = kDemoAirshipIndex;
 }
 
 // The people and things of the meadow, away from the party's start and the
@@ -194,11 +268,44 @@ void AddDemoWelcome(TVyrMap& map) {
     done.Layer = 0;
 }
 
+// The sage by the road speaks once the welcome is over: his auto-start page
+// waits for the welcome's switch and ends by turning on his own.
+void AddDemoSage(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& idle = AddMapEvent(map, kDemoSage, 11, 9, "Sage");
+    idle.GraphicName = kDemoCharSetName;
+    idle.GraphicIndex = 4;
+    idle.Layer = 1;
+    TVyrEventPageItem& speaks = AddEventPage(*map.Events.Find(kDemoSage));
+    speaks.GraphicName = kDemoCharSetName;
+    speaks.GraphicIndex = 4;
+    speaks.Layer = 1;
+    speaks.Trigger = 3;
+    speaks.Condition.Flags = 1;
+    speaks.Condition.SwitchA = kDemoWelcomeSwitch;
+    W w;
+    w.MessageOptions(0, 2, false, false).Face("", 0, false, false).Message({kDemoSageText});
+    w.Party(0, kDemoMira).Gold(0, 100).Items(0, kDemoPotion, 3);
+    w.Levels(0, 0, 0, 2, true).FullHeal(0, 0).Switch(kDemoSageSwitch, 0);
+    w.WriteTo(speaks);
+    TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoSage));
+    done.GraphicName = kDemoCharSetName;
+    done.GraphicIndex = 4;
+    done.Layer = 1;
+    done.Condition.Flags = 2;
+    done.Condition.SwitchB = kDemoSageSwitch;
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
-void FillDemoMap(TVyrMap& map) {
+void FillDemoMap(TVyrMap& map, const std::string& sky) {
     map.Clear();
     map.TileSetId = 1;
+    map.ParallaxEnabled = 1;  // a drifting sky wherever the map leaves it open
+    map.ParallaxName = sky;
+    map.ParallaxHorizontalScroll = 1;
+    map.ParallaxHorizontalAutoScroll = 1;
+    map.ParallaxHorizontalSpeed = 3;
     SetMapSize(map, kMapWidth, kMapHeight);
     for (int32_t y = 0; y < kMapHeight; ++y)
         for (int32_t x = 0; x < kMapWidth; ++x) map.LowerLayer.SetTile(x, y, 4000);
@@ -221,14 +328,14 @@ void FillDemoMap(TVyrMap& map) {
     AddDemoEvents(map);
     AddDemoClock(map);
     AddDemoWelcome(map);
+    AddDemoSage(map);
 }
 
-// The troop, the hero's battle look and its sword. Every battler pose is a
-// row of the hero's sheet; the sword jumps at its target with afterimages.
+// The troop, the heroes' battle looks and the sword's. Every battler pose is
+// a row of the hero's sheet; the sword jumps at its target with afterimages.
 void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     db.System->BattleTestBackdrop = MakeBackdrop(package);
     MakeSwordSprite(package);
-    const std::string sheet = MakeBattlerSheet(package, "Aren", 1);
 
     TVyrDataBase::ResetTable(*db.Animation, kDemoBurst);
     TVyrAnimationItem& burst = *db.Animation->ItemAt(kDemoBurst - 1);
@@ -241,23 +348,26 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     hit.Frame = 2;
     hit.FlashScope = 1;
 
-    TVyrDataBase::ResetTable(*db.Animation2, 1);
-    TVyrAnimation2Item& set = *db.Animation2->ItemAt(0);
-    set.Name = "Aren";
-    for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
-        set.Poses.GetItem(pose).Sheet = sheet;
-        set.Poses.GetItem(pose).Row = pose;
+    // Each hero's set: every pose a row of the hero's own sheet.
+    TVyrDataBase::ResetTable(*db.Animation2, static_cast<int32_t>(std::size(kDemoHeroPlaces)));
+    int32_t index = 0;
+    for (const TDemoHeroPlace& place : kDemoHeroPlaces) {
+        TVyrPlayerItem& hero = *db.Player->Find(place.Hero);
+        TVyrAnimation2Item& set = *db.Animation2->ItemAt(index);
+        set.Name = hero.Name;
+        const std::string sheet = MakeBattlerSheet(package, hero.Name, 1 + 2 * index);
+        for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
+            set.Poses.GetItem(pose).Sheet = sheet;
+            set.Poses.GetItem(pose).Row = pose;
+        }
+        set.Weapons.GetItem(0).Sheet = "Sword";
+        hero.BattlerSet = set.Id;
+        hero.BattleX = place.X;
+        hero.BattleY = place.Y;
+        ++index;
     }
-    set.Weapons.GetItem(0).Sheet = "Sword";
-    TVyrPlayerItem& hero = *db.Player->ItemAt(0);
-    hero.BattlerSet = 1;
-    hero.SetInitialEquipment(0, kDemoSword);
 
-    TVyrDataBase::ResetTable(*db.Item, kDemoSword);
-    TVyrItemItem& sword = *db.Item->ItemAt(kDemoSword - 1);
-    sword.Name = "Sword";
-    sword.Kind = 1;
-    sword.Attack = 12;
+    TVyrItemItem& sword = *db.Item->Find(kDemoSword);
     sword.WeaponAnimation = kDemoBurst;
     TVyrItemItem::ResetBattlerAnimations(sword.BattlerAnimations, db.Player->Count());
     for (int32_t i = 0; i < sword.BattlerAnimations.Count(); ++i) {
@@ -308,26 +418,32 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     const std::string tileset = MakeTileset(package);
     const std::string charSet = MakeCharSet(package);
     MakeSystem(package);
-    MakeFaceSet(package);
     MakeAnimationPicture(package);
+    const std::string sky = MakePanorama(package);
+    MakeEmblemPicture(package);
+    // The heroes' faces are loaded with the party at every reset: the game
+    // carries them itself, so it also plays without the runtime package.
+    const std::string faceSet = MakeFaceSet(game);
     const std::string title = MakeTitlePicture(game);
     const std::string tune = MakeTitleTune(game);
 
     TGameBuilder builder;
-    FillDemoDataBase(builder.DataBase, tileset, charSet, title, tune);
+    FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
     AddDemoCommonEvents(builder.DataBase);
     AddDemoBattle(builder.DataBase, package);
     builder.WriteGame(game);
 
     TVyrMapTree tree;
     AddMapTreeRow(tree, 1, "Meadow", 0);
-    tree.StartPosition.MapId[0] = 1;
-    tree.StartPosition.X[0] = 9;
-    tree.StartPosition.Y[0] = 7;
+    // The party on the road, the boat at the pond's west shore, the airship
+    // on the meadow east of the pond; the ship is not in the demo.
+    tree.StartPosition.MapId = {1, 1, 0, 1};
+    tree.StartPosition.X = {9, kDemoBoatX, 0, kDemoAirshipX};
+    tree.StartPosition.Y = {7, kDemoBoatY, 0, kDemoAirshipY};
     WriteMapTree(game, tree);
 
     TVyrMap map;
-    FillDemoMap(map);
+    FillDemoMap(map, sky);
     WriteMap(game, 1, map);
 
     TIniFile ini(game + "VORN_RT.ini");

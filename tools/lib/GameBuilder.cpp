@@ -5,6 +5,7 @@
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/platform/core/Errors.h"
 #include "VORN_RT/platform/core/Files.h"
+#include "tools/lib/ExpressiveWriter.h"
 #include "tools/lib/MapBuilder.h"
 
 namespace {
@@ -52,7 +53,10 @@ void SaveDataBase(TVyrDataBase& database, TStream& stream) {
         TCatalogPersistent* table = database.TableOfChunk(id);
         if (!table) continue;
         scratch.Clear();
-        table->SaveToStream(scratch);
+        // Lists are written so that no value is lost; the three records hold
+        // none that their plain form drops.
+        if (dynamic_cast<TCatalog*>(table)) SaveExpressive(*table, nullptr, scratch);
+        else table->SaveToStream(scratch);
         WriteBerInt(stream, id);
         WriteBerInt(stream, static_cast<int32_t>(scratch.Size()));
         stream.WriteBuffer(scratch.Memory(), scratch.Size());

@@ -2,24 +2,7 @@
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/platform/core/Files.h"
-
-namespace {
-
-// The map's own field descriptions, except that a value is left out only when
-// it reads back as itself.
-class TExpressiveMapWriter final : public TCatalogBaseItem {
-public:
-    explicit TExpressiveMapWriter(TVyrMap& map) : map_(map) {}
-    void DescribeField(int32_t id, TCatalogVarData& vd, bool reading) override {
-        map_.DescribeField(id, vd, reading);
-        if (id == 50) vd.SetInteger(&map_.RoomHeight, 2);
-    }
-
-private:
-    TVyrMap& map_;
-};
-
-}  // namespace
+#include "tools/lib/ExpressiveWriter.h"
 
 void SetMapSize(TVyrMap& map, int32_t width, int32_t height) {
     map.Width = width;
@@ -39,7 +22,7 @@ TVyrMapTreeItem& AddMapTreeRow(TVyrMapTree& tree, int32_t id, const std::string&
 
 void SaveMapTree(TStream& stream, TVyrMapTree& tree) {
     WriteBerString(stream, TVyrMapTree::kMagic);
-    tree.SaveToStream(stream);
+    SaveExpressive(tree, nullptr, stream);
     WriteBerInt(stream, static_cast<int32_t>(tree.TreeOrder.size()));
     for (const TVyrMapTreeItem* row : tree.TreeOrder) WriteBerInt(stream, row->Id);
     WriteBerInt(stream, tree.TreeValue);
@@ -52,7 +35,10 @@ void SaveMapFile(TStream& stream, TVyrMap& map) {
     map.LowerLayer.Resize(map.Width, map.Height);
     map.UpperLayer.Resize(map.Width, map.Height);
     WriteBerString(stream, TVyrBaseMapUnit::kMagic);
-    TExpressiveMapWriter(map).SaveToStream(stream);
+    // A map is not reset when made: the fresh one is cleared by hand.
+    TVyrMap fresh;
+    fresh.Clear();
+    SaveExpressive(map, &fresh, stream);
 }
 
 std::string WriteMapTree(const std::string& folder, TVyrMapTree& tree) {

@@ -2,10 +2,9 @@
 // The game builder's map side: writes the map tree "VORN_RT.vmt" and map files
 // "Map%.4d.vmu" into a game folder through the records' own save path.
 //
-// A map record leaves out a value equal to its writer default, and a reader
-// gives an absent chunk the reset value. Where the two differ (a room height
-// of 1 would be left out and read back as 2) the builder writes the value, so
-// every value it is given loads back unchanged.
+// Both are written with the expressive writer, so every value a map, its
+// events or a tree row is given loads back unchanged (a room height of 1, the
+// writer default, would otherwise be left out and read back as 2).
 #include <cstdint>
 #include <string>
 

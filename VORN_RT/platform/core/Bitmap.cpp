@@ -9,10 +9,6 @@
 
 namespace {
 
-// Larger images than this are refused before anything is allocated: no game
-// graphic comes near it, and a corrupt header must not ask for gigabytes.
-constexpr int32_t kMaxSide = 16384;
-
 const char* const kInvalidBitmap = "Bitmap image is not valid";
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -157,7 +153,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
     const bool topDown = height < 0;
     if (topDown) height = -height;
     const TPixelFormat format = FormatOfBits(bits);
-    if (width < 0 || width > kMaxSide || height > kMaxSide) throw EInvalidGraphic(kInvalidBitmap);
+    if (width < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) throw EInvalidGraphic(kInvalidBitmap);
     if (compression > 3 || (compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
         (compression != 0 && topDown))
         throw EInvalidGraphic(kInvalidBitmap);

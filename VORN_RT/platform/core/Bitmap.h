@@ -46,6 +46,11 @@ inline constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }
 
+// Larger images than this are refused by every reader before anything is
+// allocated: no game graphic comes near it, and a corrupt header must not ask
+// for gigabytes.
+constexpr int32_t kMaxBitmapSide = 16384;
+
 enum class TPixelFormat { pfNone, pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit };
 
 int BitsPerPixel(TPixelFormat format);

@@ -88,10 +88,40 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
     file.WriteBuffer(data_.data(), GetSize());
 }
 
+TStreamView::TStreamView(TStream& parent, int64_t end) : parent_(parent) {
+    if (TByteCursor* outer = parent.Cursor()) {
+        view_ = *outer;
+        view_.End = std::min(view_.End, end - view_.Origin);
+        size_ = std::min(end, parent.GetSize());
+    } else if (const uint8_t* bytes = parent.MemoryBytes()) {
+        view_ = {bytes, parent.GetPosition(), std::min(end, parent.GetSize()), 0};
+        size_ = end;
+    } else {
+        const int64_t start = parent.GetPosition();
+        const int64_t n = std::max<int64_t>(std::min(end, parent.GetSize()) - start, 0);
+        try {
+            copy_.resize(static_cast<size_t>(n));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        copy_.resize(static_cast<size_t>(parent.Read(copy_.data(), n)));
+        view_ = {copy_.data(), 0, static_cast<int64_t>(copy_.size()), start};
+        parent.SetPosition(start);
+        size_ = end;
+    }
+    cursor_ = &view_;
+}
+
+TStreamView::~TStreamView() {
+    if (TByteCursor* outer = parent_.Cursor()) outer->SetPosition(view_.Position());
+    else parent_.SetPosition(view_.Position());
+}
+
 int64_t TStreamView::Read(void* buffer, int64_t count) {
-    int64_t left = end_ - parent_.GetPosition();
-    if (count <= 0 || left <= 0) return 0;
-    return parent_.Read(buffer, std::min(count, left));
+    const int64_t n = std::min(count, view_.Remaining());
+    if (n <= 0) return 0;
+    std::memcpy(buffer, view_.Take(n), static_cast<size_t>(n));
+    return n;
 }
 
 int64_t TStreamView::Write(const void*, int64_t) { throw EWriteError(); }

@@ -1,10 +1,42 @@
 #pragma once
 // Byte streams: a memory stream (every data file is parsed from one), a file
-// stream, and a view that bounds reads to one chunk of another stream.
+// stream, and a view that bounds reads to one chunk of another stream. A view
+// reads through an inline cursor, so parsers that take the cursor pay no
+// virtual call per byte.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "VORN_RT/platform/core/Errors.h"
+
+// Bytes in memory read from At up to End and no further. Positions are
+// Origin + At, so a cursor cut for a chunk reports the positions of the stream
+// it was cut from. Every read checks its length against End first.
+struct TByteCursor {
+    const uint8_t* Bytes = nullptr;
+    int64_t At = 0;
+    int64_t End = 0;
+    int64_t Origin = 0;
+
+    int64_t Position() const { return Origin + At; }
+    // Positions before the cursor's own bytes read nothing.
+    void SetPosition(int64_t position) { At = position - Origin; }
+    int64_t Remaining() const { return At >= 0 && At < End ? End - At : 0; }
+    uint8_t ReadByte() {
+        if (At < 0 || At >= End) throw EReadError();
+        return Bytes[At++];
+    }
+    // Count bytes in place, or EReadError when fewer are left.
+    const uint8_t* Take(int64_t count) {
+        if (count < 0 || count > Remaining()) throw EReadError();
+        const uint8_t* p = Bytes + At;
+        At += count;
+        return p;
+    }
+};
 
 class TStream {
 public:
@@ -30,6 +62,14 @@ public:
     void WriteByte(uint8_t value) { WriteBuffer(&value, 1); }
     // Copies Count bytes (all of Source from its start when Count is 0).
     int64_t CopyFrom(TStream& source, int64_t count);
+
+    // The inline cursor of a stream that has one (a view), else nullptr.
+    TByteCursor* Cursor() { return cursor_; }
+    // The whole of a stream held in memory, else nullptr.
+    virtual const uint8_t* MemoryBytes() const { return nullptr; }
+
+protected:
+    TByteCursor* cursor_ = nullptr;
 };
 
 class TMemoryStream final : public TStream {
@@ -44,6 +84,7 @@ public:
     void SetPosition(int64_t position) override;
     int64_t GetSize() const override { return static_cast<int64_t>(data_.size()); }
 
+    const uint8_t* MemoryBytes() const override { return data_.data(); }
     void SetSize(int64_t size);
     void Clear() { data_.clear(); position_ = 0; }
     const uint8_t* Memory() const { return data_.data(); }
@@ -59,30 +100,51 @@ private:
 
 // Reads the parent's bytes from the parent's current position up to End and
 // no further: a read that would cross End fails as a read past the end of the
-// data does. Positions are the parent's own; Size is End.
+// data does. Positions are the parent's own; Size is End. While a view lives
+// it alone reads: its position is handed back to the parent when it ends.
 class TStreamView final : public TStream {
 public:
-    // A view of a view reads its root directly, bounded by both ends, so nested
-    // chunks cost one indirection however deep they go.
-    TStreamView(TStream& parent, int64_t end)
-        : parent_(Root(parent)), end_(Bound(parent, end)) {}
+    // A view of a view or of a memory stream reads the same bytes in place; of
+    // any other stream it first takes the bytes up to End into memory.
+    TStreamView(TStream& parent, int64_t end);
+    ~TStreamView() override;
+    TStreamView(const TStreamView&) = delete;
+    TStreamView& operator=(const TStreamView&) = delete;
+
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void*, int64_t) override;
-    int64_t GetPosition() const override { return parent_.GetPosition(); }
-    void SetPosition(int64_t position) override { parent_.SetPosition(position); }
-    int64_t GetSize() const override { return end_; }
+    int64_t GetPosition() const override { return view_.Position(); }
+    void SetPosition(int64_t position) override { view_.SetPosition(std::max<int64_t>(position, 0)); }
+    int64_t GetSize() const override { return size_; }
 
 private:
-    static TStream& Root(TStream& s) {
-        auto* view = dynamic_cast<TStreamView*>(&s);
-        return view ? view->parent_ : s;
-    }
-    static int64_t Bound(TStream& s, int64_t end) {
-        auto* view = dynamic_cast<TStreamView*>(&s);
-        return view && view->end_ < end ? view->end_ : end;
-    }
     TStream& parent_;
-    int64_t end_;
+    TByteCursor view_;
+    int64_t size_;
+    std::vector<uint8_t> copy_;  // the bytes of a parent not held in memory
+};
+
+// The cursor a parser reads Stream with: the stream's own, or that of a view
+// over the rest of it made for the parse, whose position goes back to Stream
+// when the parse ends.
+class TCursorOf {
+public:
+    explicit TCursorOf(TStream& stream) : cursor_(stream.Cursor()), stream_(&stream) {
+        if (!cursor_) {
+            view_.emplace(stream, stream.Size());
+            cursor_ = view_->Cursor();
+            stream_ = &*view_;
+        }
+    }
+    TByteCursor& operator*() const { return *cursor_; }
+    TByteCursor* operator->() const { return cursor_; }
+    // The stream over the same cursor, for nested loads that take a stream.
+    TStream& Stream() const { return *stream_; }
+
+private:
+    TByteCursor* cursor_;
+    TStream* stream_;
+    std::optional<TStreamView> view_;
 };
 
 class TFileStream final : public TStream {
