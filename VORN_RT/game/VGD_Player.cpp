@@ -24,7 +24,7 @@ namespace {
 
 constexpr char kHeroMissing[] = "Event script referenced a hero that does not exist.";
 constexpr char kItemMissing[] = "Event script referenced an item that does not exist.";
-constexpr char kClassMissing[] = "Event script referenced a class that does not exist.";
+constexpr char kClassMissing[] = "Event script referenced a job class that does not exist.";
 
 int32_t Sat(int64_t v) { return ClampedInt(v); }
 
@@ -935,8 +935,8 @@ void TVyrgPlayerItem::ChangeClass(int32_t classId, bool stayAtLevel1, int32_t sk
     SkillBackup = Skills;
     const int32_t oldHp = Hp, oldSp = Sp;
     const int32_t before[6] = {MaxHp(), MaxSp(), BattleAttack(), BattleDefense(), BattleSpirit(), BattleAgility()};
-    ClassChanged = classId != StoredClassId;
-    StoredClassId = classId;
+    // The class is looked up before anything changes: a missing one leaves
+    // the actor as it was.
     const TVyrGrowthItem* source = nullptr;
     if (classId == 0) {
         source = &Hero();
@@ -944,6 +944,8 @@ void TVyrgPlayerItem::ChangeClass(int32_t classId, bool stayAtLevel1, int32_t sk
         if (!VyrJob) throw EVyrLookupError(kClassMissing);
         source = &VyrJob->FindByID(classId);
     }
+    ClassChanged = classId != StoredClassId;
+    StoredClassId = classId;
     if (source) {
         TwoWeapons = source->TwoWeapons;
         LockEquipment = source->LockedEquipment;

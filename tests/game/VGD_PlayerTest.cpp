@@ -213,6 +213,12 @@ TEST_F(Player, ChangeClassMatrixWithClassZero) {
         EXPECT_EQ(a.Level, c.stay ? 1 : 5);
         EXPECT_GE(a.Hp, 1);
     }
+    // A class the table lacks raises and leaves the actor as it was.
+    TVyrgPlayerItem& a = Actor(1);
+    const int32_t stored = a.StoredClassId;
+    ExpectLookupMessage([&] { a.ChangeClass(7, false, 0, 0, false); },
+                        "Event script referenced a job class that does not exist.");
+    EXPECT_EQ(a.StoredClassId, stored);
 }
 
 TEST_F(Player, TwoHandedWeaponsAndTheShield) {
