@@ -14,6 +14,7 @@
 #include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_Monster.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
@@ -1016,8 +1017,21 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         case 9: return party ? party->Timer2Seconds() : 0;
         default: return 0;
         }
-    // The troop's enemies come with the battlers.
-    case 8: return 0;
+    case 8: {
+        if (!VyrgMonster) throw EVyrLookupError("Event script referenced a monster that does not exist.");
+        const TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(p5);
+        switch (p6) {
+        case 0: return enemy.Hp;
+        case 1: return enemy.Sp;
+        case 2: return enemy.MaxHp();
+        case 3: return enemy.MaxSp();
+        case 4: return enemy.BattleAttack();
+        case 5: return enemy.BattleDefense();
+        case 6: return enemy.BattleSpirit();
+        case 7: return enemy.BattleAgility();
+        default: return 0;
+        }
+    }
     default: return 0;
     }
 }
