@@ -73,8 +73,8 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
     Publish(Map, std::make_unique<TVyrgMap>(), VyrgMap);
     Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
     Publish(Scripter, std::make_unique<TVyrgScripter>(), VyrgScripter);
-    Publish(Monster, std::make_unique<TVyrgMonster>(), VyrgMonster);
     Publish(CommonEvent, std::make_unique<TVyrgCommonEvent>(), VyrgCommonEvent);
+    Publish(Monster, std::make_unique<TVyrgMonster>(), VyrgMonster);
     Publish(BattleScripter, std::make_unique<TVyrgBattleScripter>(), VyrgBattleScripter);
     SetMapHooks();
 }
@@ -139,7 +139,7 @@ void TVyrgSaveData::ResetAll() {
     Map->Clear();
     Panorama->Clear();
     Scripter->Clear();
-    Monster->Reset();
     CommonEvent->Rebuild();
+    Monster->Reset();
     BattleScripter->Clear();
 }

@@ -69,8 +69,8 @@ public:
     std::unique_ptr<TVyrgMap> Map;
     std::unique_ptr<TVyrgPanorama> Panorama;
     std::unique_ptr<TVyrgScripter> Scripter;
-    std::unique_ptr<TVyrgMonster> Monster;  // the troop, never saved
     std::unique_ptr<TVyrgCommonEvent> CommonEvent;
+    std::unique_ptr<TVyrgMonster> Monster;  // the troop, never saved
     std::unique_ptr<TVyrgBattleScripter> BattleScripter;
 
 private:

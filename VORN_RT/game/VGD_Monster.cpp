@@ -103,6 +103,8 @@ void TVyrgMonsterItem::Transform(int32_t monsterId) {
     MonsterId = monsterId;
     const TVyrMonsterItem& monster = Monster();
     Hp = std::min(Hp, monster.MaxHp);
+    // SP stays within 0..maximum here as after every other change of SP.
+    Sp = std::clamp(Sp, 0, std::max(monster.MaxSp, 0));
     LoadPictures(monster);
     SetFlash(31, 31, 31, 31, 20);
 }

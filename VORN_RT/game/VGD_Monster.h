@@ -42,7 +42,7 @@ public:
     // The database monster; its table's error when it is gone.
     const TVyrMonsterItem& Monster() const;
     void SetMonster(int32_t monsterId);
-    // Keeps conditions, modifiers and gauge; HP capped at the new maximum.
+    // Keeps conditions, modifiers and gauge; HP and SP capped at the new maxima.
     void Transform(int32_t monsterId);
 
     std::string GetName() const override;

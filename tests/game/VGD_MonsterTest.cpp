@@ -153,12 +153,13 @@ TEST_F(Troop, PicturesAndTheirFailures) {
     }
 }
 
-// Transforming keeps the gauge, caps HP at the new maximum and flashes white.
+// Transforming keeps the gauge, caps HP and SP at the new maxima and flashes white.
 TEST_F(Troop, TransformCapsHpAndFlashes) {
     Party(1);
     Group({{100, 120}});
     TVyrDataBase::ResetTable(*db->Monster, 2);
     db->Monster->ItemAt(1)->MaxHp = 20;
+    db->Monster->ItemAt(1)->MaxSp = 3;
     db->Monster->ItemAt(0)->Picture = "Blob";
     db->Monster->ItemAt(0)->MaxHp = 50;
     Start();
@@ -167,6 +168,7 @@ TEST_F(Troop, TransformCapsHpAndFlashes) {
     enemy.Transform(2);
     EXPECT_EQ(enemy.MonsterId, 2);
     EXPECT_EQ(enemy.Hp, 20);
+    EXPECT_EQ(enemy.Sp, 3);
     EXPECT_EQ(enemy.Gauge, 1234);
     EXPECT_EQ(enemy.FlashRed, 31);
     EXPECT_EQ(enemy.FlashFrames, 20);

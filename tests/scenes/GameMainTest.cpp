@@ -588,34 +588,8 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     EXPECT_FALSE(ShowsTimer(first, 42));
 }
 
-// After the welcome the sage speaks: his message, then the party's level-up
-// pages (Aren reaches level 3 and learns Heal; Mira, who has just joined,
-// reaches level 3), each confirmed with Return.
-TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
-    std::string script;
-    AnswerTheWelcome(script);
-    Tap(script, 210, "Return");
-    const std::string shots[3] = {folder.Path() + "sage.ppm", folder.Path() + "aren.ppm", folder.Path() + "mira.ppm"};
-    for (int32_t i = 0; i < 3; ++i) {
-        script += "at " + std::to_string(250 + 40 * i) + " shot " + shots[i] + "\n";
-        Tap(script, 252 + 40 * i, "Return");
-    }
-    script += "at 380 quit\n";
-    ASSERT_EQ(Play(script), 0);
-    TShot sage, aren, mira;
-    ASSERT_TRUE(sage.Read(shots[0]));
-    ASSERT_TRUE(aren.Read(shots[1]));
-    ASSERT_TRUE(mira.Read(shots[2]));
-    Graphic();
-    // The byte 1 around the level is a half-width space.
-    EXPECT_TRUE(ShowsMessageText(sage, {{8, 8, kDemoSageText, 0}}));
-    EXPECT_TRUE(ShowsMessageText(aren, {{8, 8, "Aren  Level\x01" "3\x01reached.", 0}, {8, 24, "Heal learned.", 0}}));
-    EXPECT_TRUE(ShowsMessageText(mira, {{8, 8, "Mira  Level\x01" "3\x01reached.", 0}}));
-    EXPECT_FALSE(ShowsMessageText(mira, {{8, 24, "Heal learned.", 0}}));
-}
-
 // The battle test of the demo as a player starts it, with a fixed seed: the
-// meadow backdrop, each enemy at its place, the hero's standing pose at its
+// meadow backdrop, each enemy at its place, each hero's standing pose at its
 // home, and the floating bat bobbing between two shots.
 TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
     const std::string first = folder.Path() + "first.ppm", second = folder.Path() + "second.ppm";
@@ -646,15 +620,16 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
         EXPECT_EQ(rgbAt(a, x, y), backdropAt(x, y)) << x << "," << y;
     for (const TDemoPlacement& p : kDemoTroopMembers)
         EXPECT_NE(rgbAt(a, p.X, p.Y), backdropAt(p.X, p.Y)) << "monster " << p.Monster;
-    // The hero stands at its battle position less the front row's 24, its
+    // Each hero stands at its battle position less the front row's 24, its
     // pose-0 mark at the cell's corner.
     const std::array<uint8_t, 3> mark = DemoPoseMarkRgb(0);
     const uint16_t mark565 = static_cast<uint16_t>(((mark[0] >> 3) << 11) | ((mark[1] >> 2) << 5) | (mark[2] >> 3));
     std::array<uint8_t, 3> markShown;
     WidenRgb565(mark565, markShown.data());
-    const int32_t homeX = 220 - 24, homeY = 120;
-    for (int32_t d : {0, kDemoMarkSize - 1})
-        EXPECT_EQ(rgbAt(a, homeX - 24 + kDemoMarkX + d, homeY - 24 + kDemoMarkY + d), markShown);
+    for (const TDemoHeroPlace& hero : kDemoHeroPlaces)
+        for (int32_t d : {0, kDemoMarkSize - 1})
+            EXPECT_EQ(rgbAt(a, hero.X - 24 - 24 + kDemoMarkX + d, hero.Y - 24 + kDemoMarkY + d), markShown)
+                << "hero " << hero.Hero;
     // The bat's top edge in its own column moves with its bobbing.
     auto top = [&](const TShot& shot) {
         for (int32_t y = 40; y < 120; ++y)
@@ -663,6 +638,32 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
     };
     EXPECT_NE(top(a), -1);
     EXPECT_NE(top(a), top(b));
+}
+
+// After the welcome the sage speaks: his message, then the party's level-up
+// pages (Aren reaches level 3 and learns Heal; Mira, who has just joined,
+// reaches level 3), each confirmed with Return.
+TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
+    std::string script;
+    AnswerTheWelcome(script);
+    Tap(script, 210, "Return");
+    const std::string shots[3] = {folder.Path() + "sage.ppm", folder.Path() + "aren.ppm", folder.Path() + "mira.ppm"};
+    for (int32_t i = 0; i < 3; ++i) {
+        script += "at " + std::to_string(250 + 40 * i) + " shot " + shots[i] + "\n";
+        Tap(script, 252 + 40 * i, "Return");
+    }
+    script += "at 380 quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot sage, aren, mira;
+    ASSERT_TRUE(sage.Read(shots[0]));
+    ASSERT_TRUE(aren.Read(shots[1]));
+    ASSERT_TRUE(mira.Read(shots[2]));
+    Graphic();
+    // The byte 1 around the level is a half-width space.
+    EXPECT_TRUE(ShowsMessageText(sage, {{8, 8, kDemoSageText, 0}}));
+    EXPECT_TRUE(ShowsMessageText(aren, {{8, 8, "Aren  Level\x01" "3\x01reached.", 0}, {8, 24, "Heal learned.", 0}}));
+    EXPECT_TRUE(ShowsMessageText(mira, {{8, 8, "Mira  Level\x01" "3\x01reached.", 0}}));
+    EXPECT_FALSE(ShowsMessageText(mira, {{8, 24, "Heal learned.", 0}}));
 }
 #endif
 

@@ -93,11 +93,11 @@ TEST_F(BattleScene, StartBattleSetsUpBothSidesAndTheEscapeRate) {
     ASSERT_EQ(VyrgMonster->Count(), 3);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(VyrgMonster->ItemByIndex(i).X, kDemoTroopMembers[i].X);
     const TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
-    EXPECT_EQ(hero.X, 196);
+    EXPECT_EQ(hero.X, kDemoHeroPlaces[0].X - 24);
     EXPECT_EQ(hero.Side, 0);
     // Feet and picture bottoms in ascending order, the hero among them.
     const auto order = scene->DrawOrder();
-    ASSERT_EQ(order.size(), 4u);
+    ASSERT_EQ(order.size(), 3u + static_cast<size_t>(VyrgPartyInfo->MemberCount()));
     for (size_t i = 1; i < order.size(); ++i) EXPECT_LE(order[i - 1].Key, order[i].Key);
     // The scene's own reset keeps what the opener set up.
     EXPECT_EQ(scene->TroopId, kDemoTroop);

@@ -551,77 +551,6 @@ std::string MakeTitleTune(const std::string& folder)
     return "Dawn";
 }
 
-// ---- Faces, the parallax sky and the emblem picture -------------------------------
-
-std::string MakeFaceSet(const std::string& folder)
-{
-    TCanvas8 c(192, 96);
-    const uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cBlack, cLightGrey, cCloth4, cWood0};
-    const uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cStone1, cLeaf1, cFire2};
-    for (int k = 0; k < 8; ++k) {
-        const int x0 = (k % 4) * 48, y0 = (k / 4) * 48;
-        // Index 0 around the head stays transparent.
-        c.Disc(x0 + 24, y0 + 60, 22, cloth[k]);         // shoulders
-        c.Fill(x0 + 19, y0 + 30, 10, 10, cSkin);        // neck
-        c.Disc(x0 + 24, y0 + 22, 13, cSkin);            // face
-        c.Disc(x0 + 24, y0 + 14, 13, hair[k]);          // hair over the top of the head
-        c.Fill(x0 + 11, y0 + 20, 26, 2, cSkin);         // the brow below the fringe
-        c.Fill(x0 + 11, y0 + 22, 26, 12, cSkin);
-        c.Disc(x0 + 24, y0 + 26, 11, cSkin);
-        c.Fill(x0 + 18, y0 + 23, 3, 3, cBlack);         // eyes
-        c.Fill(x0 + 27, y0 + 23, 3, 3, cBlack);
-        c.Fill(x0 + 21, y0 + 31, 6 + k % 3, 1, cFire3); // a mouth of its own width
-    }
-    c.Write(folder + "FaceSet/Heroes.png");
-    return "Heroes";
-}
-
-std::string MakePanorama(const std::string& folder)
-{
-    TCanvas8 c(160, 64);
-    const uint8_t bands[] = {cWin3, cWater0, cWater1, cWater2, cWater2, cFoam};
-    for (int y = 0; y < 64; ++y) {
-        const int band = std::min(5, y * 6 / 64);
-        for (int x = 0; x < 160; ++x) {
-            // Dither the band edges so the gradient reads as one sky.
-            const bool next = band < 5 && (y * 6) % 64 > 48 && Hash(x, y, 9) % 2 == 0;
-            c.Put(x, y, bands[next ? band + 1 : band]);
-        }
-    }
-    const struct {
-        double X, Y, R;
-    } puffs[] = {{24, 20, 7}, {33, 17, 9}, {43, 21, 6}, {98, 34, 6}, {107, 30, 8}, {116, 35, 5}, {140, 12, 4}};
-    for (const auto& p : puffs) {
-        c.Disc(p.X, p.Y + 1.5, p.R, cLightGrey);
-        c.Disc(p.X, p.Y, p.R, cWhite);
-    }
-    c.Write(folder + "Panorama/Sky.png");
-    return "Sky";
-}
-
-std::string MakeEmblemPicture(const std::string& folder)
-{
-    TCanvas8 c(64, 64);
-    // A round shield with a star; index 0 outside the rim and in the star's
-    // centre, so both the corners and a hole show what lies beneath.
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const double dx = x - 31.5, dy = y - 31.5, r = std::sqrt(dx * dx + dy * dy);
-            const double a = std::atan2(dy, dx);
-            const double star = 12 - 9 * std::sin(5 * a);  // a point straight up
-            if (r < 5)
-                continue;
-            if (r < star)
-                c.Put(x, y, r < star - 3 ? cFire1 : cFire3);
-            else if (r < 26)
-                c.Put(x, y, cCloth1);
-            else if (r < 31)
-                c.Put(x, y, r < 28.5 ? cFrame0 : cFrame1);
-        }
-    c.Write(folder + "Picture/Emblem.png");
-    return "Emblem";
-}
-
 // ---- Battle art ------------------------------------------------------------------
 
 uint8_t DemoPoseMarkIndex(int32_t pose)
@@ -746,4 +675,75 @@ std::string MakeBackdrop(const std::string& folder)
         }
     c.Write(folder + "Backdrop/Meadow.png");
     return "Meadow";
+}
+
+// ---- Faces, the parallax sky and the emblem picture -------------------------------
+
+std::string MakeFaceSet(const std::string& folder)
+{
+    TCanvas8 c(192, 96);
+    const uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cBlack, cLightGrey, cCloth4, cWood0};
+    const uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cStone1, cLeaf1, cFire2};
+    for (int k = 0; k < 8; ++k) {
+        const int x0 = (k % 4) * 48, y0 = (k / 4) * 48;
+        // Index 0 around the head stays transparent.
+        c.Disc(x0 + 24, y0 + 60, 22, cloth[k]);         // shoulders
+        c.Fill(x0 + 19, y0 + 30, 10, 10, cSkin);        // neck
+        c.Disc(x0 + 24, y0 + 22, 13, cSkin);            // face
+        c.Disc(x0 + 24, y0 + 14, 13, hair[k]);          // hair over the top of the head
+        c.Fill(x0 + 11, y0 + 20, 26, 2, cSkin);         // the brow below the fringe
+        c.Fill(x0 + 11, y0 + 22, 26, 12, cSkin);
+        c.Disc(x0 + 24, y0 + 26, 11, cSkin);
+        c.Fill(x0 + 18, y0 + 23, 3, 3, cBlack);         // eyes
+        c.Fill(x0 + 27, y0 + 23, 3, 3, cBlack);
+        c.Fill(x0 + 21, y0 + 31, 6 + k % 3, 1, cFire3); // a mouth of its own width
+    }
+    c.Write(folder + "FaceSet/Heroes.png");
+    return "Heroes";
+}
+
+std::string MakePanorama(const std::string& folder)
+{
+    TCanvas8 c(160, 64);
+    const uint8_t bands[] = {cWin3, cWater0, cWater1, cWater2, cWater2, cFoam};
+    for (int y = 0; y < 64; ++y) {
+        const int band = std::min(5, y * 6 / 64);
+        for (int x = 0; x < 160; ++x) {
+            // Dither the band edges so the gradient reads as one sky.
+            const bool next = band < 5 && (y * 6) % 64 > 48 && Hash(x, y, 9) % 2 == 0;
+            c.Put(x, y, bands[next ? band + 1 : band]);
+        }
+    }
+    const struct {
+        double X, Y, R;
+    } puffs[] = {{24, 20, 7}, {33, 17, 9}, {43, 21, 6}, {98, 34, 6}, {107, 30, 8}, {116, 35, 5}, {140, 12, 4}};
+    for (const auto& p : puffs) {
+        c.Disc(p.X, p.Y + 1.5, p.R, cLightGrey);
+        c.Disc(p.X, p.Y, p.R, cWhite);
+    }
+    c.Write(folder + "Panorama/Sky.png");
+    return "Sky";
+}
+
+std::string MakeEmblemPicture(const std::string& folder)
+{
+    TCanvas8 c(64, 64);
+    // A round shield with a star; index 0 outside the rim and in the star's
+    // centre, so both the corners and a hole show what lies beneath.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double dx = x - 31.5, dy = y - 31.5, r = std::sqrt(dx * dx + dy * dy);
+            const double a = std::atan2(dy, dx);
+            const double star = 12 - 9 * std::sin(5 * a);  // a point straight up
+            if (r < 5)
+                continue;
+            if (r < star)
+                c.Put(x, y, r < star - 3 ? cFire1 : cFire3);
+            else if (r < 26)
+                c.Put(x, y, cCloth1);
+            else if (r < 31)
+                c.Put(x, y, r < 28.5 ? cFrame0 : cFrame1);
+        }
+    c.Write(folder + "Picture/Emblem.png");
+    return "Emblem";
 }

@@ -1,6 +1,7 @@
 #include "tools/lib/DemoGame.h"
 
 #include <filesystem>
+#include <iterator>
 
 #include "VORN_RT/data/VD_Ground.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -330,12 +331,11 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoSage(map);
 }
 
-// The troop, the hero's battle look and its sword. Every battler pose is a
-// row of the hero's sheet; the sword jumps at its target with afterimages.
+// The troop, the heroes' battle looks and the sword's. Every battler pose is
+// a row of the hero's sheet; the sword jumps at its target with afterimages.
 void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     db.System->BattleTestBackdrop = MakeBackdrop(package);
     MakeSwordSprite(package);
-    const std::string sheet = MakeBattlerSheet(package, "Aren", 1);
 
     TVyrDataBase::ResetTable(*db.Animation, kDemoBurst);
     TVyrAnimationItem& burst = *db.Animation->ItemAt(kDemoBurst - 1);
@@ -348,24 +348,26 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     hit.Frame = 2;
     hit.FlashScope = 1;
 
-    TVyrDataBase::ResetTable(*db.Animation2, 1);
-    TVyrAnimation2Item& set = *db.Animation2->ItemAt(0);
-    set.Name = "Aren";
-    for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
-        set.Poses.GetItem(pose).Sheet = sheet;
-        set.Poses.GetItem(pose).Row = pose;
+    // Each hero's set: every pose a row of the hero's own sheet.
+    TVyrDataBase::ResetTable(*db.Animation2, static_cast<int32_t>(std::size(kDemoHeroPlaces)));
+    int32_t index = 0;
+    for (const TDemoHeroPlace& place : kDemoHeroPlaces) {
+        TVyrPlayerItem& hero = *db.Player->Find(place.Hero);
+        TVyrAnimation2Item& set = *db.Animation2->ItemAt(index);
+        set.Name = hero.Name;
+        const std::string sheet = MakeBattlerSheet(package, hero.Name, 1 + 2 * index);
+        for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
+            set.Poses.GetItem(pose).Sheet = sheet;
+            set.Poses.GetItem(pose).Row = pose;
+        }
+        set.Weapons.GetItem(0).Sheet = "Sword";
+        hero.BattlerSet = set.Id;
+        hero.BattleX = place.X;
+        hero.BattleY = place.Y;
+        ++index;
     }
-    set.Weapons.GetItem(0).Sheet = "Sword";
-    TVyrPlayerItem& hero = *db.Player->ItemAt(0);
-    hero.BattlerSet = 1;
-    hero.SetInitialEquipment(0, kDemoSword);
 
-    // The item table is the actors' (sword and potion); the battle only dresses the sword.
-    if (db.Item->Count() < kDemoSword) TVyrDataBase::ResetTable(*db.Item, kDemoSword);
     TVyrItemItem& sword = *db.Item->Find(kDemoSword);
-    sword.Name = "Sword";
-    sword.Kind = 1;
-    sword.Attack = 12;
     sword.WeaponAnimation = kDemoBurst;
     TVyrItemItem::ResetBattlerAnimations(sword.BattlerAnimations, db.Player->Count());
     for (int32_t i = 0; i < sword.BattlerAnimations.Count(); ++i) {

@@ -51,28 +51,34 @@ inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
 inline constexpr int32_t kDemoBoatIndex = 4;
 inline constexpr int32_t kDemoAirshipIndex = 5;
 
+// The sage beside the road, who speaks once after the welcome: Mira joins,
+// gold, potions, two levels for the party and a full recovery.
+inline constexpr int32_t kDemoSage = 8;
+inline constexpr int32_t kDemoSageSwitch = 3;
+inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
+inline constexpr int32_t kDemoSword = 1;
+inline constexpr int32_t kDemoPotion = 2;
+inline constexpr int32_t kDemoHealSkill = 1;
+inline constexpr int32_t kDemoMira = 2;
 // The battle: a troop of three on the meadow backdrop (the battle test's
-// background), a battler set for the hero, the hero's sword and the burst.
+// background), a battler set for each hero at its battle place, the sword's
+// look in battle and the burst.
 inline constexpr int32_t kDemoTroop = 1;
 inline constexpr int32_t kDemoSlime = 1;  // hue-rotated
 inline constexpr int32_t kDemoBat = 2;    // floating
 inline constexpr int32_t kDemoGhost = 3;  // transparent
-inline constexpr int32_t kDemoSword = 1;
 inline constexpr int32_t kDemoBurst = 1;
 inline constexpr int32_t kDemoSlimeHue = 120;
 struct TDemoPlacement {
     int32_t Monster, X, Y;
 };
 inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
-
-// The sage beside the road, who speaks once after the welcome: Mira joins,
-// gold, potions, two levels for the party and a full recovery.
-inline constexpr int32_t kDemoSage = 8;
-inline constexpr int32_t kDemoSageSwitch = 3;
-inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
-inline constexpr int32_t kDemoPotion = 2;
-inline constexpr int32_t kDemoHealSkill = 1;
-inline constexpr int32_t kDemoMira = 2;
+// Aren's and Mira's battle places (hero chunks 59 and 60); the front row
+// stands 24 to the left of them.
+struct TDemoHeroPlace {
+    int32_t Hero, X, Y;
+};
+inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
 
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
