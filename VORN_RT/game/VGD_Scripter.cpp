@@ -113,6 +113,7 @@ struct TCommand {
 };
 
 constexpr uint8_t kAll = TVyrgBaseScripter::skAll;
+constexpr uint8_t kMapSide = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
 
 const TCommand kCommands[] = {
     {1005, &TVyrgBaseScripter::CallCommonEventCommand, kAll},
@@ -156,6 +157,29 @@ const TCommand kCommands[] = {
     {10630, &TVyrgBaseScripter::ChangeActorCharset, kAll},
     {10640, &TVyrgBaseScripter::ChangeActorFace, kAll},
     {1007, &TVyrgBaseScripter::SetCommandFactor, kAll},
+    // Scene calls from the battle interpreter would switch scenes under a
+    // running battle: only the game over and the return to the title run there.
+    {10710, &TVyrgBaseScripter::StartEventBattle, kMapSide},
+    {20710, &TVyrgBaseScripter::BattleVictoryCase, kAll},
+    {20711, &TVyrgBaseScripter::BattleEscapeCase, kAll},
+    {20712, &TVyrgBaseScripter::BattleDefeatCase, kAll},
+    {10720, &TVyrgBaseScripter::OpenShop, kMapSide},
+    {20720, &TVyrgBaseScripter::ShopTransactionCase, kAll},
+    {20721, &TVyrgBaseScripter::ShopNoTransactionCase, kAll},
+    {10730, &TVyrgBaseScripter::OpenInn, kMapSide},
+    {20730, &TVyrgBaseScripter::InnStayCase, kAll},
+    {20731, &TVyrgBaseScripter::InnCancelCase, kAll},
+    {10740, &TVyrgBaseScripter::OpenNameEntry, kMapSide},
+    {11810, &TVyrgBaseScripter::ChangeTeleportPlaces, kAll},
+    {11820, &TVyrgBaseScripter::AllowTeleport, kAll},
+    {11830, &TVyrgBaseScripter::SetEscapeTarget, kAll},
+    {11840, &TVyrgBaseScripter::AllowEscape, kAll},
+    {11910, &TVyrgBaseScripter::OpenSaveScene, kMapSide},
+    {11930, &TVyrgBaseScripter::AllowSave, kAll},
+    {11950, &TVyrgBaseScripter::OpenMenu, kMapSide},
+    {11960, &TVyrgBaseScripter::AllowMenu, kAll},
+    {12420, &TVyrgBaseScripter::GameOver, kAll},
+    {12510, &TVyrgBaseScripter::ReturnToTitle, kAll},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -487,6 +511,8 @@ void TVyrgBaseScripter::EndFrame() {
         }
     }
     Frames->Pop();
+    // The escape end belongs to the frame whose battle command asked for it.
+    EndIfEscaped = 0;
     WaitingForMessage = WaitingForRoutes = WaitingForKey = WaitingForKeyPress = MeasuringKeyTime = 0;
     KeyTimeFrames = WaitFrames = 0;
 }
