@@ -1142,14 +1142,4 @@ void TVyrgPlayer::ResetTurnCounters() {
     ForEachMember([](TVyrgPlayerItem& m, int32_t, int32_t) { m.Turns = 0; });
 }
 
-void TVyrgPlayer::StartAnimation(int32_t animId, bool, int32_t target) {
-    AnimId = animId;
-    AnimTarget = target;
-    AnimCounter = 0;
-    AnimPlaying = true;
-}
-
-void TVyrgPlayer::StopAnimation() {
-    AnimId = AnimTarget = AnimCounter = 0;
-    AnimPlaying = false;
-}
+// The party-side battle animation plays with the battler graphics (VGD_BattlerGraphic).

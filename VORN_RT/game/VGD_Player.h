@@ -21,6 +21,8 @@
 #include "VORN_RT/data/VD_Job.h"
 #include "VORN_RT/data/VD_Player.h"
 #include "VORN_RT/game/VGD_Unit.h"
+#include "VORN_RT/media/GR_Animation.h"
+#include "VORN_RT/media/NimbraSheet.h"
 
 class TVyrgPlayerItem : public TVyrgUnitItem {
 public:
@@ -218,8 +220,10 @@ public:
     // Once per battle for every member (and for one that joins): resets the
     // battle state and loads the battle graphics.
     void PrepareForBattle();
-    // The battle graphics; loaded by the battler graphics code.
-    virtual void LoadBattleGraphics() {}
+    // The battle graphics: the pose, weapon and projectile sheets of the
+    // battler animation set and the equipped weapons, with their mirrored
+    // copies (VGD_BattlerGraphic). Never raises for a picture.
+    virtual void LoadBattleGraphics();
     // The resting pose from the conditions (the field IdlePose stays the
     // pose to return to).
     void ChooseIdlePose() override;
@@ -233,6 +237,52 @@ public:
     bool IsClass(int32_t cls) const override { return cls == ucActor; }
     bool IsActor() const override { return true; }
     bool IsEnemy() const override { return false; }
+
+    // ---- battle poses and motion (VGD_Motion)
+    // Pose 0..17; 18 stands for no pose.
+    enum : uint8_t {
+        poStand = 0, poHand0 = 1, poHand1 = 2, poSkillBack = 4, poSkill = 5, poItem = 6, poDead = 7, poDamage = 8,
+        poCondition = 9, poDefend = 10, poRowChange = 11, poWalkUp = 12, poWalkBack = 13, poVictory = 14,
+        poRest = 15, poEscape = 16, poFailed = 17, poNone = 18
+    };
+    // Hand 0 or 1; for hand 0, whether the strikes start with it.
+    bool SetActingHand(int32_t hand);
+    void SetPoseAnimation(int32_t animId, int32_t mirrored);
+    // The position of Pose's picture in the battler animation set; -1 for a
+    // pose from data outside the set's 32.
+    int32_t SetPose() const;
+    bool PoseIsAnimated() const;
+    // Once per battle frame, for a present actor.
+    void UpdateBattler();
+    bool PoseDone();
+    bool StepForward();
+    bool StepBack();
+    void EscapeStep();
+    void MotionInPlace();
+    void MotionStep();
+    void MotionToTarget();
+    bool AdvanceAttack();
+    bool StepProjectiles();
+    void MoveProjectile(int32_t index, int32_t x, int32_t y);
+    void PlayTargetAnimation(int32_t animId);
+    void StrikeTarget();
+    void ApplySkillHit();
+
+    // ---- battle graphics (VGD_BattlerGraphic)
+    static constexpr int32_t kSetPoses = 32;
+    static constexpr int32_t kWeaponSheets = 8;
+    // 0..31 the set's poses (144 x 48), 32..63 the same mirrored; sized at
+    // the first load, so that heroes never seen in battle cost nothing.
+    std::array<TNimbraSheet, 2 * kSetPoses> PoseSheets;
+    // Weapon and projectile sprites of both hands and their mirrors (192 x 64).
+    std::array<TNimbraSheet, kWeaponSheets> WeaponSheets;
+    TVyrAnimationGraphic PoseAnimation;
+    int32_t FootY() const { return Y + 24; }
+    void DrawBattler(TNimbraBoard& board);
+    void DrawPoseCell(TNimbraBoard& board, int32_t x, int32_t y, int32_t setPose);
+    void DrawWeaponCell(TNimbraBoard& board, int32_t x, int32_t y);
+    void DrawProjectileCell(TNimbraBoard& board, int32_t x, int32_t y);
+    void DrawAnimationOnActor(TNimbraBoard& board, TVyrAnimationGraphic& player, int32_t animId, int32_t frame);
 
 protected:
     bool ArmorKeepsCondition(int32_t id) const override;
@@ -281,9 +331,12 @@ public:
     void BattleReposition();
     void RefreshSides();
     void ResetTurnCounters();
-    // The party-side battle animation; played by the battler graphics code.
+    // The party-side battle animation (VGD_BattlerGraphic).
+    TVyrAnimationGraphic AnimGraphic;
     void StartAnimation(int32_t animId, bool mirrored, int32_t target);
     void StopAnimation();
+    // Every actor's battle frame, then the party-side animation's.
+    void UpdateBattle();
 
 private:
     int32_t HomeXOf(const TVyrgPlayerItem& actor, int32_t index, int32_t count, bool rowOffset, bool atLeast24) const;

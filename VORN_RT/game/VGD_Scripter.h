@@ -301,6 +301,31 @@ public:
     void ChangeActorCharset(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeActorFace(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void SetCommandFactor(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Battle, shop, inn and scene calls, permissions and teleport places.
+    void StartEventBattle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleVictoryCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleEscapeCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleDefeatCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenShop(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShopTransactionCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShopNoTransactionCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenInn(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InnStayCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InnCancelCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenNameEntry(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeTeleportPlaces(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowTeleport(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetEscapeTarget(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowEscape(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenSaveScene(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowSave(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenMenu(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowMenu(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void GameOver(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ReturnToTitle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // A case line of a command's outcome: runs its block when the branch byte
+    // of its indent holds Value.
+    void OutcomeCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line, uint8_t value);
     // Runs Op on the actors of the line's scope (parameters 0 and 1: the
     // party, an actor id, or the actor id in a variable), then the map's
     // game-over check; nothing at all for the party scope of an empty party.

@@ -105,7 +105,16 @@ void TFormVyrGameMain::FormShow() {
     SonvelInitMidi();
     SonvelInitWave();
     audioStarted_ = true;
-    Randomize();
+    // VORN_SEED fixes every random draw of a run, so that scripted runs of the
+    // binary see the same troop and the same choices every time.
+    if (const char* seedText = std::getenv("VORN_SEED")) {
+        uint32_t seed = 0;
+        if (!ParseSeed(seedText, seed))
+            throw EVornError(std::string("VORN_SEED must be a decimal 32-bit number, not \"") + seedText + "\".");
+        RandSeed = seed;
+    } else {
+        Randomize();
+    }
 
     Input = std::make_unique<TMultiInput>();
     MapTree = std::make_unique<TVyrMapTree>();
@@ -205,6 +214,8 @@ void TFormVyrGameMain::GameReset() {
     FieldScene->Reset();
     MenuScene->Reset();
     BattleScene->Reset();
+    // The battle's own reset keeps what its opener set up; a game reset does not.
+    BattleScene->ResetSetup();
     ShopScene->Reset();
     NameScene->Reset();
     SaveFileScene->Reset();

@@ -296,6 +296,8 @@ TEST_F(Player, AttackDamageByBattleConditionAndRow) {
 
 TEST_F(Player, BattleSetupGaugesAndRows) {
     Item(1, 1).WeaponGivesInitiative = 1;
+    // The battle graphics read the weapon's look for the hero who holds it.
+    TVyrItemItem::ResetBattlerAnimations(Item(1, 1).BattlerAnimations, 2);
     MakeSave();
     VyrgBattleContext = &battle;
     Actor(2).SetEquipmentRaw(0, 1);

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include "VORN_RT/platform/core/Errors.h"
 #include "VORN_RT/platform/core/Random.h"
 
 namespace {
@@ -46,34 +43,29 @@ TEST(Random, DrawsStayInRange) {
     }
 }
 
+TEST(Random, SeedTexts) {
+    const struct {
+        const char* Text;
+        bool Ok;
+        uint32_t Seed;
+    } cases[] = {
+        {"0", true, 0},           {"1", true, 1},          {"4294967295", true, 4294967295u},
+        {"-1", true, 4294967295u}, {"-2147483648", true, 2147483648u}, {"4294967296", false, 7},
+        {"-2147483649", false, 7}, {"", false, 7},         {"-", false, 7},
+        {"12x", false, 7},        {" 5", false, 7},        {"0x10", false, 7},
+    };
+    for (const auto& c : cases) {
+        uint32_t seed = 7;
+        EXPECT_EQ(ParseSeed(c.Text, seed), c.Ok) << c.Text;
+        EXPECT_EQ(seed, c.Seed) << c.Text;
+    }
+    uint32_t seed = 7;
+    EXPECT_FALSE(ParseSeed(nullptr, seed));
+}
+
 TEST(Random, RandomizeSeedsWithinOneDayOfMilliseconds) {
     Randomize();
     EXPECT_LT(RandSeed, 86400000u);
-}
-
-// VORN_SEED fixes the seed; anything but a decimal 32-bit number is refused
-// at start-up instead of silently playing with another seed.
-TEST(Random, VornSeedFixesTheSeedOrIsRefused) {
-    const struct {
-        const char* Text;
-        bool Valid;
-        uint32_t Seed;
-    } cases[] = {{"0", true, 0},        {"42", true, 42},     {"4294967295", true, 4294967295u}, {"4294967296", false, 0},
-                 {"", false, 0},        {"-1", false, 0},     {"12a", false, 0},                 {" 7", false, 0},
-                 {"00000000001", false, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Text);
-        ::setenv("VORN_SEED", c.Text, 1);
-        RandSeed = 99;
-        if (c.Valid) {
-            Randomize();
-            EXPECT_EQ(RandSeed, c.Seed);
-        } else {
-            EXPECT_THROW(Randomize(), EVornError);
-            EXPECT_EQ(RandSeed, 99u);
-        }
-    }
-    ::unsetenv("VORN_SEED");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/Ini.h"
+#include "VORN_RT/platform/core/Random.h"
 #include "TestFolder.h"
 #include "support/AudioFixtures.h"
 #include "support/FakeGlyphs.h"
@@ -306,6 +308,31 @@ TEST_F(GameMainRun, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
     }
 }
 
+// VORN_SEED replaces the time of day as the seed; a value that is no 32-bit
+// decimal number stops the start with a message naming it.
+TEST_F(GameMainRun, TheSeedComesFromVornSeed) {
+    // The sequence at the first frame, after the start-up's own draws.
+    auto sequenceWith = [&](const char* seed) {
+        uint32_t seen = 0;
+        ::setenv("VORN_SEED", seed, 1);
+        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, [&](int64_t f) {
+                      if (f == 1) seen = RandSeed;
+                      if (f == 2) h->RequestClose();
+                  }),
+                  0);
+        return seen;
+    };
+    const uint32_t first = sequenceWith("12345");
+    EXPECT_EQ(sequenceWith("12345"), first);
+    EXPECT_NE(sequenceWith("54321"), first);
+    ::setenv("VORN_SEED", "12a", 1);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, nullptr), 1);
+    ::unsetenv("VORN_SEED");
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_NE(h->Messages()[0].Text.find("VORN_SEED"), std::string::npos);
+    EXPECT_NE(h->Messages()[0].Text.find("12a"), std::string::npos);
+}
+
 // With the battle settings' automatic placement on, background mode 0 takes
 // the terrain's backdrop; a terrain that does not exist is a bad argument.
 TEST_F(GameMainRun, BattleTestTakesTheTerrainsBackdrop) {
@@ -319,6 +346,11 @@ TEST_F(GameMainRun, BattleTestTakesTheTerrainsBackdrop) {
         SaveDataBase(db, bytes);
         bytes.SaveToFile(game + kDataBaseFileName);
     }
+    // The battle opens with the backdrop it names, so both have to exist.
+    const std::string meadow = game + "Backdrop/" + MakeBackdrop(game) + ".png";
+    for (const char* name : {"Plain", "Arena"})
+        std::filesystem::copy_file(meadow, game + "Backdrop/" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
     const struct {
         const char* Mode;
         const char* Terrain;
@@ -571,6 +603,58 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     EXPECT_EQ(pixel(d, cx, cy + 20), cloth);
     EXPECT_NE(pixel(d, cx, cy), cloth);
     EXPECT_NE(pixel(d, cx + 50, cy), cloth);
+}
+
+// The battle test of the demo as a player starts it, with a fixed seed: the
+// meadow backdrop, each enemy at its place, each hero's standing pose at its
+// home, and the floating bat bobbing between two shots.
+TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
+    const std::string first = folder.Path() + "first.ppm", second = folder.Path() + "second.ppm";
+    ASSERT_EQ(TScriptedRun(game, config)
+                  .Run(VORN_RT_EXECUTABLE,
+                       folder.Write("script.txt", "at 90 shot " + first + "\nat 122 shot " + second + "\nat 125 quit\n"),
+                       {"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, {"VORN_SEED=1"}),
+              0);
+    TShot a, b;
+    ASSERT_TRUE(a.Read(first));
+    ASSERT_TRUE(b.Read(second));
+    SetGamePath(game);
+    TNimbraSheet backdrop;
+    backdrop.AutoSize = true;
+    backdrop.LoadFromFile(FindAssetFile("Meadow", "Backdrop", ImageExtensions), true);
+    board.SetSize(320, 240);
+    board.DrawSheet(0, 0, backdrop, backdrop.GetBounds());
+    auto rgbAt = [](const TShot& shot, int32_t x, int32_t y) {
+        const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
+        return std::array<uint8_t, 3>{shot.Rgb[at], shot.Rgb[at + 1], shot.Rgb[at + 2]};
+    };
+    auto backdropAt = [&](int32_t x, int32_t y) {
+        std::array<uint8_t, 3> rgb;
+        WidenRgb565(board.ScanLine(y)[x], rgb.data());
+        return rgb;
+    };
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{318, 2}, std::pair{160, 30}, std::pair{300, 230}, std::pair{5, 120}})
+        EXPECT_EQ(rgbAt(a, x, y), backdropAt(x, y)) << x << "," << y;
+    for (const TDemoPlacement& p : kDemoTroopMembers)
+        EXPECT_NE(rgbAt(a, p.X, p.Y), backdropAt(p.X, p.Y)) << "monster " << p.Monster;
+    // Each hero stands at its battle position less the front row's 24, its
+    // pose-0 mark at the cell's corner.
+    const std::array<uint8_t, 3> mark = DemoPoseMarkRgb(0);
+    const uint16_t mark565 = static_cast<uint16_t>(((mark[0] >> 3) << 11) | ((mark[1] >> 2) << 5) | (mark[2] >> 3));
+    std::array<uint8_t, 3> markShown;
+    WidenRgb565(mark565, markShown.data());
+    for (const TDemoHeroPlace& hero : kDemoHeroPlaces)
+        for (int32_t d : {0, kDemoMarkSize - 1})
+            EXPECT_EQ(rgbAt(a, hero.X - 24 - 24 + kDemoMarkX + d, hero.Y - 24 + kDemoMarkY + d), markShown)
+                << "hero " << hero.Hero;
+    // The bat's top edge in its own column moves with its bobbing.
+    auto top = [&](const TShot& shot) {
+        for (int32_t y = 40; y < 120; ++y)
+            if (rgbAt(shot, 112, y) != backdropAt(112, y)) return y;
+        return -1;
+    };
+    EXPECT_NE(top(a), -1);
+    EXPECT_NE(top(a), top(b));
 }
 
 // After the welcome the sage speaks: his message, then the party's level-up

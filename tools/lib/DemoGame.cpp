@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <iterator>
 
 #include "VORN_RT/data/VD_Ground.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -398,6 +399,82 @@ void FillDemoGrove(TVyrMap& map, const std::string& tune) {
     W().Line(10810, {1, kDemoSignX - 1, kDemoSignY + 1, 4}).WriteTo(path);
 }
 
+// The troop, the heroes' battle looks and the sword's. Every battler pose is
+// a row of the hero's sheet; the sword jumps at its target with afterimages.
+void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
+    db.System->BattleTestBackdrop = MakeBackdrop(package);
+    MakeSwordSprite(package);
+
+    TVyrDataBase::ResetTable(*db.Animation, kDemoBurst);
+    TVyrAnimationItem& burst = *db.Animation->ItemAt(kDemoBurst - 1);
+    burst.Name = "Burst";
+    burst.SheetName = "Burst";
+    burst.VerticalAnchor = 1;
+    burst.Frames.SetCount(10);
+    for (int32_t f = 0; f < 10; ++f) burst.Frames.ItemAt(f)->Cells.Add()->CellIndex = f / 2;
+    TVyrAnimationTimingItem& hit = *burst.Timings.Add();
+    hit.Frame = 2;
+    hit.FlashScope = 1;
+
+    // Each hero's set: every pose a row of the hero's own sheet.
+    TVyrDataBase::ResetTable(*db.Animation2, static_cast<int32_t>(std::size(kDemoHeroPlaces)));
+    int32_t index = 0;
+    for (const TDemoHeroPlace& place : kDemoHeroPlaces) {
+        TVyrPlayerItem& hero = *db.Player->Find(place.Hero);
+        TVyrAnimation2Item& set = *db.Animation2->ItemAt(index);
+        set.Name = hero.Name;
+        const std::string sheet = MakeBattlerSheet(package, hero.Name, 1 + 2 * index);
+        for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
+            set.Poses.GetItem(pose).Sheet = sheet;
+            set.Poses.GetItem(pose).Row = pose;
+        }
+        set.Weapons.GetItem(0).Sheet = "Sword";
+        hero.BattlerSet = set.Id;
+        hero.BattleX = place.X;
+        hero.BattleY = place.Y;
+        ++index;
+    }
+
+    TVyrItemItem& sword = *db.Item->Find(kDemoSword);
+    sword.WeaponAnimation = kDemoBurst;
+    TVyrItemItem::ResetBattlerAnimations(sword.BattlerAnimations, db.Player->Count());
+    for (int32_t i = 0; i < sword.BattlerAnimations.Count(); ++i) {
+        TVyrCBADataItem& look = *sword.BattlerAnimations.ItemAt(i);
+        look.WeaponSprite = 0;
+        look.MovementStyle = 2;
+        look.MotionAnimation = 1;
+    }
+
+    const struct {
+        const char* Name;
+        TDemoMonsterArt Art;
+        int32_t Hp;
+    } monsters[] = {{"Moss Slime", TDemoMonsterArt::Slime, 30}, {"Bat", TDemoMonsterArt::Bat, 20},
+                    {"Ghost", TDemoMonsterArt::Ghost, 25}};
+    TVyrDataBase::ResetTable(*db.Monster, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        TVyrMonsterItem& monster = *db.Monster->ItemAt(i);
+        monster.Name = monsters[i].Name;
+        monster.Picture = MakeMonsterPicture(package, monsters[i].Art);
+        monster.MaxHp = monsters[i].Hp;
+        monster.Experience = 5;
+        monster.Gold = 3;
+    }
+    db.Monster->ItemAt(kDemoSlime - 1)->Hue = kDemoSlimeHue;
+    db.Monster->ItemAt(kDemoBat - 1)->Floating = 1;
+    db.Monster->ItemAt(kDemoGhost - 1)->Transparent = 1;
+
+    TVyrDataBase::ResetTable(*db.MonGroup, kDemoTroop);
+    TVyrMonGroupItem& troop = *db.MonGroup->ItemAt(kDemoTroop - 1);
+    troop.Name = "Meadow pests";
+    for (const TDemoPlacement& p : kDemoTroopMembers) {
+        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
+        member.Monster = p.Monster;
+        member.X = p.X;
+        member.Y = p.Y;
+    }
+}
+
 }  // namespace
 
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder) {
@@ -421,6 +498,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     TGameBuilder builder;
     FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
     AddDemoCommonEvents(builder.DataBase);
+    AddDemoBattle(builder.DataBase, package);
     builder.WriteGame(game);
 
     TVyrMapTree tree;
