@@ -1,7 +1,10 @@
 #include "VORN_RT/game/SaveData.h"
 
+#include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/ScenePort.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Hooks.h"
+#include "VORN_RT/platform/core/Errors.h"
 
 TVyrgSaveData* VyrgSaveData = nullptr;
 TVyrgSaveHeader* VyrgSaveHeader = nullptr;
@@ -142,4 +145,14 @@ void TVyrgSaveData::ResetAll() {
     CommonEvent->Rebuild();
     Monster->Reset();
     BattleScripter->Clear();
+}
+
+void TVyrgSaveData::NewGame() {
+    ResetAll();
+    const int32_t mapId = VyrMapTree ? VyrMapTree->StartPosition.MapOf(0) : 0;
+    if (mapId == 0) throw EVornError("You must set a starting party position.");
+    const TVyrMapStartPosition& start = VyrMapTree->StartPosition;
+    TVyrgScenePort& port = ScenePort();
+    port.RequestTeleport(mapId, start.XOf(0), start.YOf(0), 0);
+    port.ExecuteTeleport();
 }

@@ -54,6 +54,10 @@ public:
 
     // Every singleton to its new-game state, in creation order.
     void ResetAll();
+    // A new game: everything reset, then the party teleported to the map
+    // tree's start position at once. Raises "You must set a starting party
+    // position." when the start names no map.
+    void NewGame();
 
     std::unique_ptr<TVyrgSaveHeader> Header;
     std::unique_ptr<TVyrgSystem> System;

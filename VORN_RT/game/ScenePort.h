@@ -71,6 +71,15 @@ public:
     // Switches from the map into the battle whose set-up the caller has
     // written into the battle context.
     virtual void StartBattle() {}
+    // A teleport of the party: stored, then carried out (transitions, the
+    // move, one frame of the new events) unless a step must finish first.
+    virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) {
+        (void)mapId, (void)x, (void)y, (void)facing;
+    }
+    virtual void ExecuteTeleport() {}
+    // The screen transitions of the scene being shown; both block until done.
+    virtual void EraseScreen(uint8_t type) { (void)type; }
+    virtual void ShowScreen(uint8_t type) { (void)type; }
 };
 
 // The registered port; nil while none is.

@@ -1,8 +1,6 @@
 #include "VORN_RT/scenes/VS_Title.h"
 
-#include "VORN_RT/data/VD_MapTree.h"
-#include "VORN_RT/game/VGD_Map.h"
-#include "VORN_RT/game/VGD_Party.h"
+#include "VORN_RT/game/SaveData.h"
 #include "VORN_RT/game/VGD_System.h"
 
 TVyrTitleScene* VyrTitleScene = nullptr;
@@ -12,12 +10,9 @@ void TVyrTitleScene::Reset() {
 }
 
 void TVyrTitleScene::Update() {
-    if (!VyrgParty || !VyrgMap || !VyrgSystem || !VyrMapTree) return;
-    const TVyrMapStartPosition& start = VyrMapTree->StartPosition;
-    // The place first, then the map it names is entered.
-    VyrgParty->TVyrgCharacter::SetPosition(start.MapOf(0), start.XOf(0), start.YOf(0));
-    VyrgMap->EnterMap(true);
+    if (!VyrgSaveData || !VyrgSystem) return;
     VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+    VyrgSaveData->NewGame();
 }
 
 void TVyrTitleScene::Draw() {}

@@ -80,6 +80,26 @@ struct TDemoHeroPlace {
 };
 inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
 
+// The way to the grove: beside the start a sign that asks, on the action
+// key, whether to go; yes transfers the party to map 2 with a transition.
+// There an event starts by itself once (by a switch): it tints the screen,
+// shows the emblem picture, starts rain, plays a sound and the title tune,
+// shows battle animation 1 on the party, waits and sends the deer along a
+// route. The path stone leads back beside the sign.
+inline constexpr int32_t kDemoSign = 9;
+inline constexpr int32_t kDemoSignX = 11, kDemoSignY = 6;
+inline constexpr char kDemoSignText[] = "A path leads to the grove. Go?";
+inline constexpr char kDemoYesNo[2][4] = {"Yes", "No"};
+inline constexpr int32_t kDemoGroveMap = 2;
+inline constexpr int32_t kDemoGroveX = 4, kDemoGroveY = 7;
+inline constexpr int32_t kDemoGroveIntro = 1;
+inline constexpr int32_t kDemoGroveDeer = 2;
+inline constexpr int32_t kDemoGrovePath = 3;
+inline constexpr int32_t kDemoGroveSwitch = 4;
+inline constexpr int32_t kDemoGrovePicture = 1;
+inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
+inline constexpr char kDemoEmblemName[] = "Emblem";
+
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
 
