@@ -14,6 +14,7 @@
 #include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_Monster.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
@@ -112,8 +113,7 @@ struct TCommand {
 };
 
 constexpr uint8_t kAll = TVyrgBaseScripter::skAll;
-// The party and the map do not change under a running battle.
-constexpr uint8_t kNotInBattle = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
+constexpr uint8_t kMapSide = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
 
 const TCommand kCommands[] = {
     {1005, &TVyrgBaseScripter::CallCommonEventCommand, kAll},
@@ -137,10 +137,10 @@ const TCommand kCommands[] = {
     {10140, &TVyrgBaseScripter::ShowChoices, kAll},
     {20140, &TVyrgBaseScripter::ChoiceCase, kAll},
     {10150, &TVyrgBaseScripter::InputNumber, kAll},
-    {10810, &TVyrgBaseScripter::Transfer, kNotInBattle},
+    {10810, &TVyrgBaseScripter::Transfer, kMapSide},
     {10820, &TVyrgBaseScripter::MemorizePlace, kAll},
-    {10830, &TVyrgBaseScripter::TransferToVariables, kNotInBattle},
-    {10840, &TVyrgBaseScripter::RideVehicle, kNotInBattle},
+    {10830, &TVyrgBaseScripter::TransferToVariables, kMapSide},
+    {10840, &TVyrgBaseScripter::RideVehicle, kMapSide},
     {10850, &TVyrgBaseScripter::SetVehiclePosition, kAll},
     {10860, &TVyrgBaseScripter::SetEventPosition, kAll},
     {10870, &TVyrgBaseScripter::SwapEvents, kAll},
@@ -149,7 +149,7 @@ const TCommand kCommands[] = {
     {11310, &TVyrgBaseScripter::HideParty, kAll},
     {11320, &TVyrgBaseScripter::FlashCharacter, kAll},
     {11330, &TVyrgBaseScripter::SetMoveRoute, kAll},
-    {11340, &TVyrgBaseScripter::WaitForRoutes, kNotInBattle},
+    {11340, &TVyrgBaseScripter::WaitForRoutes, kMapSide},
     {11350, &TVyrgBaseScripter::CancelRoutes, kAll},
     {11710, &TVyrgBaseScripter::ChangeTileset, kAll},
     {11720, &TVyrgBaseScripter::ChangeParallax, kAll},
@@ -179,6 +179,49 @@ const TCommand kCommands[] = {
     {11550, &TVyrgBaseScripter::PlaySound, kAll},
     {11560, &TVyrgBaseScripter::PlayMovie, kAll},
     {11610, &TVyrgBaseScripter::KeyInput, kAll},
+    {10310, &TVyrgBaseScripter::ChangeGold, kAll},
+    {10320, &TVyrgBaseScripter::ChangeItems, kAll},
+    {10330, &TVyrgBaseScripter::ChangeParty, kAll},
+    {10410, &TVyrgBaseScripter::ChangeExp, kAll},
+    {10420, &TVyrgBaseScripter::ChangeLevel, kAll},
+    {10430, &TVyrgBaseScripter::ChangeStats, kAll},
+    {10440, &TVyrgBaseScripter::ChangeSkills, kAll},
+    {10450, &TVyrgBaseScripter::ChangeEquipment, kAll},
+    {10460, &TVyrgBaseScripter::ChangeHp, kAll},
+    {10470, &TVyrgBaseScripter::ChangeSp, kAll},
+    {10480, &TVyrgBaseScripter::ChangeCondition, kAll},
+    {10490, &TVyrgBaseScripter::FullHeal, kAll},
+    {10500, &TVyrgBaseScripter::SimulatedAttack, kAll},
+    {1008, &TVyrgBaseScripter::ChangeClass, kAll},
+    {1009, &TVyrgBaseScripter::ChangeBattleCommands, kAll},
+    {10610, &TVyrgBaseScripter::ChangeActorName, kAll},
+    {10620, &TVyrgBaseScripter::ChangeActorTitle, kAll},
+    {10630, &TVyrgBaseScripter::ChangeActorCharset, kAll},
+    {10640, &TVyrgBaseScripter::ChangeActorFace, kAll},
+    {1007, &TVyrgBaseScripter::SetCommandFactor, kAll},
+    // Scene calls from the battle interpreter would switch scenes under a
+    // running battle: only the game over and the return to the title run there.
+    {10710, &TVyrgBaseScripter::StartEventBattle, kMapSide},
+    {20710, &TVyrgBaseScripter::BattleVictoryCase, kAll},
+    {20711, &TVyrgBaseScripter::BattleEscapeCase, kAll},
+    {20712, &TVyrgBaseScripter::BattleDefeatCase, kAll},
+    {10720, &TVyrgBaseScripter::OpenShop, kMapSide},
+    {20720, &TVyrgBaseScripter::ShopTransactionCase, kAll},
+    {20721, &TVyrgBaseScripter::ShopNoTransactionCase, kAll},
+    {10730, &TVyrgBaseScripter::OpenInn, kMapSide},
+    {20730, &TVyrgBaseScripter::InnStayCase, kAll},
+    {20731, &TVyrgBaseScripter::InnCancelCase, kAll},
+    {10740, &TVyrgBaseScripter::OpenNameEntry, kMapSide},
+    {11810, &TVyrgBaseScripter::ChangeTeleportPlaces, kAll},
+    {11820, &TVyrgBaseScripter::AllowTeleport, kAll},
+    {11830, &TVyrgBaseScripter::SetEscapeTarget, kAll},
+    {11840, &TVyrgBaseScripter::AllowEscape, kAll},
+    {11910, &TVyrgBaseScripter::OpenSaveScene, kMapSide},
+    {11930, &TVyrgBaseScripter::AllowSave, kAll},
+    {11950, &TVyrgBaseScripter::OpenMenu, kMapSide},
+    {11960, &TVyrgBaseScripter::AllowMenu, kAll},
+    {12420, &TVyrgBaseScripter::GameOver, kAll},
+    {12510, &TVyrgBaseScripter::ReturnToTitle, kAll},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -510,6 +553,8 @@ void TVyrgBaseScripter::EndFrame() {
         }
     }
     Frames->Pop();
+    // The escape end belongs to the frame whose battle command asked for it.
+    EndIfEscaped = 0;
     WaitingForMessage = WaitingForRoutes = WaitingForKey = WaitingForKeyPress = MeasuringKeyTime = 0;
     KeyTimeFrames = WaitFrames = 0;
 }
@@ -879,7 +924,7 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
         case 3: return actor.Hp >= p3;
         case 4: return actor.KnowsSkill(p3);
         case 5: return actor.IsEquipped(p3);
-        case 6: return actor.ConditionTurns(p3) > 0;
+        case 6: return actor.HasCondition(p3);
         default: return false;
         }
     }
@@ -1001,7 +1046,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p5);
         switch (p6) {
         case 0: return actor.GetLevel();
-        case 1: return actor.Experience();
+        case 1: return actor.GetExp();
         case 2: return actor.Hp;
         case 3: return actor.Sp;
         case 4: return actor.MaxHp();
@@ -1040,8 +1085,21 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         case 9: return party ? party->Timer2Seconds() : 0;
         default: return 0;
         }
-    // The troop's enemies come with the battlers.
-    case 8: return 0;
+    case 8: {
+        if (!VyrgMonster) throw EVyrLookupError("Event script referenced a monster that does not exist.");
+        const TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(p5);
+        switch (p6) {
+        case 0: return enemy.Hp;
+        case 1: return enemy.Sp;
+        case 2: return enemy.MaxHp();
+        case 3: return enemy.MaxSp();
+        case 4: return enemy.BattleAttack();
+        case 5: return enemy.BattleDefense();
+        case 6: return enemy.BattleSpirit();
+        case 7: return enemy.BattleAgility();
+        default: return 0;
+        }
+    }
     default: return 0;
     }
 }

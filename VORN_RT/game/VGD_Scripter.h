@@ -9,6 +9,7 @@
 // that may have pushed or popped (a nested frame loop, a page change that
 // resets the interpreter): no caller keeps a frame pointer across a call.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "VORN_RT/data/VD_Event.h"
 
 class TVyrgCharacter;
+class TVyrgPlayerItem;
 
 // A command list as frames run it: an immutable copy of the lines, shared by
 // every frame that runs the same list, with the jump targets worked out once
@@ -278,6 +280,56 @@ public:
     void PlaySound(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void PlayMovie(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void KeyInput(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Party, inventory and actors.
+    void ChangeGold(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeItems(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeParty(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeExp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeLevel(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeStats(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeSkills(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeEquipment(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeHp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeSp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeCondition(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void FullHeal(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SimulatedAttack(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeClass(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeBattleCommands(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorName(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorTitle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorCharset(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorFace(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetCommandFactor(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Battle, shop, inn and scene calls, permissions and teleport places.
+    void StartEventBattle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleVictoryCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleEscapeCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleDefeatCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenShop(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShopTransactionCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShopNoTransactionCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenInn(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InnStayCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InnCancelCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenNameEntry(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeTeleportPlaces(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowTeleport(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetEscapeTarget(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowEscape(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenSaveScene(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowSave(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenMenu(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowMenu(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void GameOver(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ReturnToTitle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // A case line of a command's outcome: runs its block when the branch byte
+    // of its indent holds Value.
+    void OutcomeCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line, uint8_t value);
+    // Runs Op on the actors of the line's scope (parameters 0 and 1: the
+    // party, an actor id, or the actor id in a variable), then the map's
+    // game-over check; nothing at all for the party scope of an empty party.
+    void ForEachActor(const TVyrEventScriptLine& line, const std::function<void(TVyrgPlayerItem&)>& op);
 
 protected:
     // Raises "Event call stack overflow." when a call may not push.

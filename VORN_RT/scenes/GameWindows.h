@@ -251,6 +251,8 @@ public:
     int32_t MessageLineCount() const override { return LineCount(); }
     void CloseMessage() override { Close(); }
     void HideMessage() override { Hide(); }
+    // The map scene answers it.
+    void CheckGameOver() override;
     void AddMessageChoice(const std::string& text) override { AddChoice(text); }
     void SetMessageCancel(int32_t cancelResult) override { CancelResult = cancelResult; }
     void SetMessageResult(TVyrgResultHandle target) override { ResultRef = target; }
@@ -258,7 +260,6 @@ public:
     // The map scene answers these (VS_Field).
     void RestAtInn() override;
     void StartBattle() override;
-    void CheckGameOver() override;
     void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) override;
     void ExecuteTeleport() override;
     void EraseScreen(uint8_t type) override;

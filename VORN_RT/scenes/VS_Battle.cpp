@@ -1,17 +1,457 @@
 #include "VORN_RT/scenes/VS_Battle.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_Animation.h"
+#include "VORN_RT/data/VD_Ground.h"
+#include "VORN_RT/game/VGD_BattlerGraphic.h"
+#include "VORN_RT/game/VGD_Monster.h"
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
+#include "VORN_RT/game/VGD_Screen.h"
+#include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/data/RunFlags.h"
+#include "VORN_RT/data/VD_Battle.h"
+#include "VORN_RT/game/VGD_Hooks.h"
+#include "VORN_RT/media/MultiInput.h"
+#include "VORN_RT/media/NimbraDraw.h"
+#include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/scenes/VS_Field.h"
+
 TVyrBattleScene* VyrBattleScene = nullptr;
+
+namespace {
+
+const TVyrGroundItem* Terrain(int32_t id) { return id >= 1 && VyrGround ? &VyrGround->FindByID(id) : nullptr; }
+
+int32_t PartySize() { return VyrgPartyInfo ? VyrgPartyInfo->MemberCount() : 0; }
+
+}  // namespace
+
+bool TVyrBattleScene::CompareOrder(const TOrder& a, const TOrder& b) {
+    if (a.Key != b.Key) return a.Key < b.Key;
+    return a.Index > b.Index;
+}
+
+TVyrBattleScene::TVyrBattleScene() {
+    BackdropSheet.AutoSize = true;
+    TVyrBattleScene::Reset();
+}
 
 void TVyrBattleScene::Reset() {
     TVyrScene::Reset();
-    MonsterGroupId = 0;
-    BackgroundMode = 0;
-    Condition = 0;
-    TerrainId = 0;
-    BackdropName.clear();
-    EscapeAllowed = false;
+    Started = false;
+    BackdropSheet.FreePixels();
+    EscapeRate = 0;
+    EndState = 0;
+    AutoBattle = false;
+    LastTargetKind = 0;
+    LastTargetIndex = -1;
+    LastActorId = 0;
+    EnemiesMayAct = 1;
+    if (VyrgPlayer) VyrgPlayer->StopAnimation();
+    if (VyrgMonster) VyrgMonster->Reset();
+    if (VyrgBattleScripter) VyrgBattleScripter->Clear();
+    BackLayer.Clear();
+    FrontLayer.Clear();
+    ResetPhases();
 }
 
-void TVyrBattleScene::Update() {}
+void TVyrBattleScene::Update() {
+    try {
+        if (!Started) StartBattle();
+        CommonTick();
+        if (SubState == ssEscaping) UpdateEscaping();
+    } catch (const EVyrBattleEnd&) {
+        // The battle is over; the frame loop runs the scene it handed over to.
+    }
+}
 
-void TVyrBattleScene::Draw() {}
+void TVyrBattleScene::StartBattle() {
+    Reset();
+    Started = true;
+    LoadBackdrop();
+    if (Condition == bcBackAttack || Condition == bcPincer) FirstStrike = false;
+    if (VyrgMonster) VyrgMonster->SetupTroop(TroopId);
+    if (VyrgPlayer) VyrgPlayer->BattleSetup();
+    if (VyrgPartyInfo) VyrgPartyInfo->ResetTurns();
+    if (VyrgPlayer) VyrgPlayer->ResetTurnCounters();
+    if (VyrgMonster) VyrgMonster->ResetTurnCounters();
+    if (VyrgScreen) VyrgScreen->Flash(0, 0, 0, 0, 0, 0);
+    const int32_t enemies = std::max(VyrgMonster ? VyrgMonster->AverageAgility() : 1, 1);
+    const int32_t party = std::max(VyrgPartyInfo ? VyrgPartyInfo->AverageAgility() : 1, 1);
+    const double ratio = std::nearbyint(100.0 * enemies / party);
+    EscapeRate = static_cast<int32_t>(std::clamp(150.0 - ratio, 0.0, 100.0));
+    if (VyrgSystem) ShowScreen(VyrgSystem->GetTransition(TVyrgSystem::tsBattleStartShow));
+    if (VyrgPlayer) VyrgPlayer->RefreshSides();
+    if (VyrgMonster) VyrgMonster->RefreshSides();
+}
+
+void TVyrBattleScene::CommonTick() {
+    if (VyrgScreen) VyrgScreen->Update();
+    if (VyrgPlayer) VyrgPlayer->UpdateBattle();
+    if (VyrgMonster) VyrgMonster->UpdateBattle();
+    TickPhases();
+}
+
+bool TVyrBattleScene::FrameStyle() const {
+    const TVyrGroundItem* terrain = Terrain(TerrainId);
+    return terrain && terrain->BackdropMode == 1;
+}
+
+void TVyrBattleScene::LoadBackdrop() {
+    if (const TVyrGroundItem* terrain = Terrain(TerrainId); terrain && terrain->BackdropMode == 1) {
+        BackLayer.SetUp(terrain->Layer1Image, true, terrain->Layer1ScrollX, terrain->Layer1ScrollY,
+                        terrain->Layer1SpeedX != 0, terrain->Layer1SpeedY != 0, false, false, false, false,
+                        terrain->Layer1SpeedX, terrain->Layer1SpeedY, 320, 240);
+        BackLayer.LoadFrame(terrain->Layer1Image);
+        if (terrain->Layer2Shown) {
+            FrontLayer.SetUp(terrain->Layer2Image, true, terrain->Layer2ScrollX, terrain->Layer2ScrollY,
+                             terrain->Layer2SpeedX != 0, terrain->Layer2SpeedY != 0, false, false, false, false,
+                             terrain->Layer2SpeedX, terrain->Layer2SpeedY, 320, 240);
+            FrontLayer.LoadFrame(terrain->Layer2Image);
+        }
+        return;
+    }
+    BackdropSheet.Transparent = true;
+    BackdropSheet.FreePixels();
+    if (BackdropName.empty()) return;
+    TBitmap bitmap;
+    LoadImageFile(bitmap, FindAssetFile(BackdropName, "Backdrop", ImageExtensions));
+    BackdropSheet.LoadFromBitmap(bitmap, {0, 0});
+}
+
+std::vector<TVyrBattleScene::TOrder> TVyrBattleScene::DrawOrder() const {
+    std::vector<TOrder> order;
+    if (VyrgMonster)
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i)
+            if (const TVyrgMonsterItem* enemy = VyrgMonster->ItemAt(i); enemy->IsShown())
+                order.push_back({0, i, enemy->DrawOrderKey()});
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (const TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i)) order.push_back({1, member->Id, member->FootY()});
+    std::stable_sort(order.begin(), order.end(), CompareOrder);
+    return order;
+}
+
+void TVyrBattleScene::DrawBackground(TNimbraBoard& board) {
+    const int32_t sx = ScreenShakeX(), sy = ScreenShakeY();
+    if (!FrameStyle()) {
+        board.DrawSheet(sx, sy, BackdropSheet, Bounds(0, 0, std::min(320, BackdropSheet.Width()), BackdropSheet.Height()));
+        return;
+    }
+    const bool front = Terrain(TerrainId)->Layer2Shown != 0;
+    const int32_t ox = sx % 16, oy = sy % 16;
+    for (int32_t row = -1; row <= 15; ++row)
+        for (int32_t column = -1; column <= 20; ++column) {
+            const int32_t x = 16 * column - ox, y = 16 * row - oy;
+            BackLayer.Draw(board, x, y, sx, sy);
+            if (front) FrontLayer.Draw(board, x, y, sx, sy);
+        }
+}
+
+void TVyrBattleScene::DrawAnimations(TNimbraBoard& board, const std::vector<TOrder>& order) {
+    auto wholeScreen = [](int32_t animId) {
+        const TVyrAnimationItem* row = animId > 0 && VyrAnimation ? VyrAnimation->Find(animId) : nullptr;
+        return row && row->Scope == 1;
+    };
+    if (TVyrgMonster* troop = VyrgMonster; troop && troop->AnimPlaying && troop->AnimId > 0 && troop->AnimTarget >= -1) {
+        const int32_t cell = troop->AnimCounter / 2;
+        if (wholeScreen(troop->AnimId)) {
+            troop->AnimGraphic.DrawFrame(board, 160, 80, cell, AnimationIsLarge(troop->AnimId));
+        } else if (troop->AnimTarget >= 0) {
+            if (TVyrgMonsterItem* enemy = troop->ItemAt(troop->AnimTarget))
+                enemy->DrawAnimationOnEnemy(board, troop->AnimGraphic, troop->AnimId, cell);
+        } else {
+            for (const TOrder& o : order)
+                if (o.Kind == 0) troop->ItemAt(o.Index)->DrawAnimationOnEnemy(board, troop->AnimGraphic, troop->AnimId, cell);
+        }
+    }
+    if (TVyrgPlayer* party = VyrgPlayer; party && party->AnimPlaying && party->AnimId > 0 && party->AnimTarget >= -1) {
+        const int32_t cell = party->AnimCounter / 2;
+        if (wholeScreen(party->AnimId)) {
+            party->AnimGraphic.DrawFrame(board, 160, 80, cell, AnimationIsLarge(party->AnimId));
+        } else if (party->AnimTarget >= 0) {
+            if (TVyrgPlayerItem* member = VyrgPartyInfo ? VyrgPartyInfo->GetMember(party->AnimTarget) : nullptr)
+                member->DrawAnimationOnActor(board, party->AnimGraphic, party->AnimId, cell);
+        } else {
+            for (const TOrder& o : order)
+                if (o.Kind == 1) party->ItemById(o.Index).DrawAnimationOnActor(board, party->AnimGraphic, party->AnimId, cell);
+        }
+    }
+}
+
+void TVyrBattleScene::Draw() {
+    TNimbraBoard& board = Screen();
+    board.Clear();
+    if (VyrgScreen)
+        for (TNimbraSheet* sheet : {&BackdropSheet, &BackLayer.Sheet, &FrontLayer.Sheet})
+            VyrgScreen->ApplyToneAndFlash(*sheet);
+    DrawBackground(board);
+    const std::vector<TOrder> order = DrawOrder();
+    for (const TOrder& o : order) {
+        if (o.Kind == 0)
+            VyrgMonster->ItemAt(o.Index)->DrawBattler(board);
+        else
+            VyrgPlayer->ItemById(o.Index).DrawBattler(board);
+    }
+    DrawAnimations(board, order);
+    for (const TOrder& o : order) {
+        TVyrgUnitItem& battler =
+            o.Kind == 0 ? static_cast<TVyrgUnitItem&>(*VyrgMonster->ItemAt(o.Index)) : VyrgPlayer->ItemById(o.Index);
+        battler.DrawPopup(board, 0, ScreenShakeY());
+    }
+}
+
+// ---- phases, active time and the end ----------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kDecisionBit = 16, kCancelBit = 32, kShiftBit = 256;
+
+bool Held(uint32_t bits) { return MultiInput && (MultiInput->Pressed & bits) != 0; }
+
+void UpdateInput() {
+    if (MultiInput) MultiInput->Update();
+}
+
+bool AnimationPlays() { return (VyrgPlayer && VyrgPlayer->AnimPlaying) || (VyrgMonster && VyrgMonster->AnimPlaying); }
+
+}  // namespace
+
+void TVyrBattleScene::ResetPhases() {
+    ReadyQueue.fill(-1);
+    SubState = ssPartyCommand;
+    ActionQueue.clear();
+    CurrentActorIndex = 0;
+    EndCountdown = 0;
+    DefeatPending = VictoryPending = InputFrozen = false;
+    BattleMessageWindow.Hide();
+}
+
+int32_t TVyrBattleScene::ReadyActor(int32_t slot) const {
+    return slot >= 0 && slot < kReadyQueueSize ? ReadyQueue[static_cast<size_t>(slot)] : -1;
+}
+
+void TVyrBattleScene::SetReadyActor(int32_t slot, int32_t position) {
+    if (slot >= 0 && slot < kReadyQueueSize) ReadyQueue[static_cast<size_t>(slot)] = position;
+}
+
+bool TVyrBattleScene::AnyEnemyAlive() const {
+    if (VyrgMonster)
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i)
+            if (VyrgMonster->ItemAt(i)->IsAlive()) return true;
+    return false;
+}
+
+void TVyrBattleScene::Abort() { EndBattle(brAborted); }
+
+void TVyrBattleScene::SetCommandPhase(uint8_t value) {
+    if (SubState != ssEscaping) SubState = value;
+}
+
+TVyrgUnitItem* TVyrBattleScene::QueuedBattler(const TQueued& entry) const {
+    if (entry.Side == 0) return VyrgMonster && entry.Id >= 0 && entry.Id < VyrgMonster->Count() ? VyrgMonster->ItemAt(entry.Id) : nullptr;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i); member && member->Id == entry.Id) return member;
+    return nullptr;
+}
+
+void TVyrBattleScene::WaitFrames(int32_t skipAfter, int32_t frames) {
+    InputFrozen = false;
+    if (NimbraDraw) NimbraDraw->ResetFrameTiming();
+    for (int32_t i = 0; i < frames; ++i) {
+        UpdateInput();
+        CommonTick();
+        StepFrame();
+        if (i + 1 >= skipAfter && Held(kDecisionBit | kShiftBit)) break;
+    }
+    while (Held(kCancelBit)) {
+        InputFrozen = true;
+        UpdateInput();
+        CommonTick();
+        StepFrame();
+    }
+    InputFrozen = false;
+    FlushInput();
+}
+
+void TVyrBattleScene::CheckEnd() {
+    bool anyPresent = false, anyStanding = false;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (const TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i)) {
+            anyPresent = anyPresent || member->Present;
+            anyStanding = anyStanding || !member->IsIncapacitated();
+        }
+    if (!anyPresent) EndBattle(brEscape);
+    if (DefeatPending || VictoryPending) return;
+    if (!anyStanding) {
+        DefeatPending = true;
+        EndCountdown = 60;
+        return;
+    }
+    if (!AnyEnemyAlive()) {
+        VictoryPending = true;
+        EndCountdown = 60;
+    }
+}
+
+void TVyrBattleScene::TickPhases() {
+    if (EndState == 0) {
+        if (DefeatPending) {
+            if (--EndCountdown < 1) EndBattle(brDefeat);
+        } else if (VictoryPending) {
+            if (--EndCountdown < 1) EndBattle(brVictory);
+        } else if (Started) {
+            CheckEnd();
+        }
+    }
+    TickTimers();
+}
+
+void TVyrBattleScene::TickTimers() {
+    if (!VyrgPartyInfo) return;
+    // The flags as they stood before the count: a timer that runs out clears its own.
+    const bool first = VyrgPartyInfo->Timers[0].InBattle != 0, second = VyrgPartyInfo->Timers[1].InBattle != 0;
+    if (!first && !second) return;
+    // The timers always count; only a running battle ends on one, so a timer
+    // at 0 during the victory messages or the erase does not start the end again.
+    VyrgPartyInfo->UpdateTimers();
+    if (EndState != 0) return;
+    if ((first && VyrgPartyInfo->Timer1Seconds() == 0) || (second && VyrgPartyInfo->Timer2Seconds() == 0))
+        EndBattle(brAborted);
+}
+
+void TVyrBattleScene::CommitEnemyAction(int32_t troopIndex) {
+    if (VyrgPartyInfo) VyrgPartyInfo->NextTurn();
+    TVyrgMonsterItem* enemy = VyrgMonster->ItemAt(troopIndex);
+    ++enemy->Turns;
+    ActionQueue.push_back({0, troopIndex});
+    enemy->DecideAutoAction();
+    if (VyrgBattleScripter) VyrgBattleScripter->ResetPageFlags();
+}
+
+void TVyrBattleScene::UpdateGauges() {
+    if (EndState != 0) return;
+    const int32_t n = PartySize();
+    int32_t battlers = 0;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (const TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i); m && m->Present) {
+            ++battlers;
+            sum += m->BattleAgility();
+        }
+    const int32_t enemies = VyrgMonster ? VyrgMonster->Count() : 0;
+    for (int32_t i = 0; i < enemies; ++i)
+        if (const TVyrgMonsterItem* e = VyrgMonster->ItemAt(i); e->Present) {
+            ++battlers;
+            sum += e->BattleAgility();
+        }
+    const bool charging = SubState != ssPartyCommand && !AnimationPlays() &&
+                          (!VyrgSystem || VyrgSystem->GaugeWaitMode == 0 || SubState == ssActiveTime);
+    const int32_t full = TVyrgUnitItem::kFullGauge;
+    for (int32_t i = 0; i < n; ++i) {
+        TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i);
+        if (!m || !m->CanAct()) continue;
+        if (m->ActionState == 0 && charging)
+            m->Gauge = std::min<int64_t>(int64_t{m->Gauge} + BattleGauge::Increment(m->BattleAgility(), battlers, sum), full + 1);
+        if (m->Gauge > full) {
+            m->Gauge = full;
+            if (!(VyrgPlayer && VyrgPlayer->AnimPlaying)) BattleGauge::AppendReady(ReadyQueue, i);
+        }
+    }
+    for (int32_t i = 0; i < enemies && !AnimationPlays(); ++i) {
+        TVyrgMonsterItem* e = VyrgMonster->ItemAt(i);
+        if (!e->IsAlive()) continue;
+        if (e->Gauge > full && EnemiesMayAct) {
+            e->Gauge = 0;
+            e->ActionState = 1;
+            LastActorId = -1;
+            CommitEnemyAction(i);
+            return;
+        }
+        if (e->ActionState == 0 && charging)
+            e->Gauge = std::min<int64_t>(int64_t{e->Gauge} + BattleGauge::Increment(e->BattleAgility(), battlers, sum), full + 1);
+    }
+    if (SubState == ssActiveTime)
+        BattleGauge::DropOneUnable(ReadyQueue, n, [](int32_t p) {
+            const TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(p);
+            return m && m->CanAct();
+        });
+}
+
+void TVyrBattleScene::EndBattle(uint8_t result) {
+    if (ending_) return;
+    ending_ = true;
+    // Written once: a later battle or a reset must not find the old frame's byte.
+    SetResult(result);
+    ResultTarget = {};
+    if (VyrgPlayer)
+        for (int32_t i = 0; i < VyrgPlayer->Count(); ++i) VyrgPlayer->ItemAt(i)->BattleReset();
+    try {
+        if (VyrgSystem) EraseScreen(VyrgSystem->GetTransition(TVyrgSystem::tsBattleEndErase));
+        Reset();
+        EndState = 3;
+        if (VyrgScreen) VyrgScreen->Flash(0, 0, 0, 0, 0, 0);
+        if (BattleTestMode) {
+            WaitFrames(30, 30);
+            if (VyrgSystem) VyrgSystem->SceneId = TVyrgSystem::sceneGameOver;
+        } else if (result == brDefeat && !DefeatContinues && (EventBattle || !VyrBattle || VyrBattle->DefeatHandled == 0)) {
+            if (VyrgSystem) VyrgSystem->SceneId = TVyrgSystem::sceneGameOver;
+        } else {
+            if (VyrgPartyInfo) {
+                VyrgPartyInfo->CountBattle();
+                if (result == brVictory) VyrgPartyInfo->CountVictory();
+                if (result == brEscape) VyrgPartyInfo->CountEscape();
+                if (result == brDefeat) VyrgPartyInfo->CountDefeat();
+            }
+            TVyrgHooks::CallRefreshEventPages();
+            if (VyrgSystem) VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+            if (result == brDefeat && !EventBattle && VyrBattle && VyrgScripter)
+                VyrgScripter->CallCommonEvent(VyrBattle->DefeatCommonEvent);
+            if (VyrgSystem) {
+                VyrgSystem->MusicBeforeBattle.FadeIn = 0;
+                VyrgSystem->PlayMusic(VyrgSystem->MusicBeforeBattle, false);
+            }
+            if (VyrFieldScene) {
+                if (!ScreenWasBlack && VyrgSystem)
+                    VyrFieldScene->ShowScreen(VyrgSystem->GetTransition(TVyrgSystem::tsBattleEndShow));
+                VyrFieldScene->Started = true;
+            }
+        }
+    } catch (...) {
+        ending_ = false;
+        throw;
+    }
+    ending_ = false;
+    throw EVyrBattleEnd();
+}
+
+void TVyrBattleScene::CommandFight() {
+    AutoBattle = false;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->AutoControlled = m->AutoBattle != 0;
+}
+
+void TVyrBattleScene::CommandAuto() {
+    AutoBattle = true;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->AutoControlled = true;
+}
+
+void TVyrBattleScene::CommandEscape() {
+    if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->EscapeSound());
+    SetCommandPhase(ssEscaping);
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i); m && !m->IsIncapacitated()) m->Pose = TVyrgPlayerItem::poEscape;
+}
+
+void TVyrBattleScene::UpdateEscaping() {
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->Action.Kind = TVyrgUnitActItem::akNone;
+    if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->EscapeSound());
+    WaitFrames(10, 30);
+    EndBattle(brEscape);
+}

@@ -71,13 +71,6 @@ void ResetWalkState() {
     if (VyrgParty) VyrgParty->ResetWalkState();
 }
 
-// Until the actors' own operations land beside them: alive is HP above 0,
-// a full recovery refills HP and SP.
-bool MemberAlive(const TVyrgPlayerItem& member) { return member.Hp > 0; }
-void RecoverFully(TVyrgPlayerItem& member) {
-    member.Hp = member.MaxHp();
-    member.Sp = member.MaxSp();
-}
 
 bool DrawsAbove(const TVyrChipSetItem* tileset, int32_t tileId, bool upper) {
     if (!tileset || tileId < 0) return false;
@@ -290,7 +283,7 @@ void TVyrFieldScene::StartBattle() {
     VyrgSystem->FaceName.clear();
     VyrgSystem->LoadFace();
     const bool black = Screen().Brightness <= 0;
-    if (VyrgBattleContext) VyrgBattleContext->ScreenWasBlack = black ? 1 : 0;
+    if (VyrgBattleContext) VyrgBattleContext->ScreenWasBlack = black;
     if (!black) EncounterFlash();
     EraseScreen(VyrgSystem->BattleStartEraseTransition());
     VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
@@ -302,7 +295,7 @@ void TVyrFieldScene::StartBattle() {
                                 terrain.PincerChance};
     for (int32_t i = 0; i < 4; ++i)
         if ((terrain.SpecialBattleFlags & (1 << i)) && Random(100) < chances[i]) {
-            battle->Condition = static_cast<uint8_t>(i + 1);
+            battle->Condition = i + 1;
             return;
         }
 }
@@ -318,7 +311,7 @@ void TVyrFieldScene::RestAtInn() {
     VyrgSystem->PlayMusic(VyrgSystem->InnMusic(), false);
     if (VyrgPartyInfo)
         for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i)
-            if (TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i)) RecoverFully(*member);
+            if (TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i)) member->FullRecover();
     for (int32_t frame = 0; frame < kInnWaitFrames && SonvelIsMusicPlaying() && !SonvelMusicLooped(); ++frame)
         StepFrame();
     VyrgSystem->PlayMusic(playing, false);
@@ -329,7 +322,7 @@ void TVyrFieldScene::CheckGameOver() {
     TVyrgPartyInfo* party = VyrgPartyInfo;
     if (!party || !VyrgSystem || party->MemberCount() == 0) return;
     for (int32_t i = 0; i < party->MemberCount(); ++i)
-        if (const TVyrgPlayerItem* m = party->GetMember(i); m && MemberAlive(*m)) return;
+        if (const TVyrgPlayerItem* m = party->GetMember(i); m && m->IsAlive()) return;
     if (VyrgSystem->SceneId == TVyrgSystem::sceneMap && VyrMessageWindow) {
         VyrMessageWindow->Close();
         while (VyrMessageWindow && VyrMessageWindow->IsCreated()) {
@@ -361,10 +354,6 @@ void TVyrMessageWindow::RestAtInn() {
 
 void TVyrMessageWindow::StartBattle() {
     if (VyrFieldScene) VyrFieldScene->StartBattle();
-}
-
-void TVyrMessageWindow::CheckGameOver() {
-    if (VyrFieldScene) VyrFieldScene->CheckGameOver();
 }
 
 void TVyrMessageWindow::RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) {

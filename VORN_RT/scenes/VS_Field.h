@@ -24,6 +24,9 @@ public:
     // Once per frame while the scene id selects this scene.
     void Update();
     void Draw() override;
+    // Game over when the party is not empty and every member is dead: on the
+    // map the message window closes first while the map keeps running.
+    void CheckGameOver();
 
     void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing);
     // Carries out a pending request; nothing without one. The request stays
@@ -36,9 +39,6 @@ public:
     // From the map into the battle whose set-up is in the battle context.
     void StartBattle();
     void RestAtInn();
-    // Game over when the party is not empty and every member is dead: on the
-    // map the message window closes first while the map keeps running.
-    void CheckGameOver();
 
     // The frame loop draws a lagging frame anyway while this is set.
     bool ForceDraw() const { return forceDraw_; }

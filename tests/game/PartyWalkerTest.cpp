@@ -176,8 +176,8 @@ TEST_F(PartyByKeys, ARandomBattleDrawsFromTheMapAndTheAreasItStandsIn) {
     EXPECT_EQ(port.Battles, 6);
     EXPECT_EQ(battle.BackdropName, "Field");
     EXPECT_EQ(battle.TerrainId, kGrassTerrain);
-    EXPECT_EQ(battle.EscapeAllowed, 1);
-    EXPECT_EQ(battle.DefeatAllowed, 0);
+    EXPECT_TRUE(battle.EscapeAllowed);
+    EXPECT_FALSE(battle.DefeatContinues);
 
     VyrgParty->SetPosition(1, 5, 5);
     VyrgParty->EncounterPending = 1;

@@ -41,7 +41,6 @@ inline constexpr char kDemoWelcomeText[] = "\\C[4]Welcome\\C[0] to the meadow!";
 inline constexpr char kDemoChoiceTexts[3][16] = {"Look around", "Rest a while", "Move on"};
 inline constexpr char kDemoQuestionTexts[2][24] = {"How long shall the", "clock run, in seconds?"};
 inline constexpr char kDemoAnswerText[] = "You chose \\V[1] and \\V[2] seconds.";
-
 // Terrains, and where the vehicles start: the boat on the water at the
 // pond's west shore, the airship on the grass east of the pond. Both are
 // drawn from the townsfolk sheet.
@@ -52,6 +51,55 @@ inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
 inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
 inline constexpr int32_t kDemoBoatIndex = 4;
 inline constexpr int32_t kDemoAirshipIndex = 5;
+
+// The sage beside the road, who speaks once after the welcome: Mira joins,
+// gold, potions, two levels for the party and a full recovery.
+inline constexpr int32_t kDemoSage = 8;
+inline constexpr int32_t kDemoSageSwitch = 3;
+inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
+inline constexpr int32_t kDemoSword = 1;
+inline constexpr int32_t kDemoPotion = 2;
+inline constexpr int32_t kDemoHealSkill = 1;
+inline constexpr int32_t kDemoMira = 2;
+// The battle: a troop of three on the meadow backdrop (the battle test's
+// background), a battler set for each hero at its battle place, the sword's
+// look in battle and the burst.
+inline constexpr int32_t kDemoTroop = 1;
+inline constexpr int32_t kDemoSlime = 1;  // hue-rotated
+inline constexpr int32_t kDemoBat = 2;    // floating
+inline constexpr int32_t kDemoGhost = 3;  // transparent
+inline constexpr int32_t kDemoBurst = 1;
+inline constexpr int32_t kDemoSlimeHue = 120;
+struct TDemoPlacement {
+    int32_t Monster, X, Y;
+};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
+// Aren's and Mira's battle places (hero chunks 59 and 60); the front row
+// stands 24 to the left of them.
+struct TDemoHeroPlace {
+    int32_t Hero, X, Y;
+};
+inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
+
+// The way to the grove: beside the start a sign that asks, on the action
+// key, whether to go; yes transfers the party to map 2 with a transition.
+// There an event starts by itself once (by a switch): it tints the screen,
+// shows the emblem picture, starts rain, plays a sound and the title tune,
+// shows battle animation 1 on the party, waits and sends the deer along a
+// route. The path stone leads back beside the sign.
+inline constexpr int32_t kDemoSign = 9;
+inline constexpr int32_t kDemoSignX = 11, kDemoSignY = 6;
+inline constexpr char kDemoSignText[] = "A path leads to the grove. Go?";
+inline constexpr char kDemoYesNo[2][4] = {"Yes", "No"};
+inline constexpr int32_t kDemoGroveMap = 2;
+inline constexpr int32_t kDemoGroveX = 4, kDemoGroveY = 7;
+inline constexpr int32_t kDemoGroveIntro = 1;
+inline constexpr int32_t kDemoGroveDeer = 2;
+inline constexpr int32_t kDemoGrovePath = 3;
+inline constexpr int32_t kDemoGroveSwitch = 4;
+inline constexpr int32_t kDemoGrovePicture = 1;
+inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
+inline constexpr char kDemoEmblemName[] = "Emblem";
 
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);

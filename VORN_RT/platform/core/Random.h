@@ -11,9 +11,10 @@ extern uint32_t RandSeed;
 // whatever N is, so the sequence never depends on the ranges asked for.
 int32_t Random(int32_t n);
 
-// Seeds from the environment variable VORN_SEED when it is set (a decimal
-// 0..4294967295; anything else raises EVornError naming it), else from the
-// time of day in milliseconds.
+// Seeds from the time of day in milliseconds.
 void Randomize();
-// Text as a decimal 32-bit seed; false (Seed untouched) when it is not one.
+
+// The seed a decimal text gives: digits only, at most 4294967295 (a leading
+// '-' takes a negative 32-bit value as its unsigned bits). False for anything
+// else, with Seed untouched.
 bool ParseSeed(const char* text, uint32_t& seed);
