@@ -475,6 +475,16 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     }
 }
 
+// The test-play editor lists ids up to the row count of each name table,
+// so every switch up to the lamp's has a row, named or not.
+void AddDemoNames(TVyrDataBase& db) {
+    for (int32_t id = 1; id <= kDemoLampSwitch; ++id) db.Switch->GetOrCreate(id);
+    db.Switch->GetOrCreate(kDemoWelcomeSwitch)->Name = "Welcome done";
+    db.Switch->GetOrCreate(kDemoLampSwitch)->Name = kDemoLampSwitchName;
+    db.Variable->GetOrCreate(kDemoChoiceVariable)->Name = "Choice";
+    db.Variable->GetOrCreate(kDemoMinutesVariable)->Name = "Number";
+}
+
 }  // namespace
 
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder) {
@@ -498,6 +508,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     TGameBuilder builder;
     FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
     AddDemoCommonEvents(builder.DataBase);
+    AddDemoNames(builder.DataBase);
     AddDemoBattle(builder.DataBase, package);
     builder.WriteGame(game);
 
