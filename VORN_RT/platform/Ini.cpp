@@ -3,10 +3,10 @@
 #include <ini.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "VORN_RT/platform/core/AtomicFile.h"
 #include "VORN_RT/platform/core/Errors.h"
 #include "VORN_RT/platform/core/Files.h"
 
@@ -133,20 +133,13 @@ void TIniFile::Save() const {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(fileName_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    // Written beside the old file and renamed over it, so that a failed write
-    // never leaves half a file.
-    const std::string temp = fileName_ + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) throw EFCreateError(fileName_);
-    bool ok = true;
+    std::string text;
     for (const TSection& s : sections_) {
-        ok = ok && std::fprintf(f, "[%s]\n", s.name.c_str()) >= 0;
-        for (const TEntry& e : s.entries) ok = ok && std::fprintf(f, "%s=%s\n", e.key.c_str(), e.value.c_str()) >= 0;
-        ok = ok && std::fputs("\n", f) >= 0;
+        text += "[" + s.name + "]\n";
+        for (const TEntry& e : s.entries) text += e.key + "=" + e.value + "\n";
+        text += "\n";
     }
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), fileName_.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw EFCreateError(fileName_);
-    }
+    // A failed write never leaves half a file, and a setting that is a link
+    // (kept in a dotfiles folder) stays one.
+    ReplaceFileAtomically(fileName_, text);
 }

@@ -6,5 +6,8 @@ EFOpenError::EFOpenError(const std::string& fileName)
 EFCreateError::EFCreateError(const std::string& fileName)
     : EVornError("Cannot create file \"" + fileName + "\"") {}
 
+EFCreateError::EFCreateError(const std::string& fileName, const std::string& reason)
+    : EVornError("Cannot create file \"" + fileName + "\": " + reason) {}
+
 EListError::EListError(long long index)
     : EVornError("List index out of bounds (" + std::to_string(index) + ")") {}

@@ -34,6 +34,8 @@ public:
 class EFCreateError : public EVornError {
 public:
     explicit EFCreateError(const std::string& fileName);
+    // With the system's reason after the name.
+    EFCreateError(const std::string& fileName, const std::string& reason);
 };
 
 class EOutOfMemory : public EVornError {
