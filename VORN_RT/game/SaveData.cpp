@@ -64,12 +64,16 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
     Publish(Screen, std::make_unique<TVyrgScreen>(), VyrgScreen);
     Publish(Picture, std::make_unique<TVyrgPicture>(), VyrgPicture);
     Publish(Party, std::make_unique<TVyrgParty>(), VyrgParty);
+    Publish(Boat, std::make_unique<TVyrgShip>(TVyrgShip::kBoat), VyrgBoat);
+    Publish(Ship, std::make_unique<TVyrgShip>(TVyrgShip::kShip), VyrgShip);
+    Publish(Airship, std::make_unique<TVyrgShip>(TVyrgShip::kAirship), VyrgAirship);
     Publish(Player, std::make_unique<TVyrgPlayer>(), VyrgPlayer);
     Publish(PartyInfo, std::make_unique<TVyrgPartyInfo>(), VyrgPartyInfo);
     Publish(Teleport, std::make_unique<TVyrgTeleport>(), VyrgTeleport);
     Publish(Map, std::make_unique<TVyrgMap>(), VyrgMap);
     Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
     Publish(Scripter, std::make_unique<TVyrgScripter>(), VyrgScripter);
+    Publish(CommonEvent, std::make_unique<TVyrgCommonEvent>(), VyrgCommonEvent);
     Publish(BattleScripter, std::make_unique<TVyrgBattleScripter>(), VyrgBattleScripter);
     SetMapHooks();
 }
@@ -88,6 +92,7 @@ void TVyrgSaveData::SetMapHooks() {
     };
     TVyrgHooks::WalkerById = [](int32_t id) -> TVyrgScreenTarget* {
         if (id == kPartyWalkerId) return VyrgParty;
+        if (id >= kBoatWalkerId && id <= kAirshipWalkerId) return VyrgVehicle(id - kPartyWalkerId);
         return VyrgMap ? VyrgMap->Events->Find(id) : nullptr;
     };
     TVyrgHooks::PartyFlying = [] { return VyrgParty && VyrgParty->Flying; };
@@ -97,6 +102,7 @@ TVyrgSaveData::~TVyrgSaveData() {
     // The hooks reach into records that go now.
     TVyrgHooks::ResetAll();
     Unpublish(BattleScripter, VyrgBattleScripter);
+    Unpublish(CommonEvent, VyrgCommonEvent);
     Unpublish(Scripter, VyrgScripter);
     Unpublish(Panorama, VyrgPanorama);
     // The events go before the map pointer, so none of them outlives it.
@@ -105,6 +111,9 @@ TVyrgSaveData::~TVyrgSaveData() {
     Unpublish(Teleport, VyrgTeleport);
     Unpublish(PartyInfo, VyrgPartyInfo);
     Unpublish(Player, VyrgPlayer);
+    Unpublish(Airship, VyrgAirship);
+    Unpublish(Ship, VyrgShip);
+    Unpublish(Boat, VyrgBoat);
     Unpublish(Party, VyrgParty);
     Unpublish(Picture, VyrgPicture);
     Unpublish(Screen, VyrgScreen);
@@ -119,11 +128,15 @@ void TVyrgSaveData::ResetAll() {
     Screen->Clear();
     Picture->InitAll();
     Party->Clear();
+    Boat->Clear();
+    Ship->Clear();
+    Airship->Clear();
     Player->InitAll();
     PartyInfo->Clear();
     Teleport->Reset();
     Map->Clear();
     Panorama->Clear();
     Scripter->Clear();
+    CommonEvent->Rebuild();
     BattleScripter->Clear();
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The save state: the owner of every game-state singleton, which resets them
 // for a new game. It creates them in their fixed order (header, system record,
-// screen effects, pictures, actors, party info, teleport list, parallax
-// background); the walkers, the map state and the interpreters join in their
-// places as they are built.
+// screen effects, pictures, the party walker, the boat, the ship, the
+// airship, actors, party info, teleport list, map state, parallax background,
+// map interpreter, common events, battle interpreter) and sets the hooks
+// through which the records below the map reach the walkers.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "VORN_RT/data/Catalog.h"
+#include "VORN_RT/game/VGD_CmnEvent.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Panorama.h"
 #include "VORN_RT/game/VGD_Party.h"
@@ -17,6 +19,7 @@
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/game/VGD_Ship.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/game/VGD_Teleport.h"
 
@@ -55,13 +58,17 @@ public:
     std::unique_ptr<TVyrgSystem> System;
     std::unique_ptr<TVyrgScreen> Screen;
     std::unique_ptr<TVyrgPicture> Picture;
+    std::unique_ptr<TVyrgParty> Party;
+    std::unique_ptr<TVyrgShip> Boat;
+    std::unique_ptr<TVyrgShip> Ship;
+    std::unique_ptr<TVyrgShip> Airship;
     std::unique_ptr<TVyrgPlayer> Player;
     std::unique_ptr<TVyrgPartyInfo> PartyInfo;
     std::unique_ptr<TVyrgTeleport> Teleport;
-    std::unique_ptr<TVyrgPanorama> Panorama;
-    std::unique_ptr<TVyrgParty> Party;
     std::unique_ptr<TVyrgMap> Map;
+    std::unique_ptr<TVyrgPanorama> Panorama;
     std::unique_ptr<TVyrgScripter> Scripter;
+    std::unique_ptr<TVyrgCommonEvent> CommonEvent;
     std::unique_ptr<TVyrgBattleScripter> BattleScripter;
 
 private:

@@ -48,6 +48,9 @@ public:
 
     // ---- the map scene
     virtual void RestAtInn() {}
+    // Switches from the map into the battle whose set-up the caller has
+    // written into the battle context.
+    virtual void StartBattle() {}
 };
 
 // The registered port; nil while none is.

@@ -685,6 +685,15 @@ void TVyrgCharacter::DrawSheetAt(TNimbraBoard& board, int32_t sheet, int32_t x, 
     VyrgMap->CharSetGraphics()->Draw(board, x, y, sheet, GraphicIndex, SpriteDirection, Pattern, bush, 0);
 }
 
+TNimbraSheet* TVyrgCharacter::GraphicSheet(TVyrCharSetGraphic& cache, int32_t& index) const {
+    index = cache.IndexOf(GraphicName);
+    if (index < 0) {
+        cache.Acquire(GraphicName, true);
+        index = cache.IndexOf(GraphicName);
+    }
+    return cache.GetSheet(index);
+}
+
 void TVyrgCharacter::Draw(TNimbraBoard& board) {
     if (!Active || !VyrgMap) return;
     const int32_t x = ClampedInt(int64_t{ScreenX()} + ScreenShakeX());
@@ -700,12 +709,8 @@ void TVyrgCharacter::Draw(TNimbraBoard& board) {
     }
     TVyrCharSetGraphic* cache = VyrgMap->CharSetGraphics();
     if (!cache) return;
-    int32_t sheet = cache->IndexOf(GraphicName);
-    if (sheet < 0) {
-        cache->Acquire(GraphicName, true);
-        sheet = cache->IndexOf(GraphicName);
-    }
-    TNimbraSheet* s = cache->GetSheet(sheet);
+    int32_t sheet = 0;
+    TNimbraSheet* s = GraphicSheet(*cache, sheet);
     if (!s) return;
     s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundedInt(FlashLevel), false);
     TintWithScreen(*s);

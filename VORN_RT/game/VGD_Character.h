@@ -20,6 +20,8 @@
 #include "VORN_RT/game/VGD_Hooks.h"
 
 class TNimbraBoard;
+class TNimbraSheet;
+class TVyrCharSetGraphic;
 
 // Walker ids of event commands.
 inline constexpr int32_t kPartyWalkerId = 10001;
@@ -165,6 +167,9 @@ protected:
                       uint8_t savedSprite);
     // The tile one step away in a direction (diagonals change both), unwrapped.
     static void Neighbour(int32_t direction, int32_t& x, int32_t& y);
+    // The sheet of GraphicName in the cache, loaded on first use, and its
+    // Index there; nullptr when it cannot be had.
+    TNimbraSheet* GraphicSheet(TVyrCharSetGraphic& cache, int32_t& index) const;
     // Draws the sheet frame at one screen position.
     void DrawSheetAt(TNimbraBoard& board, int32_t sheet, int32_t x, int32_t y, int32_t bush);
 };

@@ -11,6 +11,7 @@
 #include "VORN_RT/game/VGD_Picture.h"
 #include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/game/VGD_Ship.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -212,15 +213,21 @@ VYRG_PARALLAX_GETTER(int32_t, VerticalSpeed, ParallaxVerticalSpeed)
 #undef VYRG_PARALLAX_GETTER
 
 int32_t TVyrgMap::CharacterCount() const {
-    // The vehicles join with their own issue; until then the party walker ends the list.
-    return Events->Count() + (VyrgParty ? 1 : 0);
+    int32_t count = Events->Count() + (VyrgParty ? 1 : 0);
+    for (int32_t kind = 1; kind <= 3; ++kind)
+        if (const TVyrgShip* v = VyrgVehicle(kind); v && v->OnPartyMap()) ++count;
+    return count;
 }
 
 TVyrgCharacter* TVyrgMap::CharacterAt(int32_t index) const {
     const int32_t events = Events->Count();
     if (index < 0) return nullptr;
     if (index < events) return Events->ItemAt(index);
-    if (index == events) return VyrgParty;
+    index -= events;
+    if (VyrgParty && index-- == 0) return VyrgParty;
+    // Then the vehicles on the party's map, boat, ship, airship.
+    for (int32_t kind = 1; kind <= 3; ++kind)
+        if (TVyrgShip* v = VyrgVehicle(kind); v && v->OnPartyMap() && index-- == 0) return v;
     return nullptr;
 }
 

@@ -78,7 +78,8 @@ public:
     int32_t ParallaxHorizontalSpeed() const;
     uint8_t ParallaxVerticalAuto() const;
     int32_t ParallaxVerticalSpeed() const;
-    // Map events, then the party walker, then the vehicles on the party's map.
+    // Map events, then the party walker, then the boat, the ship and the
+    // airship, each while it is on the party's map.
     int32_t CharacterCount() const;
     TVyrgCharacter* CharacterAt(int32_t index) const;
     // The last event in list order standing on (X, Y); 0 when none.

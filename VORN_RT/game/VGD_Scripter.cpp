@@ -10,12 +10,14 @@
 #include "VORN_RT/game/BattleContext.h"
 #include "VORN_RT/game/MessagePool.h"
 #include "VORN_RT/game/ScenePort.h"
+#include "VORN_RT/game/VGD_CmnEvent.h"
 #include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
+#include "VORN_RT/game/VGD_Ship.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/Sonvel.h"
@@ -503,8 +505,10 @@ void TVyrgBaseScripter::CallCommonEvent(int32_t commonEventId) {
 
 TVyrgCharacter& TVyrgBaseScripter::ResolveCharacter(int32_t targetId, const TVyrgScriptData& frame) const {
     if (targetId == kPartyWalkerId && VyrgParty) return *VyrgParty;
-    // No vehicle exists yet.
-    if (targetId >= kBoatWalkerId && targetId <= kAirshipWalkerId) throw EVyrLookupError(kEventMissing);
+    if (targetId >= kBoatWalkerId && targetId <= kAirshipWalkerId) {
+        if (TVyrgShip* vehicle = VyrgVehicle(targetId - kPartyWalkerId)) return *vehicle;
+        throw EVyrLookupError(kEventMissing);
+    }
     const int32_t id = targetId == kThisEventWalkerId ? frame.EventId : targetId;
     if (!VyrgMap) throw EVyrLookupError(kEventMissing);
     return VyrgMap->Events->FindById(id);
@@ -694,7 +698,13 @@ void TVyrgBaseScripter::UpdateMap() {
             return;
         }
         if (!IsRunning()) {
-            // Common events start here once their states exist.
+            // A common event first, so a map event starting in the same frame
+            // lies above it and runs first.
+            if (VyrgCommonEvent)
+                if (const TVyrgCommonEventItem* common = VyrgCommonEvent->FirstReadyToAutoStart()) {
+                    PushList(common->Record().Commands, 0);
+                    ClearFace();
+                }
             if (VyrgMap) {
                 for (int32_t i = 0; i < VyrgMap->Events->Count(); ++i) {
                     TVyrgEventItem& event = *VyrgMap->Events->ItemAt(i);
@@ -711,6 +721,7 @@ void TVyrgBaseScripter::UpdateMap() {
         }
         if (port.MessageCreated() && port.MessageClosingCounter() == 0) return;
         if (VyrgParty && (VyrgParty->Boarding || VyrgParty->Leaving)) return;
+        if (VyrgAirship && (VyrgAirship->RiseCounter > 0 || VyrgAirship->LandCounter > 0)) return;
         if (MeasuringKeyTime) ++KeyTimeFrames;
         if (!ExecuteCommand()) return;
         if (!*alive || SceneId() != TVyrgSystem::sceneMap) return;

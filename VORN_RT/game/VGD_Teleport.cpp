@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/game/VGD_Common.h"
+#include "VORN_RT/game/VGD_Hooks.h"
+#include "VORN_RT/game/VGD_Party.h"
+#include "VORN_RT/game/VGD_System.h"
 
 TVyrgTeleport* VyrgTeleport = nullptr;
 
@@ -29,6 +33,20 @@ void TVyrgTeleportItem::Store(int32_t mapId, int32_t x, int32_t y, uint8_t switc
     Y = y;
     SwitchOnArrival = switchOnArrival;
     SwitchId = switchId;
+}
+
+void TVyrgTeleportItem::GoTo() const {
+    if (!VyrgParty) return;
+    VyrgParty->LeaveVehicleNow();
+    int32_t mapId = MapId;
+    if (VyrMapTree) {
+        const TVyrMapTreeItem& row = VyrMapTree->FindByID(MapId);
+        if (row.RowType == 2) mapId = row.ParentId;
+    }
+    VyrgParty->MoveTo(mapId, X, Y);
+    VyrgParty->MoveDirection = VyrgParty->SpriteDirection = 2;
+    if (SwitchOnArrival && VyrgSystem) VyrgSystem->SetSwitch(SwitchId, 1);
+    TVyrgHooks::CallRefreshEventPages();
 }
 
 void TVyrgTeleport::Reset() {

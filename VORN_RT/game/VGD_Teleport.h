@@ -17,6 +17,10 @@ public:
     void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) override;
     void Clear() override;
     void Store(int32_t mapId, int32_t x, int32_t y, uint8_t switchOnArrival, int32_t switchId);
+    // Takes the party there on foot, facing down: an area's destination lies
+    // on its parent map. The switch is turned on and the events choose their
+    // pages again.
+    void GoTo() const;
 };
 
 class TVyrgTeleport : public TCatalogOf<TVyrgTeleportItem> {

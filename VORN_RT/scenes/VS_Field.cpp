@@ -2,6 +2,7 @@
 
 #include "VORN_RT/game/ScenePort.h"
 #include "VORN_RT/game/VGD_Character.h"
+#include "VORN_RT/game/VGD_CmnEvent.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Scripter.h"
@@ -37,8 +38,9 @@ void TVyrFieldScene::Update() {
     if (VyrgMap) {
         for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
             if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->UpdatedThisFrame = 0;
+        if (VyrgCommonEvent) VyrgCommonEvent->RunParallel();
         // Map events first, each running its parallel process, then the
-        // party walker; the count is read again since an update may change it.
+        // party walker and the vehicles on its map; the count is read again since an update may change it.
         for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i)
             if (TVyrgCharacter* walker = VyrgMap->CharacterAt(i)) walker->Update();
     }

@@ -85,11 +85,12 @@ TEST_F(PartyWalker, SavingStampsTheCountersAndLoadingEntersTheMap) {
     EXPECT_EQ(VyrgParty->Speed, 4);
     EXPECT_EQ(VyrgMap->ScrollX, 0);  // entered afresh
     EXPECT_TRUE(VyrgMap->SaveCountsMatch());
-    // Entering puts the pan back in place; a pan speed of 0 would never arrive.
+    // The pan read stays (entering the map does not centre it again); a pan
+    // speed of 0 would never arrive.
     VyrgParty->PanSpeed = 0;
     VyrgParty->PanX = 100;
     LoadBytes(*VyrgParty, SaveBytes(*VyrgParty));
-    EXPECT_EQ(VyrgParty->PanX, TVyrgParty::kPanX);
+    EXPECT_EQ(VyrgParty->PanX, 100);
     EXPECT_EQ(VyrgParty->PanSpeed, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "VORN_RT/data/VD_Ground.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/Ini.h"
 #include "VORN_RT/platform/core/Files.h"
@@ -59,6 +60,24 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     // the upper layer stand in the way.
     for (int32_t kind = 0; kind < 3; ++kind) meadow.LowerPassages[kind] = 0;
     for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) meadow.UpperPassages[n] = 0;
+
+    // The ground: grass where the airship may land, the pond's water for
+    // the boat and the ship, its deep middle for the ship alone.
+    TVyrDataBase::ResetTable(*db.Ground, kDemoDeepWaterTerrain);
+    db.Ground->FindByID(kDemoGrassTerrain).Name = "Grass";
+    db.Ground->FindByID(kDemoGrassTerrain).Backdrop = "Meadow";
+    for (int32_t id : {kDemoWaterTerrain, kDemoDeepWaterTerrain}) {
+        TVyrGroundItem& water = db.Ground->FindByID(id);
+        water.Name = id == kDemoWaterTerrain ? "Water" : "Deep water";
+        water.ShipPassable = 1;
+        water.BoatPassable = id == kDemoWaterTerrain;
+        water.AirshipLanding = 0;
+    }
+    meadow.Terrains[0] = meadow.Terrains[1] = kDemoWaterTerrain;
+    meadow.Terrains[2] = kDemoDeepWaterTerrain;
+    system.BoatGraphic = system.AirshipGraphic = charSet;
+    system.BoatIndex = kDemoBoatIndex;
+    system.AirshipIndex = kDemoAirshipIndex;
 }
 
 // The people and things of the meadow, away from the party's start and the
@@ -257,9 +276,11 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
 
     TVyrMapTree tree;
     AddMapTreeRow(tree, 1, "Meadow", 0);
-    tree.StartPosition.MapId[0] = 1;
-    tree.StartPosition.X[0] = 9;
-    tree.StartPosition.Y[0] = 7;
+    // The party on the road, the boat at the pond's west shore, the airship
+    // on the meadow east of the pond; the ship is not in the demo.
+    tree.StartPosition.MapId = {1, 1, 0, 1};
+    tree.StartPosition.X = {9, kDemoBoatX, 0, kDemoAirshipX};
+    tree.StartPosition.Y = {7, kDemoBoatY, 0, kDemoAirshipY};
     WriteMapTree(game, tree);
 
     TVyrMap map;

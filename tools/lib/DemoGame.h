@@ -41,6 +41,17 @@ inline constexpr char kDemoChoiceTexts[3][16] = {"Look around", "Rest a while", 
 inline constexpr char kDemoQuestionTexts[2][24] = {"How long shall the", "clock run, in seconds?"};
 inline constexpr char kDemoAnswerText[] = "You chose \\V[1] and \\V[2] seconds.";
 
+// Terrains, and where the vehicles start: the boat on the water at the
+// pond's west shore, the airship on the grass east of the pond. Both are
+// drawn from the townsfolk sheet.
+inline constexpr int32_t kDemoGrassTerrain = 1;
+inline constexpr int32_t kDemoWaterTerrain = 2;
+inline constexpr int32_t kDemoDeepWaterTerrain = 3;
+inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
+inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
+inline constexpr int32_t kDemoBoatIndex = 4;
+inline constexpr int32_t kDemoAirshipIndex = 5;
+
 // Both folders are made when missing; existing files are replaced.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
 
