@@ -349,3 +349,108 @@ TEST_F(SaveFile, SaveFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// One field of a record or row inside a top-level chunk, found by walking
+// the record and keyed-list forms.
+struct TFieldSpot {
+    size_t Chunk;      // position in the top-level list
+    int64_t Offset;    // of the field's length within the payload
+    int64_t Length;    // the field's payload length
+};
+
+void WalkRecord(TByteCursor& c, size_t chunk, std::vector<TFieldSpot>& out) {
+    for (;;) {
+        const int32_t id = ReadBerInt(c);
+        if (id == 0) return;
+        const int64_t at = c.At;
+        const int32_t length = ReadBerInt(c);
+        out.push_back({chunk, at, length});
+        c.Take(length);
+    }
+}
+
+std::vector<TFieldSpot> FieldSpots(const std::vector<TTopChunk>& chunks) {
+    std::vector<TFieldSpot> spots;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        const auto& p = chunks[i].Payload;
+        TByteCursor c{p.data(), 0, static_cast<int64_t>(p.size()), 0};
+        const bool list = chunks[i].Id == 103 || chunks[i].Id == 108 || chunks[i].Id == 110 || chunks[i].Id == 114;
+        if (!list) {
+            WalkRecord(c, i, spots);
+            continue;
+        }
+        const int32_t rows = ReadBerInt(c);
+        for (int32_t r = 0; r < rows; ++r) {
+            ReadBerInt(c);
+            WalkRecord(c, i, spots);
+        }
+    }
+    return spots;
+}
+
+// The top-level chunks with one field's payload replaced.
+std::vector<TTopChunk> WithField(std::vector<TTopChunk> chunks, const TFieldSpot& spot, const std::vector<uint8_t>& value) {
+    auto& p = chunks[spot.Chunk].Payload;
+    TMemoryStream length;
+    WriteBerInt(length, static_cast<int32_t>(value.size()));
+    const auto lengthEnd = p.begin() + spot.Offset + BerIntSize(static_cast<int32_t>(spot.Length));
+    std::vector<uint8_t> made(p.begin(), p.begin() + spot.Offset);
+    made.insert(made.end(), length.Bytes().begin(), length.Bytes().end());
+    made.insert(made.end(), value.begin(), value.end());
+    made.insert(made.end(), lengthEnd + spot.Length, p.end());
+    p = std::move(made);
+    return chunks;
+}
+
+// Every field of every record and row set to values that index or divide
+// out of range, and every chunk cut short: each load either succeeds with
+// values the game can run on (frames, drawing and another save under the
+// sanitizers) or fails cleanly with the new-game state.
+TEST_F(SaveFile, EveryRecordSurvivesDamagedFields) {
+    Play();
+    VyrgScripter->Frames->Push();
+    Save().SaveSlot(1);
+    const auto chunks = SplitSave(FileBytes(Slot(1)));
+    const std::vector<std::vector<uint8_t>> values = {
+        {0x8F, 0xFF, 0xFF, 0xFF, 0x7F},  // -1
+        {0x87, 0xFF, 0xFF, 0xFF, 0x7F},  // INT32_MAX
+        {0x88, 0x80, 0x80, 0x80, 0x00},  // INT32_MIN
+        {0xFF},                          // a byte field at its top, an integer cut short
+        {},                              // nothing
+    };
+    std::vector<std::vector<TTopChunk>> damaged;
+    for (const TFieldSpot& spot : FieldSpots(chunks))
+        for (const auto& v : values) damaged.push_back(WithField(chunks, spot, v));
+    for (size_t i = 0; i < chunks.size(); ++i)
+        for (size_t keep : {size_t{0}, chunks[i].Payload.size() / 2}) {
+            auto c = chunks;
+            c[i].Payload.resize(keep);
+            damaged.push_back(std::move(c));
+        }
+    auto board = std::make_unique<TNimbraBoard>();
+    board->SetSize(320, 240);
+    int32_t loaded = 0;
+    for (const auto& c : damaged) {
+        WriteBytes(Slot(1), JoinSave(c));
+        try {
+            if (!Save().LoadSlot(1)) continue;
+            ++loaded;
+            Frames(3);
+            VyrgPicture->UpdateAll();
+            VyrgPicture->DrawAll(*board);
+            VyrgScreen->Update();
+            VyrgScreen->DrawWeather(*board);
+            VyrgScreen->DrawAnimation(*board);
+            for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) VyrgMap->CharacterAt(i)->Draw(*board);
+            TMemoryStream again;
+            Save().WriteTo(again);
+        } catch (const EVyrSaveLoadError&) {
+            EXPECT_EQ(VyrgSystem->GetVariable(3), 0);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+}  // namespace

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kShotFrame = 40;
+// The title has faded in and opened its window by then.
+constexpr int kShotFrame = 80;
 
 class GlyfixRuntimeTest : public ::testing::Test {
 protected:

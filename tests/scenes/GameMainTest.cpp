@@ -165,9 +165,8 @@ TEST_F(GameMainRun, IniWithoutGameTitleGivesUntitled) {
     EXPECT_EQ(h->Title(), "Untitled");
 }
 
-// The first frame after the title ran (it starts a new game at once, so the
-// party then stands on the start map), with F12 held at start-up until a
-// given frame or not at all.
+// The first frame boundary inside the title's first update (its fade-in),
+// with F12 held at start-up until a given frame or not at all.
 TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
     for (int64_t releaseAt : {0, 30}) {
         SCOPED_TRACE(releaseAt);
@@ -177,7 +176,7 @@ TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
         };
         auto hook = [&](int64_t f) {
             if (f == releaseAt && releaseAt) h->Release(vk::F(12));
-            if (!titleFrame && VyrgParty->MapId != 0) titleFrame = f;
+            if (!titleFrame && VyrTitleScene->Started) titleFrame = f;
         };
         EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(releaseAt + 25, hook), hold), 0);
         EXPECT_EQ(titleFrame, releaseAt + 21);
@@ -244,7 +243,9 @@ protected:
                 if (close) h->InjectClose();
             }
         };
-        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40)), 0);
+        // Without the title screen the title's first update is over within
+        // its five frames of fade-in.
+        EXPECT_EQ(Run({"TestPlay", "HideTitle", "Window"}, QuitAt(40)), 0);
         return updates;
     }
     bool switched_ = false;
@@ -464,8 +465,8 @@ TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
 TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
     const std::string first = folder.Path() + "first.ppm", second = folder.Path() + "second.ppm";
     const int64_t at = demo_path::kMapShown;
-    ASSERT_EQ(Play("at " + std::to_string(at) + " shot " + first + "\nat " + std::to_string(at + 60) + " shot " +
-                   second + "\nat " + std::to_string(at + 61) + " quit\n"),
+    ASSERT_EQ(Play(demo_path::NewGameKeys() + "at " + std::to_string(at) + " shot " + first + "\nat " +
+                   std::to_string(at + 60) + " shot " + second + "\nat " + std::to_string(at + 61) + " quit\n"),
               0);
     Graphic(std::make_unique<TFakeRasterizer>());
     auto shows = [&](const TShot& shot, int32_t seconds) { return ShowsTimer(shot, seconds); };
@@ -482,10 +483,12 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
 // shows both answers and the clock runs from 0:42.
 TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
-    std::string script = "at 100 shot " + welcome + "\n";
+    // The frames as they were counted from the map's first frame at 21.
+    const int64_t map = demo_path::kOnStartMap - 21;
+    std::string script = demo_path::NewGameKeys() + "at " + std::to_string(map + 100) + " shot " + welcome + "\n";
     auto tap = [&](int64_t frame, const char* key) {
-        script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
-                  key + "\n";
+        script += "at " + std::to_string(map + frame) + " press " + key + "\nat " + std::to_string(map + frame + 2) +
+                  " release " + key + "\n";
     };
     tap(102, "Down");
     tap(106, "Return");
@@ -493,7 +496,7 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     tap(156, "Right");
     for (int64_t f : {160, 164}) tap(f, "Up");
     tap(168, "Return");
-    script += "at 210 shot " + answer + "\nat 211 quit\n";
+    script += "at " + std::to_string(map + 210) + " shot " + answer + "\nat " + std::to_string(map + 211) + " quit\n";
     ASSERT_EQ(Play(script), 0);
     TShot first, last;
     ASSERT_TRUE(first.Read(welcome));

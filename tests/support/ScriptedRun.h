@@ -16,12 +16,21 @@
 
 extern char** environ;
 
-// Frame boundaries of the demo game as the binary plays it.
+// Frame boundaries of the demo game as the binary plays it in test play
+// (no logo), with the title screen shown.
 namespace demo_path {
-// The title has started a new game: the party stands on the start map.
-inline constexpr int64_t kOnStartMap = 21;
+// The title has faded in and its window is open: a key pressed now is taken.
+inline constexpr int64_t kTitleReady = 62;
+// Return at the title on new game, as every run that plays the map starts.
+inline std::string NewGameKeys() {
+    return "at " + std::to_string(kTitleReady) + " press Return\nat " + std::to_string(kTitleReady + 2) +
+           " release Return\n";
+}
+// After NewGameKeys: the title has started a new game, the party stands on
+// the start map.
+inline constexpr int64_t kOnStartMap = 132;
 // The map has faded in and its events have run their first frames.
-inline constexpr int64_t kMapShown = 40;
+inline constexpr int64_t kMapShown = kOnStartMap + 53;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.
