@@ -13,41 +13,12 @@
 #include "VORN_RT/platform/core/AtomicFile.h"
 #include "support/FileRead.h"
 #include "support/FileSizeLimit.h"
+#include "support/SaveFileBytes.h"
 #include "support/SheetFixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A top-level chunk of a save as it stands in the file.
-struct TTopChunk {
-    int32_t Id;
-    std::vector<uint8_t> Payload;
-};
-
-std::vector<TTopChunk> SplitSave(const std::vector<uint8_t>& bytes) {
-    TMemoryStream s(bytes);
-    EXPECT_EQ(ReadBerString(s), "VyrSaveData");
-    std::vector<TTopChunk> chunks;
-    while (s.Position() < s.Size()) {
-        TTopChunk c{ReadBerInt(s), {}};
-        c.Payload.resize(static_cast<size_t>(ReadBerInt(s)));
-        s.ReadBuffer(c.Payload.data(), static_cast<int64_t>(c.Payload.size()));
-        chunks.push_back(std::move(c));
-    }
-    return chunks;
-}
-
-std::vector<uint8_t> JoinSave(const std::vector<TTopChunk>& chunks) {
-    TMemoryStream s;
-    WriteBerString(s, "VyrSaveData");
-    for (const TTopChunk& c : chunks) {
-        WriteBerInt(s, c.Id);
-        WriteBerInt(s, static_cast<int32_t>(c.Payload.size()));
-        s.WriteBuffer(c.Payload.data(), static_cast<int64_t>(c.Payload.size()));
-    }
-    return s.Bytes();
-}
 
 std::vector<uint8_t> FileBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);

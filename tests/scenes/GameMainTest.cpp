@@ -17,6 +17,7 @@
 #include "TestFolder.h"
 #include "support/AudioFixtures.h"
 #include "support/FakeGlyphs.h"
+#include "support/GameRun.h"
 #include "support/HeadlessTest.h"
 #include "support/ScriptedRun.h"
 #include "tools/lib/DemoArt.h"
@@ -24,59 +25,6 @@
 #include "tools/lib/GameBuilder.h"
 
 namespace {
-
-// The demo game with its runtime package and a config folder of its own, so
-// that no test reads or writes the user's runtime-package setting.
-class GameFolderTest : public THeadlessTest {
-protected:
-    void SetUp() override {
-        THeadlessTest::SetUp();
-        game = folder.Path() + "Demo/";
-        package = folder.Path() + "RTP/";
-        config = folder.MakeFolder("config");
-        WriteDemoGame(game, package);
-        WriteRuntimePackageSetting(config, package);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    }
-    void TearDown() override {
-        SetGamePath("");
-        THeadlessTest::TearDown();
-    }
-    std::string game, package, config;
-    TTestFolder folder;
-    fixtures::TRecordingMidi midi;  // no soundfont to load for every start
-};
-
-class GameMainRun : public GameFolderTest {
-protected:
-    // Runs the program on the demo game on a fresh platform; Before runs
-    // first, the hook at every frame boundary.
-    int Run(std::vector<std::string> arguments, std::function<void(int64_t)> hook,
-            const std::function<void()>& before = nullptr) {
-        PlatformStart(TPlatformKind::Headless);
-        h = PlatformHeadless();
-        if (before) before();
-        h->SetFrameHook(std::move(hook));
-        std::vector<std::string> words = {game + "VORN_RT"};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        return RunGameMain(static_cast<int>(words.size()), argv.data());
-    }
-    // Closes the window at frame Frame.
-    std::function<void(int64_t)> QuitAt(int64_t frame, std::function<void(int64_t)> also = nullptr) {
-        return [this, frame, also](int64_t f) {
-            if (also) also(f);
-            if (f == frame) h->RequestClose();
-        };
-    }
-    static bool AllBlack(const TPresentedBoard& b) {
-        for (uint16_t p : b.Pixels)
-            if (p != 0) return false;
-        return !b.Pixels.empty();
-    }
-};
 
 TEST(GameMainNames, GameFolderNameIsTheLastComponentWithOrWithoutSeparator) {
     const struct {

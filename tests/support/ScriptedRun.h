@@ -4,6 +4,7 @@
 // commands and its own config folder, so that no run reads or writes the
 // user's settings. Later scene tests start from the frames named here
 // instead of scripting the way there again.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -88,12 +89,22 @@ public:
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!errorFile_.empty())
+            ::posix_spawn_file_actions_addopen(&actions, 2, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
         int status = 0;
         if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
 
+    // The runs that follow write their standard error (where headless
+    // message boxes go) into FileName.
+    void CaptureErrors(std::string fileName) { errorFile_ = std::move(fileName); }
+
 private:
-    std::string game_, config_;
+    std::string game_, config_, errorFile_;
 };
