@@ -1,7 +1,10 @@
 // Per-frame costs of the map's walkers on a 100 x 100 map: one frame of
 // updates with 300 random movers and 50 route walkers, a page refresh of 300
-// events of 8 pages, and drawing 300 tinted sheet walkers. Each reports
-// x_frame, its share of one 1/60 s frame, measured in the same run.
+// events of 8 pages, drawing 300 tinted sheet walkers, the party walker's
+// standing frame among 300 events with its trigger scans (under it, and
+// ahead across three counters), and the parallel step of 200 common events,
+// most switched off. Each reports x_frame, its share of one 1/60 s frame,
+// measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +15,9 @@
 
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_ChipSet.h"
+#include "VORN_RT/data/VD_CmnEvent.h"
 #include "VORN_RT/game/SaveData.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/media/GR_CharSet.h"
@@ -22,6 +28,7 @@
 #include "tools/lib/DemoGame.h"
 #include "tools/lib/EventBuilder.h"
 #include "tools/lib/GameBuilder.h"
+#include "tools/lib/ScriptWriter.h"
 
 namespace {
 
@@ -168,5 +175,50 @@ void BM_DrawTintedWalkers(benchmark::State& state) {
     ReportFrameShare(state, seconds);
 }
 BENCHMARK(BM_DrawTintedWalkers)->Unit(benchmark::kMicrosecond);
+
+void BM_PartyStandingFrame(benchmark::State& state) {
+    TWalkerWorld world("party", [](TVyrMap& file) {
+        for (int32_t id = 1; id <= 300; ++id) {
+            TVyrEventPageItem& page = AddMapEvent(file, id, (id * 7) % kSide, (id * 13) % kSide);
+            page.Layer = static_cast<uint8_t>(id % 3);
+            page.Trigger = static_cast<uint8_t>(id % 3);
+        }
+        for (int32_t x = 51; x <= 53; ++x) file.UpperLayer.SetTile(x, 50, 10001);
+    });
+    VyrChipSet->ItemAt(0)->UpperPassages[1] = 15 | 64;  // the counters
+    VyrgParty->MoveTo(1, 50, 50);
+    VyrgParty->MoveDirection = VyrgParty->SpriteDirection = 1;
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds += Timed([] {
+            TWalkerWorld::Frame();
+            // What a press of the decision key scans besides the standing frame.
+            VyrgParty->TriggerAhead(1, true);
+            VyrgParty->TriggerAhead(2, true);
+            VyrgParty->TriggerHere(0, true);
+            VyrgParty->TriggerAhead(0, true);
+        });
+    }
+    ReportFrameShare(state, seconds);
+}
+BENCHMARK(BM_PartyStandingFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CommonEventsParallel(benchmark::State& state) {
+    TWalkerWorld world("common", [](TVyrMap&) {});
+    TVyrDataBase::ResetTable(*VyrCommonEvent, 200);
+    for (int32_t id = 1; id <= 200; ++id) {
+        TVyrCommonEventItem& common = VyrCommonEvent->FindByID(id);
+        common.Trigger = 4;
+        common.SwitchCondition = 1;
+        common.Switch = id % 20 == 0 ? 1 : 2;  // one in twenty runs
+        TScriptWriter().Var(1, TScriptWriter::opAdd, 1).Var(2, TScriptWriter::opAdd, id).WriteTo(common);
+    }
+    VyrgCommonEvent->Rebuild();
+    VyrgSystem->SetSwitch(1, 1);
+    double seconds = 0;
+    for (auto _ : state) seconds += Timed([] { VyrgCommonEvent->RunParallel(); });
+    ReportFrameShare(state, seconds);
+}
+BENCHMARK(BM_CommonEventsParallel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -83,6 +83,7 @@ TVyrgSaveData::TVyrgSaveData(std::unique_ptr<TGlyphRasterizer> rasterizer) {
     Publish(Panorama, std::make_unique<TVyrgPanorama>(), VyrgPanorama);
     Publish(Scripter, std::make_unique<TVyrgScripter>(), VyrgScripter);
     Publish(CommonEvent, std::make_unique<TVyrgCommonEvent>(), VyrgCommonEvent);
+    Publish(Monster, std::make_unique<TVyrgMonster>(), VyrgMonster);
     Publish(BattleScripter, std::make_unique<TVyrgBattleScripter>(), VyrgBattleScripter);
     SetMapHooks();
 }
@@ -111,6 +112,7 @@ TVyrgSaveData::~TVyrgSaveData() {
     // The hooks reach into records that go now.
     TVyrgHooks::ResetAll();
     Unpublish(BattleScripter, VyrgBattleScripter);
+    Unpublish(Monster, VyrgMonster);
     Unpublish(CommonEvent, VyrgCommonEvent);
     Unpublish(Scripter, VyrgScripter);
     Unpublish(Panorama, VyrgPanorama);
@@ -147,6 +149,7 @@ void TVyrgSaveData::ResetAll() {
     Panorama->Clear();
     Scripter->Clear();
     CommonEvent->Rebuild();
+    Monster->Reset();
     BattleScripter->Clear();
 }
 

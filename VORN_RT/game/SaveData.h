@@ -15,6 +15,7 @@
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/game/VGD_CmnEvent.h"
 #include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_Monster.h"
 #include "VORN_RT/game/VGD_Panorama.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
@@ -105,6 +106,7 @@ public:
     std::unique_ptr<TVyrgPanorama> Panorama;
     std::unique_ptr<TVyrgScripter> Scripter;
     std::unique_ptr<TVyrgCommonEvent> CommonEvent;
+    std::unique_ptr<TVyrgMonster> Monster;  // the troop, never saved
     std::unique_ptr<TVyrgBattleScripter> BattleScripter;
 
 private:

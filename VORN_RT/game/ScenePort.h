@@ -48,6 +48,8 @@ public:
 
     // ---- the map scene
     virtual void RestAtInn() {}
+    // Game over when the party is not empty and every member is dead.
+    virtual void CheckGameOver() {}
     // Switches from the map into the battle whose set-up the caller has
     // written into the battle context.
     virtual void StartBattle() {}

@@ -405,7 +405,7 @@ void TVyrgParty::StartRandomBattle() {
     const bool firstStrike = Random(32) == 0;
     if (TVyrgBattleContext* battle = VyrgBattleContext) {
         battle->TroopId = troop;
-        battle->BackgroundMode = 0;
+        battle->FormationMode = 0;
         battle->Condition = 0;
         if (VyrgSystem && !VyrgSystem->BattleBackgroundName.empty()) {
             battle->BackdropName = VyrgSystem->BattleBackgroundName;
@@ -414,10 +414,10 @@ void TVyrgParty::StartRandomBattle() {
             battle->BackdropName = VyrGround ? VyrGround->FindByID(terrain).Backdrop : std::string();
             battle->TerrainId = terrain;
         }
-        battle->EscapeAllowed = 1;
-        battle->DefeatAllowed = 0;
+        battle->EscapeAllowed = true;
+        battle->DefeatContinues = false;
         battle->EventBattle = 0;
-        battle->FirstStrike = firstStrike ? 1 : 0;
+        battle->FirstStrike = firstStrike;
         battle->ResultTarget = {};
     }
     ScenePort().StartBattle();

@@ -303,7 +303,7 @@ bool TVyrgPartyInfo::CanUseItemNow(int32_t itemId) const {
     bool someone = false;
     for (int32_t i = 0; i < memberCount_ && !someone; ++i) {
         const TVyrgPlayerItem* m = GetMember(i);
-        const bool may = byClass ? item.UsableByClass(m->ClassId + 1) : item.UsableByHero(m->Id);
+        const bool may = byClass ? item.UsableByClass(m->ClassId() + 1) : item.UsableByHero(m->Id);
         someone = may && m->CanAct();
     }
     if (!someone) return false;
@@ -314,9 +314,14 @@ bool TVyrgPartyInfo::CanUseItemNow(int32_t itemId) const {
 
 // ---- gold
 
-void TVyrgPartyInfo::GainGold(int32_t amount) { Gold = ClampedInt(std::min<int64_t>(kMaxGold, int64_t{Gold} + amount)); }
+// Either sign keeps the gold within 0..kMaxGold.
+void TVyrgPartyInfo::GainGold(int32_t amount) {
+    Gold = ClampedInt(std::clamp<int64_t>(int64_t{Gold} + amount, 0, kMaxGold));
+}
 
-void TVyrgPartyInfo::LoseGold(int32_t amount) { Gold = ClampedInt(std::max<int64_t>(0, int64_t{Gold} - amount)); }
+void TVyrgPartyInfo::LoseGold(int32_t amount) {
+    Gold = ClampedInt(std::clamp<int64_t>(int64_t{Gold} - amount, 0, kMaxGold));
+}
 
 // ---- timers
 

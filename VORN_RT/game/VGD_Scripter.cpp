@@ -14,6 +14,7 @@
 #include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_Monster.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
@@ -135,6 +136,26 @@ const TCommand kCommands[] = {
     {10140, &TVyrgBaseScripter::ShowChoices, kAll},
     {20140, &TVyrgBaseScripter::ChoiceCase, kAll},
     {10150, &TVyrgBaseScripter::InputNumber, kAll},
+    {10310, &TVyrgBaseScripter::ChangeGold, kAll},
+    {10320, &TVyrgBaseScripter::ChangeItems, kAll},
+    {10330, &TVyrgBaseScripter::ChangeParty, kAll},
+    {10410, &TVyrgBaseScripter::ChangeExp, kAll},
+    {10420, &TVyrgBaseScripter::ChangeLevel, kAll},
+    {10430, &TVyrgBaseScripter::ChangeStats, kAll},
+    {10440, &TVyrgBaseScripter::ChangeSkills, kAll},
+    {10450, &TVyrgBaseScripter::ChangeEquipment, kAll},
+    {10460, &TVyrgBaseScripter::ChangeHp, kAll},
+    {10470, &TVyrgBaseScripter::ChangeSp, kAll},
+    {10480, &TVyrgBaseScripter::ChangeCondition, kAll},
+    {10490, &TVyrgBaseScripter::FullHeal, kAll},
+    {10500, &TVyrgBaseScripter::SimulatedAttack, kAll},
+    {1008, &TVyrgBaseScripter::ChangeClass, kAll},
+    {1009, &TVyrgBaseScripter::ChangeBattleCommands, kAll},
+    {10610, &TVyrgBaseScripter::ChangeActorName, kAll},
+    {10620, &TVyrgBaseScripter::ChangeActorTitle, kAll},
+    {10630, &TVyrgBaseScripter::ChangeActorCharset, kAll},
+    {10640, &TVyrgBaseScripter::ChangeActorFace, kAll},
+    {1007, &TVyrgBaseScripter::SetCommandFactor, kAll},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -835,7 +856,7 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
         case 3: return actor.Hp >= p3;
         case 4: return actor.KnowsSkill(p3);
         case 5: return actor.IsEquipped(p3);
-        case 6: return actor.ConditionTurns(p3) > 0;
+        case 6: return actor.HasCondition(p3);
         default: return false;
         }
     }
@@ -957,7 +978,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p5);
         switch (p6) {
         case 0: return actor.GetLevel();
-        case 1: return actor.Experience();
+        case 1: return actor.GetExp();
         case 2: return actor.Hp;
         case 3: return actor.Sp;
         case 4: return actor.MaxHp();
@@ -996,8 +1017,21 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         case 9: return party ? party->Timer2Seconds() : 0;
         default: return 0;
         }
-    // The troop's enemies come with the battlers.
-    case 8: return 0;
+    case 8: {
+        if (!VyrgMonster) throw EVyrLookupError("Event script referenced a monster that does not exist.");
+        const TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(p5);
+        switch (p6) {
+        case 0: return enemy.Hp;
+        case 1: return enemy.Sp;
+        case 2: return enemy.MaxHp();
+        case 3: return enemy.MaxSp();
+        case 4: return enemy.BattleAttack();
+        case 5: return enemy.BattleDefense();
+        case 6: return enemy.BattleSpirit();
+        case 7: return enemy.BattleAgility();
+        default: return 0;
+        }
+    }
     default: return 0;
     }
 }

@@ -9,6 +9,7 @@
 // that may have pushed or popped (a nested frame loop, a page change that
 // resets the interpreter): no caller keeps a frame pointer across a call.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "VORN_RT/data/VD_Event.h"
 
 class TVyrgCharacter;
+class TVyrgPlayerItem;
 
 // A command list as frames run it: an immutable copy of the lines, shared by
 // every frame that runs the same list, with the jump targets worked out once
@@ -233,6 +235,31 @@ public:
     void ShowChoices(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChoiceCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void InputNumber(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Party, inventory and actors.
+    void ChangeGold(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeItems(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeParty(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeExp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeLevel(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeStats(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeSkills(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeEquipment(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeHp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeSp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeCondition(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void FullHeal(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SimulatedAttack(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeClass(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeBattleCommands(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorName(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorTitle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorCharset(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeActorFace(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetCommandFactor(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Runs Op on the actors of the line's scope (parameters 0 and 1: the
+    // party, an actor id, or the actor id in a variable), then the map's
+    // game-over check; nothing at all for the party scope of an empty party.
+    void ForEachActor(const TVyrEventScriptLine& line, const std::function<void(TVyrgPlayerItem&)>& op);
 
 protected:
     // Raises "Event call stack overflow." when a call may not push.

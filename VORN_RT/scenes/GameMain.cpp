@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -107,7 +109,16 @@ void TFormVyrGameMain::FormShow() {
     SonvelInitMidi();
     SonvelInitWave();
     audioStarted_ = true;
-    Randomize();
+    // VORN_SEED fixes every random draw of a run, so that scripted runs of the
+    // binary see the same troop and the same choices every time.
+    if (const char* seedText = std::getenv("VORN_SEED")) {
+        uint32_t seed = 0;
+        if (!ParseSeed(seedText, seed))
+            throw EVornError(std::string("VORN_SEED must be a decimal 32-bit number, not \"") + seedText + "\".");
+        RandSeed = seed;
+    } else {
+        Randomize();
+    }
 
     Input = std::make_unique<TMultiInput>();
     MapTree = std::make_unique<TVyrMapTree>();
@@ -143,6 +154,7 @@ void TFormVyrGameMain::FormShow() {
     VyrFieldScene = FieldScene.get();
     VyrMenuScene = MenuScene.get();
     VyrBattleScene = BattleScene.get();
+    VyrgBattleContext = BattleScene.get();
     VyrShopScene = ShopScene.get();
     VyrNameScene = NameScene.get();
     VyrSaveFileScene = SaveFileScene.get();
@@ -181,6 +193,7 @@ void TFormVyrGameMain::FormDestroy() {
     };
     free(FieldScene, VyrFieldScene);
     free(MenuScene, VyrMenuScene);
+    if (VyrgBattleContext == BattleScene.get()) VyrgBattleContext = nullptr;
     free(BattleScene, VyrBattleScene);
     free(ShopScene, VyrShopScene);
     free(NameScene, VyrNameScene);
@@ -205,6 +218,8 @@ void TFormVyrGameMain::GameReset() {
     FieldScene->Reset();
     MenuScene->Reset();
     BattleScene->Reset();
+    // The battle's own reset keeps what its opener set up; a game reset does not.
+    BattleScene->ResetSetup();
     ShopScene->Reset();
     NameScene->Reset();
     SaveFileScene->Reset();
@@ -223,20 +238,38 @@ void TFormVyrGameMain::BattleTestSetup() {
     system.SceneId = TVyrgSystem::sceneBattle;
     TVyrBattleScene& battle = *BattleScene;
     battle.EscapeAllowed = true;
-    battle.MonsterGroupId = BattleTestInteger(Argument(4));
-    battle.BackgroundMode = BattleTestInteger(Argument(5));
+    battle.TroopId = BattleTestInteger(Argument(4));
+    battle.FormationMode = BattleTestInteger(Argument(5));
     battle.Condition = BattleTestInteger(Argument(6));
     battle.TerrainId = BattleTestInteger(Argument(7));
-    if (battle.BackgroundMode == 0 && VyrBattle && VyrBattle->AutoPlacement == 1 && battle.TerrainId >= 1) {
+    if (battle.FormationMode == 0 && VyrBattle && VyrBattle->AutoPlacement == 1 && battle.TerrainId >= 1) {
         const TVyrGroundItem* terrain = VyrGround ? VyrGround->Find(battle.TerrainId) : nullptr;
         if (!terrain) throw EVornError(kBattleTestArgumentsMessage);
         battle.BackdropName = terrain->Backdrop;
     } else {
         battle.BackdropName = VyrSystem ? VyrSystem->BattleTestBackdrop : std::string();
     }
-    // The test party (emptied, then each listed hero at its level with its
-    // equipment, fully recovered) and 99 of every item usable in battle,
-    // walking the item table's rows, come with the party and actor state.
+    TVyrgPartyInfo& party = *SaveData->PartyInfo;
+    while (party.MemberCount() > 0) party.RemoveMember(party.MemberId(0));
+    if (VyrSystem)
+        for (int32_t i = 0; i < VyrSystem->BattleTestParty.Count(); ++i) {
+            const TVyrTestPlayerItem& listed = *VyrSystem->BattleTestParty.GetItem(i);
+            party.AddMember(listed.Hero);
+            TVyrgPlayerItem& actor = SaveData->Player->ItemById(listed.Hero);
+            actor.LowerLevel(100);
+            actor.RaiseLevel(listed.Level - 1, false);
+            for (int32_t slot = 0; slot < TVyrgPlayerItem::kSlots; ++slot) actor.SetEquipmentRaw(slot, 0);
+            for (int32_t slot = 0; slot < TVyrgPlayerItem::kSlots; ++slot)
+                if (actor.CanEquip(slot, listed.GetEquipment(slot))) actor.Equip(slot, listed.GetEquipment(slot));
+            actor.FullRecover();
+        }
+    // The item table's rows, not the ids 1..count: a table with a gap in its
+    // ids would otherwise stop at the first missing one.
+    if (VyrItem)
+        for (int32_t i = 0; i < VyrItem->Count(); ++i) {
+            const int32_t id = VyrItem->ItemAt(i)->Id;
+            if (party.CanUseItemNow(id)) party.GainItem(id, TVyrgPartyInfo::kMaxItemCount);
+        }
     system.PlayMusic(system.BattleMusic(), false);
     system.PlaySound(system.BattleStartSound());
 }

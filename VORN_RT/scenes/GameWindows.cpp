@@ -1,4 +1,5 @@
 #include "VORN_RT/scenes/GameWindows.h"
+#include "VORN_RT/scenes/VS_Field.h"
 
 #include <algorithm>
 #include <climits>
@@ -415,12 +416,12 @@ void TVyrListWindow::Hide() {
 
 int32_t TVyrItemWindow::EntryId(int32_t position) const {
     if (ActorId == 0) return VyrgPartyInfo ? VyrgPartyInfo->ItemIdAt(position) : 0;
-    return VyrgPlayer->ItemById(ActorId).ItemIdAt(position);
+    return VyrgPlayer->ItemById(ActorId).BattleItemIdAt(position);
 }
 
 int32_t TVyrItemWindow::EntryCount(int32_t position) const {
     if (ActorId == 0) return VyrgPartyInfo ? VyrgPartyInfo->ItemCountAt(position) : 0;
-    return VyrgPlayer->ItemById(ActorId).ItemCountAt(position);
+    return VyrgPlayer->ItemById(ActorId).BattleItemCountAt(position);
 }
 
 void TVyrItemWindow::Setup(int32_t actorId) {
@@ -432,7 +433,7 @@ void TVyrItemWindow::Setup(int32_t actorId) {
         entries = VyrgPartyInfo ? VyrgPartyInfo->InventoryCount() : 0;
     } else {
         SetupBattleList();
-        entries = VyrgPlayer->ItemById(ActorId).OwnItemCount();
+        entries = VyrgPlayer->ItemById(ActorId).BattleItemCount;
     }
     ItemCount = ListCount = entries;
     SetInputEnabled(true);
@@ -444,7 +445,7 @@ void TVyrItemWindow::DrawItem(int32_t x, int32_t y, int32_t item) {
     if (item >= ListCount) return;
     const int32_t id = EntryId(item);
     const bool usable = ActorId == 0 ? VyrgPartyInfo && VyrgPartyInfo->CanUseItemNow(id)
-                                     : VyrgPlayer->ItemById(ActorId).CanUseOwnItem(id);
+                                     : VyrgPlayer->ItemById(ActorId).CanUseItem(id);
     const int32_t colour = usable ? 0 : 3;
     DrawText(x, y, VyrItem->FindByID(id).Name, colour, false);
     DrawText(x + 120, y, Format(": %2d", EntryCount(item)), colour, false);
@@ -500,7 +501,7 @@ void TVyrSkillWindow::Setup(int32_t actorId, int32_t battleCommandId) {
                 if (other.Kind == 2) ++k;
             }
             for (int32_t i = 0; i < actor.SkillCount(); ++i) {
-                const int32_t skill = actor.SkillIdAt(i);
+                const int32_t skill = actor.SkillAt(i);
                 if (VyrSkill->FindByID(skill).Kind == 4 + k) SubsetSkills.push_back(skill);
             }
             ItemCount = static_cast<int32_t>(SubsetSkills.size());
@@ -523,10 +524,10 @@ void TVyrSkillWindow::DrawHeader() {
         w.DrawText(132, 8, status.Name, status.Colour, true);
     }
     w.DrawText(186, 8, terms ? terms->HpShort : std::string(), 1, true);
-    w.DrawText(198, 8, Format("%4d", actor.Hp), actor.HpColour(), true);
+    w.DrawText(198, 8, Format("%4d", actor.Hp), actor.HpColor(), true);
     w.DrawText(222, 8, Format("/%4d", actor.MaxHp()), 0, true);
     w.DrawText(258, 8, terms ? terms->SpShort : std::string(), 1, true);
-    w.DrawText(270, 8, Format("%3d", actor.Sp), actor.SpColour(), true);
+    w.DrawText(270, 8, Format("%3d", actor.Sp), actor.SpColor(), true);
     w.DrawText(288, 8, Format("/%3d", actor.MaxSp()), 0, true);
 }
 
@@ -535,7 +536,7 @@ int32_t TVyrSkillWindow::SkillAt(int32_t position) const {
         return position >= 0 && position < static_cast<int32_t>(SubsetSkills.size())
                    ? SubsetSkills[static_cast<size_t>(position)]
                    : 0;
-    return Actor().SkillIdAt(position);
+    return Actor().SkillAt(position);
 }
 
 void TVyrSkillWindow::DrawItem(int32_t x, int32_t y, int32_t item) {
@@ -544,7 +545,7 @@ void TVyrSkillWindow::DrawItem(int32_t x, int32_t y, int32_t item) {
     const TVyrgPlayerItem& actor = Actor();
     const int32_t colour = actor.CanUseSkill(skill) ? 0 : 3;
     DrawText(x, y, VyrSkill->FindByID(skill).Name, colour, false);
-    DrawText(x + 120, y, Format("-%3d", actor.SkillCost(skill)), colour, false);
+    DrawText(x + 120, y, Format("-%3d", actor.SkillSpCost(skill)), colour, false);
 }
 
 int32_t TVyrSkillWindow::SelectedSkill() const { return SkillAt(Index); }
@@ -998,4 +999,8 @@ void TVyrMessageWindow::Draw() {
             Graphic().DrawDownArrow(X + Width / 2 - 8, Y + Height - 8);
     }
     GoldWindow->Draw();
+}
+
+void TVyrMessageWindow::CheckGameOver() {
+    if (VyrFieldScene) VyrFieldScene->CheckGameOver();
 }

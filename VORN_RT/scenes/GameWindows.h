@@ -250,6 +250,8 @@ public:
     void AddMessageLine(const std::string& text) override { AddLine(text); }
     int32_t MessageLineCount() const override { return LineCount(); }
     void CloseMessage() override { Close(); }
+    // The map scene answers it.
+    void CheckGameOver() override;
     void AddMessageChoice(const std::string& text) override { AddChoice(text); }
     void SetMessageCancel(int32_t cancelResult) override { CancelResult = cancelResult; }
     void SetMessageResult(TVyrgResultHandle target) override { ResultRef = target; }

@@ -5,6 +5,7 @@
 #include "VORN_RT/game/VGD_CmnEvent.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/scenes/GameWindows.h"
@@ -64,4 +65,21 @@ void TVyrFieldScene::Draw() {
         const TVyrgPartyInfo::TTimer& timer = VyrgPartyInfo->Timers[static_cast<size_t>(t)];
         if (timer.Visible) VyrgSystem->Graphic().DrawTimer(xs[t], y, timer.Frames);
     }
+}
+
+void TVyrFieldScene::CheckGameOver() {
+    TVyrgPartyInfo* party = VyrgPartyInfo;
+    if (!party || !VyrgSystem || party->MemberCount() == 0) return;
+    for (int32_t i = 0; i < party->MemberCount(); ++i)
+        if (const TVyrgPlayerItem* m = party->GetMember(i); m && m->IsAlive()) return;
+    if (VyrgSystem->SceneId == TVyrgSystem::sceneMap && VyrMessageWindow) {
+        VyrMessageWindow->Close();
+        while (VyrMessageWindow && VyrMessageWindow->IsCreated()) {
+            Update();
+            StepFrame();
+        }
+    }
+    VyrgSystem->PlayMusic(VyrgSystem->GameOverMusic(), false);
+    VyrgSystem->SceneId = TVyrgSystem::sceneGameOver;
+    FadeOut(3);
 }

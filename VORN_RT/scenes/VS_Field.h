@@ -13,6 +13,9 @@ public:
     // Once per frame while the scene id selects this scene.
     void Update();
     void Draw() override;
+    // Game over when the party is not empty and every member is dead: on the
+    // map the message window closes first while the map keeps running.
+    void CheckGameOver();
 
     // The frame loop draws a lagging frame anyway while this is set.
     bool ForceDraw() const { return forceDraw_; }

@@ -15,7 +15,7 @@
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/PlatformHeadless.h"
 #include "VORN_RT/platform/PlatformKeys.h"
-#include "MapWorld.h"
+#include "PartyWorld.h"
 #include "support/RecordIO.h"
 #include "tools/lib/DemoGame.h"
 
@@ -46,14 +46,7 @@ protected:
         TempFolderTest::TearDown();
     }
 
-    void Frame() {
-        input->Update();
-        for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
-        VyrgCommonEvent->RunParallel();
-        for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) VyrgMap->CharacterAt(i)->Update();
-        VyrgScripter->UpdateMap();
-        ++VyrgSystem->FrameCount;
-    }
+    void Frame() { RunMapFrame(*input); }
     void Frames(int32_t n) {
         for (int32_t i = 0; i < n; ++i) Frame();
     }

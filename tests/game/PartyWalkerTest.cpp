@@ -176,8 +176,8 @@ TEST_F(PartyByKeys, ARandomBattleDrawsFromTheMapAndTheAreasItStandsIn) {
     EXPECT_EQ(port.Battles, 6);
     EXPECT_EQ(battle.BackdropName, "Field");
     EXPECT_EQ(battle.TerrainId, kGrassTerrain);
-    EXPECT_EQ(battle.EscapeAllowed, 1);
-    EXPECT_EQ(battle.DefeatAllowed, 0);
+    EXPECT_TRUE(battle.EscapeAllowed);
+    EXPECT_FALSE(battle.DefeatContinues);
 
     VyrgParty->SetPosition(1, 5, 5);
     VyrgParty->EncounterPending = 1;
@@ -285,4 +285,37 @@ TEST_F(PartyByKeys, SameMapRecentresAndALoadKeepsThePannedView) {
     EXPECT_EQ(VyrgParty->PanSpeed, 1);
 }
 
+// A damaging terrain flashes the screen red as the step starts; a healing
+// one flashes nothing.
+TEST_F(PartyByKeys, TerrainDamageFlashesOncePerMemberHurt) {
+    builder.DataBase.System->PartyCount = 1;
+    builder.DataBase.System->Party = {1, 0};
+    NewMap(10, 10);
+    Paint(6, 5, 1, 1, 5001);  // lower tile kind 19
+    Paint(4, 5, 1, 1, 5002);  // kind 20
+    Tileset().Terrains[19] = 2;
+    Tileset().Terrains[20] = 3;
+    VyrGround->FindByID(2).StepDamage = 5;
+    VyrGround->FindByID(3).StepDamage = -5;
+    VyrGround->FindByID(3).BoatPassable = 0;
+    Tileset().LowerPassages[20] = 15;
+    Enter(5, 5);
+    ASSERT_EQ(VyrgPartyInfo->MemberCount(), 1);
+    headless->Press(vk::Right);
+    Frame();
+    headless->Release(vk::Right);
+    EXPECT_EQ(VyrgParty->X, 6);
+    EXPECT_EQ(VyrgScreen->FlashRed, 31);
+    EXPECT_EQ(VyrgScreen->FlashGreen, 10);
+    EXPECT_EQ(VyrgScreen->FlashFrames, 6);
+    EXPECT_EQ(VyrgScreen->FlashLevelValue, 20);
+    Frames(30);
+    VyrgScreen->FlashRed = 0;
+    Walk(vk::Left);
+    Walk(vk::Left);
+    EXPECT_EQ(VyrgParty->X, 4);
+    EXPECT_EQ(VyrgScreen->FlashRed, 0);
+}
+
 }  // namespace
+

@@ -38,6 +38,18 @@ inline void NextRandomIs(int32_t n, int32_t value) {
     RandSeed = (next - 1u) * inverse;
 }
 
+// One frame of the map world in the map scene's order: the input snapshot,
+// the per-frame marks, the common events, every walker, the map interpreter.
+inline void RunMapFrame(TMultiInput& input) {
+    input.Update();
+    const int32_t n = VyrgMap->CharacterCount();
+    for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
+    VyrgCommonEvent->RunParallel();
+    for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) VyrgMap->CharacterAt(i)->Update();
+    VyrgScripter->UpdateMap();
+    ++VyrgSystem->FrameCount;
+}
+
 // The map scene's battle switch, counted.
 class TFakeScenePort : public TVyrgScenePort {
 public:
@@ -81,15 +93,7 @@ protected:
     }
 
     // One frame in the map scene's order.
-    void Frame() {
-        input->Update();
-        const int32_t n = VyrgMap->CharacterCount();
-        for (int32_t i = 0; i < n; ++i) VyrgMap->CharacterAt(i)->UpdatedThisFrame = 0;
-        VyrgCommonEvent->RunParallel();
-        for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) VyrgMap->CharacterAt(i)->Update();
-        VyrgScripter->UpdateMap();
-        ++VyrgSystem->FrameCount;
-    }
+    void Frame() { RunMapFrame(*input); }
     void Frames(int32_t n) {
         for (int32_t i = 0; i < n; ++i) Frame();
     }

@@ -226,8 +226,11 @@ TEST_F(PartyInfo, AveragesAndGold) {
     EXPECT_EQ(party->Gold, 999999);
     party->LoseGold(1000000);
     EXPECT_EQ(party->Gold, 0);
+    // Losing a negative amount gains it, still within the gold's range.
     party->LoseGold(-2147483647 - 1);
-    EXPECT_EQ(party->Gold, 2147483647);
+    EXPECT_EQ(party->Gold, 999999);
+    party->GainGold(-2147483647 - 1);
+    EXPECT_EQ(party->Gold, 0);
 }
 
 TEST_F(PartyInfo, ItemUsabilityByScenePermissionAndFlight) {

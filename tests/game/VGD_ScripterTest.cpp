@@ -380,6 +380,7 @@ TEST_F(ScripterTest, VariableOperandsAndTargets) {
     VyrgPartyInfo->Gold = 77;
     VyrgSystem->SetVariable(20, 21);
     VyrgSystem->SetVariable(21, 5);
+    VyrgMonster->GetOrCreate(1)->Hp = 42;
     const struct {
         std::vector<int32_t> Operand;  // kind and its two parameters
         int32_t Result;
@@ -387,7 +388,7 @@ TEST_F(ScripterTest, VariableOperandsAndTargets) {
         {{W::vkVariable, 21}, 5},  {{W::vkIndirect, 20}, 5},     {{W::vkRandom, 4, 4}, 4},
         {{W::vkActor, 1, 4}, 120}, {{W::vkActor, 1, 9}, 33},     {{W::vkWalker, 10001, 1}, 4},
         {{W::vkWalker, 10001, 3}, 2}, {{W::vkOther, 0}, 77},     {{W::vkOther, 2}, 1},
-        {{W::vkEnemy, 0, 0}, 0},   {{12}, 0},
+        {{W::vkEnemy, 0, 0}, 42},  {{12}, 0},
     };
     for (const auto& c : cases) {
         std::vector<int32_t> p = {0, 1, 0, W::opSet};

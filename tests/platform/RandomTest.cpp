@@ -43,6 +43,26 @@ TEST(Random, DrawsStayInRange) {
     }
 }
 
+TEST(Random, SeedTexts) {
+    const struct {
+        const char* Text;
+        bool Ok;
+        uint32_t Seed;
+    } cases[] = {
+        {"0", true, 0},           {"1", true, 1},          {"4294967295", true, 4294967295u},
+        {"-1", true, 4294967295u}, {"-2147483648", true, 2147483648u}, {"4294967296", false, 7},
+        {"-2147483649", false, 7}, {"", false, 7},         {"-", false, 7},
+        {"12x", false, 7},        {" 5", false, 7},        {"0x10", false, 7},
+    };
+    for (const auto& c : cases) {
+        uint32_t seed = 7;
+        EXPECT_EQ(ParseSeed(c.Text, seed), c.Ok) << c.Text;
+        EXPECT_EQ(seed, c.Seed) << c.Text;
+    }
+    uint32_t seed = 7;
+    EXPECT_FALSE(ParseSeed(nullptr, seed));
+}
+
 TEST(Random, RandomizeSeedsWithinOneDayOfMilliseconds) {
     Randomize();
     EXPECT_LT(RandSeed, 86400000u);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,9 +12,12 @@
 #include <tuple>
 #include <vector>
 
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/Ini.h"
+#include "VORN_RT/platform/core/Random.h"
 #include "TestFolder.h"
 #include "support/AudioFixtures.h"
 #include "support/FakeGlyphs.h"
@@ -143,7 +147,7 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
             VyrgSystem->PlayMusic(hum, true);
             EXPECT_EQ(SonvelIsMusicPlaying(), -1);
             VyrgSystem->SetSwitch(1, 1);
-            VyrBattleScene->MonsterGroupId = 5;
+            VyrBattleScene->TroopId = 5;
             VyrMenuScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
             VyrDebugScene->FromBoard->FillRect(Rect(0, 0, 320, 240), grey);
             NimbraDraw->Screen()->FillRect(Rect(0, 0, 320, 240), grey);
@@ -158,7 +162,7 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
             EXPECT_EQ(SonvelIsMusicPlaying(), 0);
             EXPECT_EQ(VyrgSystem->GetSwitch(1), 0);
             EXPECT_EQ(VyrgSystem->SceneId, 0);  // waiting the 20 frames again
-            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 0);
+            EXPECT_EQ(VyrBattleScene->TroopId, 0);
             EXPECT_EQ(VyrMenuScene->FromBoard->ScanLine(100)[100], 0);
             EXPECT_NE(VyrDebugScene->FromBoard->ScanLine(100)[100], 0);
             EXPECT_TRUE(AllBlack(h->Presented().back()));
@@ -243,8 +247,8 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     auto hook = [&](int64_t f) {
         if (!battleFrame && VyrgSystem->SceneId == TVyrgSystem::sceneBattle) {
             battleFrame = f;
-            EXPECT_EQ(VyrBattleScene->MonsterGroupId, 1);
-            EXPECT_EQ(VyrBattleScene->BackgroundMode, 0);
+            EXPECT_EQ(VyrBattleScene->TroopId, 1);
+            EXPECT_EQ(VyrBattleScene->FormationMode, 0);
             EXPECT_EQ(VyrBattleScene->Condition, 2);
             EXPECT_EQ(VyrBattleScene->TerrainId, 1);
             EXPECT_TRUE(VyrBattleScene->EscapeAllowed);
@@ -260,6 +264,39 @@ TEST_F(GameMainRun, BattleTestSetsUpTheBattleAndEndsWithIt) {
     EXPECT_TRUE(h->Messages().empty());
 }
 
+// The demo's battle-test party at its listed levels, Aren with the sword, at
+// full HP; 99 of each item usable in battle, over item ids with a gap.
+TEST_F(GameMainRun, BattleTestSetsUpItsPartyAndItems) {
+    {
+        TGameBuilder builder;
+        builder.DataBase.LoadFromGameFolder(game);
+        TVyrItemItem& ether = *builder.DataBase.Item->GetOrCreate(4);
+        ether.Name = "Ether";
+        ether.Kind = 6;
+        builder.WriteDatabase(game);
+    }
+    bool seen = false;
+    auto hook = [&](int64_t) {
+        if (seen || VyrgSystem->SceneId != TVyrgSystem::sceneBattle) return;
+        seen = true;
+        TVyrgPartyInfo& party = *VyrgPartyInfo;
+        ASSERT_EQ(party.MemberCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            const TVyrgPlayerItem& m = *party.GetMember(i);
+            EXPECT_EQ(m.Level, 3);
+            EXPECT_EQ(m.Hp, m.MaxHp());
+        }
+        EXPECT_EQ(party.GetMember(0)->EquipmentAt(0), kDemoSword);
+        EXPECT_EQ(party.ItemCount(kDemoSword), 0);
+        EXPECT_EQ(party.ItemCount(kDemoPotion), 99);
+        EXPECT_EQ(party.ItemCount(4), 99);
+        VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+    };
+    EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, hook), 0);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(h->Messages().empty());
+}
+
 TEST_F(GameMainRun, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"BattleTest", "HideTitle", "Window", "1", "0", "x", "1"},
@@ -270,6 +307,31 @@ TEST_F(GameMainRun, BattleTestWithBadArgumentsEndsWithTheMonsterGroupMessage) {
         EXPECT_EQ(h->Messages().back().Text, kBattleTestArgumentsMessage);
         EXPECT_EQ(h->Messages().back().Title, kDemoGameTitle);
     }
+}
+
+// VORN_SEED replaces the time of day as the seed; a value that is no 32-bit
+// decimal number stops the start with a message naming it.
+TEST_F(GameMainRun, TheSeedComesFromVornSeed) {
+    // The sequence at the first frame, after the start-up's own draws.
+    auto sequenceWith = [&](const char* seed) {
+        uint32_t seen = 0;
+        ::setenv("VORN_SEED", seed, 1);
+        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, [&](int64_t f) {
+                      if (f == 1) seen = RandSeed;
+                      if (f == 2) h->RequestClose();
+                  }),
+                  0);
+        return seen;
+    };
+    const uint32_t first = sequenceWith("12345");
+    EXPECT_EQ(sequenceWith("12345"), first);
+    EXPECT_NE(sequenceWith("54321"), first);
+    ::setenv("VORN_SEED", "12a", 1);
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, nullptr), 1);
+    ::unsetenv("VORN_SEED");
+    ASSERT_EQ(h->Messages().size(), 1u);
+    EXPECT_NE(h->Messages()[0].Text.find("VORN_SEED"), std::string::npos);
+    EXPECT_NE(h->Messages()[0].Text.find("12a"), std::string::npos);
 }
 
 // With the battle settings' automatic placement on, background mode 0 takes
@@ -285,6 +347,11 @@ TEST_F(GameMainRun, BattleTestTakesTheTerrainsBackdrop) {
         SaveDataBase(db, bytes);
         bytes.SaveToFile(game + kDataBaseFileName);
     }
+    // The battle opens with the backdrop it names, so both have to exist.
+    const std::string meadow = game + "Backdrop/" + MakeBackdrop(game) + ".png";
+    for (const char* name : {"Plain", "Arena"})
+        std::filesystem::copy_file(meadow, game + "Backdrop/" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
     const struct {
         const char* Mode;
         const char* Terrain;
@@ -429,22 +496,35 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
 // The welcome on the start map, answered as a player would: the second
 // choice, 42 typed in with the arrows, a confirmation; the last message
 // shows both answers and the clock runs from 0:42.
+// A key pressed at Frame and released two frames later.
+void Tap(std::string& script, int64_t frame, const char* key) {
+    script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
+              key + "\n";
+}
+
+// Frame F of the map as counted when the map's first frame was frame 21,
+// once the new game has been chosen at the title (NewGameKeys).
+int64_t OnMap(int64_t f) { return f + demo_path::kOnStartMap - 21; }
+std::string ShotOnMap(int64_t f, const std::string& file) { return "at " + std::to_string(OnMap(f)) + " shot " + file + "\n"; }
+
+// A new game, then the welcome answered: the second choice, then 42 typed
+// in with the arrows and confirmed; its last message stands from map frame
+// 210.
+void AnswerTheWelcome(std::string& script) {
+    script += demo_path::NewGameKeys();
+    Tap(script, OnMap(102), "Down");
+    Tap(script, OnMap(106), "Return");
+    for (int64_t f : {140, 144, 148, 152}) Tap(script, OnMap(f), "Up");
+    Tap(script, OnMap(156), "Right");
+    for (int64_t f : {160, 164}) Tap(script, OnMap(f), "Up");
+    Tap(script, OnMap(168), "Return");
+}
+
 TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
-    // The frames as they were counted from the map's first frame at 21.
-    const int64_t map = demo_path::kOnStartMap - 21;
-    std::string script = demo_path::NewGameKeys() + "at " + std::to_string(map + 100) + " shot " + welcome + "\n";
-    auto tap = [&](int64_t frame, const char* key) {
-        script += "at " + std::to_string(map + frame) + " press " + key + "\nat " + std::to_string(map + frame + 2) +
-                  " release " + key + "\n";
-    };
-    tap(102, "Down");
-    tap(106, "Return");
-    for (int64_t f : {140, 144, 148, 152}) tap(f, "Up");
-    tap(156, "Right");
-    for (int64_t f : {160, 164}) tap(f, "Up");
-    tap(168, "Return");
-    script += "at " + std::to_string(map + 210) + " shot " + answer + "\nat " + std::to_string(map + 211) + " quit\n";
+    std::string script = ShotOnMap(100, welcome);
+    AnswerTheWelcome(script);
+    script += ShotOnMap(210, answer) + "at " + std::to_string(OnMap(211)) + " quit\n";
     ASSERT_EQ(Play(script), 0);
     TShot first, last;
     ASSERT_TRUE(first.Read(welcome));
@@ -462,6 +542,84 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
     EXPECT_TRUE(ShowsTimer(last, 42));
     EXPECT_FALSE(ShowsTimer(first, 42));
+}
+
+// The battle test of the demo as a player starts it, with a fixed seed: the
+// meadow backdrop, each enemy at its place, each hero's standing pose at its
+// home, and the floating bat bobbing between two shots.
+TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
+    const std::string first = folder.Path() + "first.ppm", second = folder.Path() + "second.ppm";
+    ASSERT_EQ(TScriptedRun(game, config)
+                  .Run(VORN_RT_EXECUTABLE,
+                       folder.Write("script.txt", "at 90 shot " + first + "\nat 122 shot " + second + "\nat 125 quit\n"),
+                       {"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, {"VORN_SEED=1"}),
+              0);
+    TShot a, b;
+    ASSERT_TRUE(a.Read(first));
+    ASSERT_TRUE(b.Read(second));
+    SetGamePath(game);
+    TNimbraSheet backdrop;
+    backdrop.AutoSize = true;
+    backdrop.LoadFromFile(FindAssetFile("Meadow", "Backdrop", ImageExtensions), true);
+    board.SetSize(320, 240);
+    board.DrawSheet(0, 0, backdrop, backdrop.GetBounds());
+    auto rgbAt = [](const TShot& shot, int32_t x, int32_t y) {
+        const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
+        return std::array<uint8_t, 3>{shot.Rgb[at], shot.Rgb[at + 1], shot.Rgb[at + 2]};
+    };
+    auto backdropAt = [&](int32_t x, int32_t y) {
+        std::array<uint8_t, 3> rgb;
+        WidenRgb565(board.ScanLine(y)[x], rgb.data());
+        return rgb;
+    };
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{318, 2}, std::pair{160, 30}, std::pair{300, 230}, std::pair{5, 120}})
+        EXPECT_EQ(rgbAt(a, x, y), backdropAt(x, y)) << x << "," << y;
+    for (const TDemoPlacement& p : kDemoTroopMembers)
+        EXPECT_NE(rgbAt(a, p.X, p.Y), backdropAt(p.X, p.Y)) << "monster " << p.Monster;
+    // Each hero stands at its battle position less the front row's 24, its
+    // pose-0 mark at the cell's corner.
+    const std::array<uint8_t, 3> mark = DemoPoseMarkRgb(0);
+    const uint16_t mark565 = static_cast<uint16_t>(((mark[0] >> 3) << 11) | ((mark[1] >> 2) << 5) | (mark[2] >> 3));
+    std::array<uint8_t, 3> markShown;
+    WidenRgb565(mark565, markShown.data());
+    for (const TDemoHeroPlace& hero : kDemoHeroPlaces)
+        for (int32_t d : {0, kDemoMarkSize - 1})
+            EXPECT_EQ(rgbAt(a, hero.X - 24 - 24 + kDemoMarkX + d, hero.Y - 24 + kDemoMarkY + d), markShown)
+                << "hero " << hero.Hero;
+    // The bat's top edge in its own column moves with its bobbing.
+    auto top = [&](const TShot& shot) {
+        for (int32_t y = 40; y < 120; ++y)
+            if (rgbAt(shot, 112, y) != backdropAt(112, y)) return y;
+        return -1;
+    };
+    EXPECT_NE(top(a), -1);
+    EXPECT_NE(top(a), top(b));
+}
+
+// After the welcome the sage speaks: his message, then the party's level-up
+// pages (Aren reaches level 3 and learns Heal; Mira, who has just joined,
+// reaches level 3), each confirmed with Return.
+TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
+    std::string script;
+    AnswerTheWelcome(script);
+    Tap(script, OnMap(210), "Return");
+    const std::string shots[3] = {folder.Path() + "sage.ppm", folder.Path() + "aren.ppm", folder.Path() + "mira.ppm"};
+    for (int32_t i = 0; i < 3; ++i) {
+        script += ShotOnMap(250 + 40 * i, shots[i]);
+        Tap(script, OnMap(252 + 40 * i), "Return");
+    }
+    script += "at " + std::to_string(OnMap(380)) + " quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot sage, aren, mira;
+    ASSERT_TRUE(sage.Read(shots[0]));
+    ASSERT_TRUE(aren.Read(shots[1]));
+    ASSERT_TRUE(mira.Read(shots[2]));
+    Graphic();
+    // The byte 1 around the level is a half-width space.
+    EXPECT_TRUE(ShowsMessageText(sage, {{8, 8, kDemoSageText, 0}}));
+    EXPECT_TRUE(ShowsMessageText(aren, {{8, 8, "Aren  Level\x01" "3\x01reached.", 0}, {8, 24, "Heal learned.", 0}}));
+    EXPECT_TRUE(ShowsMessageText(mira, {{8, 8, "Mira  Level\x01" "3\x01reached.", 0}}));
+    EXPECT_FALSE(ShowsMessageText(mira, {{8, 24, "Heal learned.", 0}}));
 }
 #endif
 

@@ -296,6 +296,7 @@ void Learn(TVyrDataBase& db, std::initializer_list<int32_t> skills) {
 }
 
 TEST_F(Windows, SkillCostsShownHalvedForHalfSp) {
+    // Healing skills on an ally: the menu lets an actor with the SP use them.
     TVyrSkillItem& fixed = *db->Skill->GetOrCreate(1);
     fixed.Name = "Fire";
     fixed.SpCost = 5;
@@ -303,6 +304,13 @@ TEST_F(Windows, SkillCostsShownHalvedForHalfSp) {
     share.Name = "Drain";
     share.SpByPercent = 1;
     share.SpPercent = 10;
+    for (TVyrSkillItem* skill : {&fixed, &share}) {
+        skill->Scope = 3;
+        skill->AffectsHp = 1;
+    }
+    TVyrItemItem& charm = *db->Item->GetOrCreate(1);
+    charm.Kind = 3;
+    charm.ArmorHalvesSpCost = 1;
     Hero(1, 100, 55);
     Learn(*db, {1, 2});
     Start();
@@ -311,7 +319,7 @@ TEST_F(Windows, SkillCostsShownHalvedForHalfSp) {
     TVyrSkillWindow skills;
     skills.Setup(1, 0);
     ExpectContents(skills, {{8, 8, "Fire", 0}, {128, 8, "-  5", 0}, {168, 8, "Drain", 0}, {288, 8, "-  5", 0}});
-    actor.HalfSp = true;
+    actor.Equipment[2] = 1;  // armour that halves SP costs
     actor.Sp = 2;
     skills.Setup(1, 0);
     // 5 halved rounds up to 3 (more than the 2 SP left); 10 % of 55 is 5, halved 2.

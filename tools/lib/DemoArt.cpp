@@ -551,6 +551,132 @@ std::string MakeTitleTune(const std::string& folder)
     return "Dawn";
 }
 
+// ---- Battle art ------------------------------------------------------------------
+
+uint8_t DemoPoseMarkIndex(int32_t pose)
+{
+    const int32_t p = std::clamp(pose, 0, 39);
+    return static_cast<uint8_t>(cText + 4 * (p % 20) + p / 20);
+}
+
+std::array<uint8_t, 3> DemoPoseMarkRgb(int32_t pose)
+{
+    TCanvas8 c(1, 1);
+    const TPaletteEntry& e = c.Bitmap.Palette[DemoPoseMarkIndex(pose)];
+    return {e.Red, e.Green, e.Blue};
+}
+
+namespace {
+
+// One 48x48 cell of a hero: a figure facing left with its sword arm out, the
+// pose's mark at the top left and one dot per cell number at the bottom left.
+void HeroCell(TCanvas8& c, int x0, int y0, int pose, int cell, uint8_t cloth)
+{
+    const int bob = cell == 1 ? -1 : 0;
+    c.Disc(x0 + 24, y0 + 13 + bob, 7, cSkin);
+    c.Fill(x0 + 18, y0 + 5 + bob, 13, 4, cHair0);
+    c.Put(x0 + 20, y0 + 13 + bob, cBlack);
+    c.Fill(x0 + 17, y0 + 21 + bob, 15, 17, cloth);
+    c.Fill(x0 + 9 + 2 * cell, y0 + 25 + bob, 8, 3, cSkin);
+    c.Fill(x0 + 19, y0 + 38, 4, 8, cDarkGrey);
+    c.Fill(x0 + 26, y0 + 38, 4, 8, cDarkGrey);
+    c.Fill(x0 + kDemoMarkX, y0 + kDemoMarkY, kDemoMarkSize, kDemoMarkSize, DemoPoseMarkIndex(pose));
+    for (int j = 0; j <= cell; ++j) c.Fill(x0 + 4 + 4 * j, y0 + 43, 2, 2, cWhite);
+}
+
+}  // namespace
+
+std::string MakeBattlerSheet(const std::string& folder, const std::string& name, int32_t clothColour)
+{
+    TCanvas8 c(144, 48 * 32);
+    const uint8_t cloth = static_cast<uint8_t>(cCloth0 + std::clamp(clothColour, 0, 4));
+    for (int pose = 0; pose < 32; ++pose)
+        for (int cell = 0; cell < 3; ++cell) HeroCell(c, 48 * cell, 48 * pose, pose, cell, cloth);
+    c.Write(folder + "BattleCharSet/" + name + ".png");
+    return name;
+}
+
+std::string MakeSwordSprite(const std::string& folder)
+{
+    TCanvas8 c(192, 64);
+    for (int cell = 0; cell < 3; ++cell) {
+        // The blade sweeps down from high left to level left over the three cells.
+        const double angle = (135 + 22.5 * cell) * 3.14159265358979 / 180;
+        const double dx = std::cos(angle), dy = -std::sin(angle);
+        for (int t = 0; t < 26; ++t)
+            for (int w = -1; w <= 1; ++w)
+                c.Put(64 * cell + 32 + static_cast<int>(std::lround(dx * t - dy * w)),
+                      32 + static_cast<int>(std::lround(dy * t + dx * w)), t < 5 ? cWood1 : w == 0 ? cWhite : cLightGrey);
+    }
+    c.Write(folder + "BattleWeapon/Sword.png");
+    return "Sword";
+}
+
+std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
+{
+    switch (kind) {
+    case TDemoMonsterArt::Slime: {
+        TCanvas8 c(48, 40);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const double dx = (x + 0.5 - 24) / 23, dy = (y + 0.5 - 40) / 36;
+                if (dx * dx + dy * dy <= 1) c.Put(x, y, dx * dx + dy * dy > 0.8 ? cWater3 : cWater1);
+            }
+        c.Disc(16, 22, 3, cWhite);
+        c.Disc(30, 22, 3, cWhite);
+        c.Put(16, 22, cBlack);
+        c.Put(30, 22, cBlack);
+        c.Write(folder + "Monster/Slime.png");
+        return "Slime";
+    }
+    case TDemoMonsterArt::Bat: {
+        TCanvas8 c(64, 40);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int ax = std::abs(x - 32);
+                if (ax < 30 && y > 6 + ax / 3 && y < 28 - (ax % 8) / 2) c.Put(x, y, cCloth4);
+            }
+        c.Disc(32, 20, 8, cDarkGrey);
+        c.Put(29, 18, cFire1);
+        c.Put(35, 18, cFire1);
+        c.Write(folder + "Monster/Bat.png");
+        return "Bat";
+    }
+    case TDemoMonsterArt::Ghost:
+    default: {
+        TCanvas8 c(40, 56);
+        c.Disc(20, 18, 16, cLightGrey);
+        c.Fill(4, 18, 33, 30, cLightGrey);
+        for (int x = 4; x < 37; ++x)
+            if ((x / 5) % 2 == 0) c.Fill(x, 48, 1, 6, cLightGrey);
+        c.Disc(14, 18, 3, cBlack);
+        c.Disc(26, 18, 3, cBlack);
+        c.Write(folder + "Monster/Ghost.png");
+        return "Ghost";
+    }
+    }
+}
+
+std::string MakeBackdrop(const std::string& folder)
+{
+    TCanvas8 c(320, 240);
+    const uint8_t sky[] = {cWater3, cWater0, cWater1, cWater2, cFoam};
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int hill = 96 + static_cast<int>(10 * std::sin(x / 37.0) + 6 * std::sin(x / 13.0 + 1));
+            uint8_t colour;
+            if (y < hill)
+                colour = sky[std::min(4, y * 5 / 100)];
+            else if (y < hill + 6)
+                colour = cGrass3;
+            else
+                colour = Hash(x, y, 7) % 9 == 0 ? cGrass2 : Hash(x, y, 8) % 13 == 0 ? cGrass1 : cGrass0;
+            c.Put(x, y, colour);
+        }
+    c.Write(folder + "Backdrop/Meadow.png");
+    return "Meadow";
+}
+
 // ---- Faces, the parallax sky and the emblem picture -------------------------------
 
 std::string MakeFaceSet(const std::string& folder)

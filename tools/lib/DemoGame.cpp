@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Ground.h"
@@ -32,7 +33,13 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     system.TitleMusic.Name = tune;
     system.PartyCount = 1;
     system.Party = {1, 0};  // hero 1, 16 bits little-endian
-    system.BattleTestParty.GetOrCreate(1)->Hero = 1;
+    // The battle test: both heroes at level 3, Aren with the sword.
+    for (int32_t hero = 1; hero <= 2; ++hero) {
+        TVyrTestPlayerItem& member = *system.BattleTestParty.GetOrCreate(hero);
+        member.Hero = hero;
+        member.Level = 3;
+    }
+    system.BattleTestParty.Find(1)->Equipment[0] = kDemoSword;
 
     TVyrVocabulary& words = *db.Vocabulary;
     words.NewGame = "New Game";
@@ -49,7 +56,32 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     words.MenuQuit = "Quit";
     words.Victory = "Victory!";
     words.Defeat = "The party has fallen.";
+    words.LevelUp = "reached.";
+    words.SkillLearned = " learned.";
 
+    TVyrDataBase::ResetTable(*db.Skill, 1);
+    TVyrSkillItem& heal = *db.Skill->ItemAt(0);
+    heal.Name = "Heal";
+    heal.Description = "Restores an ally's HP.";
+    heal.SpCost = 4;
+    heal.Scope = 3;
+    heal.AffectsHp = 1;
+    heal.BaseEffect = 30;
+
+    TVyrDataBase::ResetTable(*db.Item, 2);
+    TVyrItemItem& sword = *db.Item->Find(kDemoSword);
+    sword.Name = "Sword";
+    sword.Kind = 1;
+    sword.Price = 120;
+    sword.Attack = 8;
+    TVyrItemItem& potion = *db.Item->Find(kDemoPotion);
+    potion.Name = "Potion";
+    potion.Description = "Restores 50 HP.";
+    potion.Kind = 6;
+    potion.Price = 20;
+    potion.HpAmount = 50;
+
+    TVyrDataBase::ResetTable(*db.Player, 2);
     TVyrPlayerItem& hero = *db.Player->ItemAt(0);
     hero.Name = "Aren";
     hero.Title = "Wanderer";
@@ -58,6 +90,27 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     hero.FaceSheet = faceSet;
     hero.FaceIndex = 2;
     hero.MaxLevel = 50;
+    hero.SetInitialEquipment(0, kDemoSword);
+    TVyrLearningItem& learned = *hero.Learning.GetOrCreate(1);
+    learned.Level = 3;
+    learned.Skill = kDemoHealSkill;
+    TVyrPlayerItem& mira = *db.Player->Find(kDemoMira);
+    mira.Name = "Mira";
+    mira.Title = "Healer";
+    mira.CharSheet = charSet;
+    mira.CharIndex = 3;
+    mira.MaxLevel = 50;
+    // Steady curves: each level adds to every parameter.
+    for (TVyrPlayerItem* h : {&hero, &mira})
+        for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level) {
+            const int32_t bent = h == &mira ? 2 : 0;
+            h->SetParam(0, level, 40 + 12 * level - 4 * bent);
+            h->SetParam(1, level, 8 + 3 * level + 2 * bent);
+            h->SetParam(2, level, 12 + 3 * level - bent);
+            h->SetParam(3, level, 10 + 2 * level);
+            h->SetParam(4, level, 8 + 2 * level + bent);
+            h->SetParam(5, level, 10 + 2 * level);
+        }
 
     TVyrChipSetItem& meadow = *db.ChipSet->ItemAt(0);
     meadow.Name = "Meadow";
@@ -221,6 +274,34 @@ void AddDemoWelcome(TVyrMap& map) {
     done.Layer = 0;
 }
 
+// The sage by the road speaks once the welcome is over: his auto-start page
+// waits for the welcome's switch and ends by turning on his own.
+void AddDemoSage(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& idle = AddMapEvent(map, kDemoSage, 11, 9, "Sage");
+    idle.GraphicName = kDemoCharSetName;
+    idle.GraphicIndex = 4;
+    idle.Layer = 1;
+    TVyrEventPageItem& speaks = AddEventPage(*map.Events.Find(kDemoSage));
+    speaks.GraphicName = kDemoCharSetName;
+    speaks.GraphicIndex = 4;
+    speaks.Layer = 1;
+    speaks.Trigger = 3;
+    speaks.Condition.Flags = 1;
+    speaks.Condition.SwitchA = kDemoWelcomeSwitch;
+    W w;
+    w.MessageOptions(0, 2, false, false).Face("", 0, false, false).Message({kDemoSageText});
+    w.Party(0, kDemoMira).Gold(0, 100).Items(0, kDemoPotion, 3);
+    w.Levels(0, 0, 0, 2, true).FullHeal(0, 0).Switch(kDemoSageSwitch, 0);
+    w.WriteTo(speaks);
+    TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoSage));
+    done.GraphicName = kDemoCharSetName;
+    done.GraphicIndex = 4;
+    done.Layer = 1;
+    done.Condition.Flags = 2;
+    done.Condition.SwitchB = kDemoSageSwitch;
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
 void FillDemoMap(TVyrMap& map, const std::string& sky) {
@@ -253,6 +334,83 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoEvents(map);
     AddDemoClock(map);
     AddDemoWelcome(map);
+    AddDemoSage(map);
+}
+
+// The troop, the heroes' battle looks and the sword's. Every battler pose is
+// a row of the hero's sheet; the sword jumps at its target with afterimages.
+void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
+    db.System->BattleTestBackdrop = MakeBackdrop(package);
+    MakeSwordSprite(package);
+
+    TVyrDataBase::ResetTable(*db.Animation, kDemoBurst);
+    TVyrAnimationItem& burst = *db.Animation->ItemAt(kDemoBurst - 1);
+    burst.Name = "Burst";
+    burst.SheetName = "Burst";
+    burst.VerticalAnchor = 1;
+    burst.Frames.SetCount(10);
+    for (int32_t f = 0; f < 10; ++f) burst.Frames.ItemAt(f)->Cells.Add()->CellIndex = f / 2;
+    TVyrAnimationTimingItem& hit = *burst.Timings.Add();
+    hit.Frame = 2;
+    hit.FlashScope = 1;
+
+    // Each hero's set: every pose a row of the hero's own sheet.
+    TVyrDataBase::ResetTable(*db.Animation2, static_cast<int32_t>(std::size(kDemoHeroPlaces)));
+    int32_t index = 0;
+    for (const TDemoHeroPlace& place : kDemoHeroPlaces) {
+        TVyrPlayerItem& hero = *db.Player->Find(place.Hero);
+        TVyrAnimation2Item& set = *db.Animation2->ItemAt(index);
+        set.Name = hero.Name;
+        const std::string sheet = MakeBattlerSheet(package, hero.Name, 1 + 2 * index);
+        for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
+            set.Poses.GetItem(pose).Sheet = sheet;
+            set.Poses.GetItem(pose).Row = pose;
+        }
+        set.Weapons.GetItem(0).Sheet = "Sword";
+        hero.BattlerSet = set.Id;
+        hero.BattleX = place.X;
+        hero.BattleY = place.Y;
+        ++index;
+    }
+
+    TVyrItemItem& sword = *db.Item->Find(kDemoSword);
+    sword.WeaponAnimation = kDemoBurst;
+    TVyrItemItem::ResetBattlerAnimations(sword.BattlerAnimations, db.Player->Count());
+    for (int32_t i = 0; i < sword.BattlerAnimations.Count(); ++i) {
+        TVyrCBADataItem& look = *sword.BattlerAnimations.ItemAt(i);
+        look.WeaponSprite = 0;
+        look.MovementStyle = 2;
+        look.MotionAnimation = 1;
+    }
+
+    const struct {
+        const char* Name;
+        TDemoMonsterArt Art;
+        int32_t Hp;
+    } monsters[] = {{"Moss Slime", TDemoMonsterArt::Slime, 30}, {"Bat", TDemoMonsterArt::Bat, 20},
+                    {"Ghost", TDemoMonsterArt::Ghost, 25}};
+    TVyrDataBase::ResetTable(*db.Monster, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        TVyrMonsterItem& monster = *db.Monster->ItemAt(i);
+        monster.Name = monsters[i].Name;
+        monster.Picture = MakeMonsterPicture(package, monsters[i].Art);
+        monster.MaxHp = monsters[i].Hp;
+        monster.Experience = 5;
+        monster.Gold = 3;
+    }
+    db.Monster->ItemAt(kDemoSlime - 1)->Hue = kDemoSlimeHue;
+    db.Monster->ItemAt(kDemoBat - 1)->Floating = 1;
+    db.Monster->ItemAt(kDemoGhost - 1)->Transparent = 1;
+
+    TVyrDataBase::ResetTable(*db.MonGroup, kDemoTroop);
+    TVyrMonGroupItem& troop = *db.MonGroup->ItemAt(kDemoTroop - 1);
+    troop.Name = "Meadow pests";
+    for (const TDemoPlacement& p : kDemoTroopMembers) {
+        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
+        member.Monster = p.Monster;
+        member.X = p.X;
+        member.Y = p.Y;
+    }
 }
 
 // The game-over picture and the words of the save and load screens.
@@ -340,6 +498,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     TGameBuilder builder;
     FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
     AddDemoCommonEvents(builder.DataBase);
+    AddDemoBattle(builder.DataBase, package);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
     builder.WriteGame(game);
 

@@ -25,6 +25,17 @@ inline constexpr int32_t kDemoClock = 6;
 inline constexpr int32_t kDemoClockSeconds = 95;
 inline constexpr int32_t kDemoTimesTwelve = 1;  // the common event it calls
 
+// Terrains, and where the vehicles start: the boat on the water at the
+// pond's west shore, the airship on the grass east of the pond. Both are
+// drawn from the townsfolk sheet.
+inline constexpr int32_t kDemoGrassTerrain = 1;
+inline constexpr int32_t kDemoWaterTerrain = 2;
+inline constexpr int32_t kDemoDeepWaterTerrain = 3;
+inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
+inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
+inline constexpr int32_t kDemoBoatIndex = 4;
+inline constexpr int32_t kDemoAirshipIndex = 5;
+
 // The welcome: an event that starts by itself on entering the map, once
 // (its second page, on the switch, is empty). A one-line welcome with a face
 // and three choices and a cancel case in its window (each case sets the
@@ -41,16 +52,34 @@ inline constexpr char kDemoChoiceTexts[3][16] = {"Look around", "Rest a while", 
 inline constexpr char kDemoQuestionTexts[2][24] = {"How long shall the", "clock run, in seconds?"};
 inline constexpr char kDemoAnswerText[] = "You chose \\V[1] and \\V[2] seconds.";
 
-// Terrains, and where the vehicles start: the boat on the water at the
-// pond's west shore, the airship on the grass east of the pond. Both are
-// drawn from the townsfolk sheet.
-inline constexpr int32_t kDemoGrassTerrain = 1;
-inline constexpr int32_t kDemoWaterTerrain = 2;
-inline constexpr int32_t kDemoDeepWaterTerrain = 3;
-inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
-inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
-inline constexpr int32_t kDemoBoatIndex = 4;
-inline constexpr int32_t kDemoAirshipIndex = 5;
+// The sage beside the road, who speaks once after the welcome: Mira joins,
+// gold, potions, two levels for the party and a full recovery.
+inline constexpr int32_t kDemoSage = 8;
+inline constexpr int32_t kDemoSageSwitch = 3;
+inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
+inline constexpr int32_t kDemoSword = 1;
+inline constexpr int32_t kDemoPotion = 2;
+inline constexpr int32_t kDemoHealSkill = 1;
+inline constexpr int32_t kDemoMira = 2;
+// The battle: a troop of three on the meadow backdrop (the battle test's
+// background), a battler set for each hero at its battle place, the sword's
+// look in battle and the burst.
+inline constexpr int32_t kDemoTroop = 1;
+inline constexpr int32_t kDemoSlime = 1;  // hue-rotated
+inline constexpr int32_t kDemoBat = 2;    // floating
+inline constexpr int32_t kDemoGhost = 3;  // transparent
+inline constexpr int32_t kDemoBurst = 1;
+inline constexpr int32_t kDemoSlimeHue = 120;
+struct TDemoPlacement {
+    int32_t Monster, X, Y;
+};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
+// Aren's and Mira's battle places (hero chunks 59 and 60); the front row
+// stands 24 to the left of them.
+struct TDemoHeroPlace {
+    int32_t Hero, X, Y;
+};
+inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
 
 // The save in slot 1 that the demo comes with, so that Continue works on
 // the first run: the party on the meadow's east side, in fog, with the

@@ -38,6 +38,11 @@ public:
         kCase = 20140,
         kChoicesEnd = 20141,
         kNumberInput = 10150,
+        kGold = 10310,
+        kItems = 10320,
+        kParty = 10330,
+        kLevel = 10420,
+        kFullHeal = 10490,
         kBlockEnd = 10,
     };
     // Variable operations and operand kinds.
@@ -98,6 +103,14 @@ public:
     TScriptWriter& Case(int32_t index, const std::string& text);
     TScriptWriter& EndChoices();
     TScriptWriter& NumberInput(int32_t digits, int32_t variable) { return Line(kNumberInput, {digits, variable}); }
+    // Party and actors, with constant amounts; Scope 0 is the whole party.
+    TScriptWriter& Gold(int32_t op, int32_t amount) { return Line(kGold, {op, 0, amount}); }
+    TScriptWriter& Items(int32_t op, int32_t item, int32_t count) { return Line(kItems, {op, 0, item, 0, count}); }
+    TScriptWriter& Party(int32_t op, int32_t actor) { return Line(kParty, {op, 0, actor}); }
+    TScriptWriter& Levels(int32_t scope, int32_t actor, int32_t op, int32_t n, bool show) {
+        return Line(kLevel, {scope, actor, op, 0, n, show ? 1 : 0});
+    }
+    TScriptWriter& FullHeal(int32_t scope, int32_t actor) { return Line(kFullHeal, {scope, actor}); }
     // A comment of one line per text.
     TScriptWriter& Comment(std::initializer_list<std::string> texts);
 

@@ -20,3 +20,18 @@ void Randomize() {
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     RandSeed = static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
 }
+
+bool ParseSeed(const char* text, uint32_t& seed) {
+    if (!text) return false;
+    const bool negative = *text == '-';
+    const char* p = negative ? text + 1 : text;
+    if (*p == 0) return false;
+    uint64_t value = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > (negative ? 2147483648ull : 4294967295ull)) return false;
+    }
+    seed = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(value)) : static_cast<uint32_t>(value);
+    return true;
+}

@@ -13,3 +13,8 @@ int32_t Random(int32_t n);
 
 // Seeds from the time of day in milliseconds.
 void Randomize();
+
+// The seed a decimal text gives: digits only, at most 4294967295 (a leading
+// '-' takes a negative 32-bit value as its unsigned bits). False for anything
+// else, with Seed untouched.
+bool ParseSeed(const char* text, uint32_t& seed);

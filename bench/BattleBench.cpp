@@ -1,0 +1,161 @@
+// One battle frame of the demo's battle, grown to a full screen: 8 enemies
+// (all flashing, one vanishing, the floating bat), 4 actors (one jumping at
+// an enemy with afterimages, one holding its sword out, one in an animated
+// pose) and a battle animation on every enemy: both sides' update plus the
+// scene's drawing. Reported beside a plain blit of the backdrop, measured in
+// the same run (x_backdrop), and as a share of a 1/60 s frame (x_frame).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_BattleMyCharacter.h"
+#include "VORN_RT/data/VD_MonGroup.h"
+#include "VORN_RT/game/SaveData.h"
+#include "VORN_RT/media/NimbraDraw.h"
+#include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/platform/PlatformHeadless.h"
+#include "VORN_RT/scenes/VS_Battle.h"
+#include "tools/lib/DemoGame.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+
+template <class Body>
+double Timed(Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class TBattleWorld {
+public:
+    TBattleWorld() {
+        folder_ = std::filesystem::temp_directory_path() / ("vorn_bench_battle_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        const std::string game = folder_.string() + "/Demo/", package = folder_.string() + "/RTP/";
+        WriteDemoGame(game, package);
+        const std::string config = folder_.string() + "/config/";
+        WriteRuntimePackageSetting(config, package);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        SetGamePath(game);
+        PlatformStart(TPlatformKind::Headless);
+        draw_ = std::make_unique<TNimbraDraw>();
+        draw_->SetFrameRate(60);
+        draw_->SetMaxLag(20);
+        draw_->Initialize();
+        db_ = std::make_unique<TVyrDataBase>();
+        db_->LoadFromGameFolder(game);
+        Grow(*db_);
+        save_ = std::make_unique<TVyrgSaveData>();
+        save_->ResetAll();
+        for (int32_t id = 2; id <= 4; ++id) VyrgPartyInfo->AddMember(id);
+        scene_ = std::make_unique<TVyrBattleScene>();
+        VyrgBattleContext = scene_.get();
+        scene_->TroopId = kDemoTroop;
+        scene_->BackdropName = db_->System->BattleTestBackdrop;
+        scene_->StartBattle();
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i)
+            VyrgMonster->ItemByIndex(i).SetFlash(31, 8, 8, 16, 1 << 30);
+        VyrgPartyInfo->GetMember(1)->Pose = TVyrgPlayerItem::poHand0;
+        VyrgPartyInfo->GetMember(1)->MovementStyle = 9;  // held in its strike
+    }
+    ~TBattleWorld() {
+        VyrgBattleContext = nullptr;
+        scene_.reset();
+        save_.reset();
+        db_.reset();
+        draw_.reset();
+        PlatformShutdown();
+        SetGamePath("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Keeps every effect going, then one frame of both sides and the picture.
+    void Frame() {
+        TVyrgMonsterItem& vanishing = VyrgMonster->ItemByIndex(7);
+        if (vanishing.VanishTimer < 2) vanishing.StartVanish();
+        if (!VyrgMonster->AnimPlaying) VyrgMonster->StartAnimation(kDemoBurst, false, -1);
+        TVyrgPlayerItem& jumper = *VyrgPartyInfo->GetMember(0);
+        if (jumper.ActionState == 0) {
+            jumper.Action.TargetKind = TVyrgUnitActItem::tkOneEnemy;
+            jumper.Action.TargetIndex = 0;
+            jumper.MovementStyle = 2;
+            jumper.MotionAnimation = 1;
+            jumper.Pose = TVyrgPlayerItem::poWalkUp;
+            jumper.PoseTimer = 0;
+            jumper.ActionState = 2;
+            jumper.TargetX = VyrgMonster->ItemByIndex(0).X + 40;
+            jumper.TargetY = VyrgMonster->ItemByIndex(0).Y;
+        }
+        scene_->CommonTick();
+        scene_->Draw();
+    }
+    void Backdrop() {
+        TNimbraBoard& board = *draw_->Screen();
+        board.DrawSheet(0, 0, scene_->BackdropSheet, scene_->BackdropSheet.GetBounds());
+    }
+
+private:
+    // Eight enemies, four heroes with the sword, the third in an animated pose.
+    static void Grow(TVyrDataBase& db) {
+        TVyrMonGroupItem& troop = *db.MonGroup->ItemAt(kDemoTroop - 1);
+        troop.Members.Clear();
+        for (int32_t i = 0; i < 8; ++i) {
+            TVyrMonGroupMonsterItem& m = *troop.Members.Add();
+            m.Monster = 1 + i % 3;
+            m.X = 30 + 20 * i;
+            m.Y = 60 + 20 * (i % 4);
+        }
+        TVyrDataBase::ResetTable(*db.Animation2, 2);
+        TVyrAnimation2Item& posed = *db.Animation2->ItemAt(1);
+        const TVyrAnimation2Item& plain = *db.Animation2->ItemAt(0);
+        for (int32_t p = 0; p < TVyrAnimation2Item::kPoses; ++p) {
+            posed.Poses.GetItem(p).Sheet = plain.Poses.GetItem(p).Sheet;
+            posed.Poses.GetItem(p).Row = p;
+        }
+        posed.Poses.GetItem(0).Animated = 1;
+        posed.Poses.GetItem(0).Animation = kDemoBurst;
+        TVyrDataBase::ResetTable(*db.Player, 4);
+        for (int32_t i = 0; i < 4; ++i) {
+            TVyrPlayerItem& hero = *db.Player->ItemAt(i);
+            hero.BattlerSet = i == 2 ? 2 : 1;
+            hero.SetInitialEquipment(0, kDemoSword);
+            hero.BattleX = 220 + 16 * (i % 2);
+            hero.BattleY = 80 + 40 * i;
+        }
+        TVyrItemItem& sword = *db.Item->ItemAt(kDemoSword - 1);
+        TVyrItemItem::ResetBattlerAnimations(sword.BattlerAnimations, 4);
+        for (int32_t i = 0; i < 4; ++i) {
+            TVyrCBADataItem& look = *sword.BattlerAnimations.ItemAt(i);
+            look.WeaponSprite = 0;
+            look.MovementStyle = 2;
+            look.MotionAnimation = 1;
+        }
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<TNimbraDraw> draw_;
+    std::unique_ptr<TVyrDataBase> db_;
+    std::unique_ptr<TVyrgSaveData> save_;
+    std::unique_ptr<TVyrBattleScene> scene_;
+};
+
+void BM_BattleFrame(benchmark::State& state) {
+    TBattleWorld world;
+    double frames = 0;
+    for (auto _ : state) frames += Timed([&] { world.Frame(); });
+    const auto n = static_cast<double>(state.iterations());
+    double backdrop = 0;
+    for (int64_t i = 0; i < state.iterations(); ++i) backdrop += Timed([&] { world.Backdrop(); });
+    state.counters["x_frame"] = frames / n / kFrameSeconds;
+    state.counters["x_backdrop"] = frames / backdrop;
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
