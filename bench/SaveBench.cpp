@@ -24,6 +24,7 @@
 #include "bench/BenchReference.h"
 #include "tools/lib/EventBuilder.h"
 #include "tools/lib/GameBuilder.h"
+#include "tools/lib/GameSession.h"
 
 namespace {
 
@@ -41,12 +42,8 @@ public:
         map.TileSetId = 1;
         for (int32_t id = 1; id <= kEvents; ++id) AddMapEvent(map, id, id % 40, id / 40);
         builder_.WriteGame(folder_.string());
-        SetGamePath(folder_.string());
-        tree_.LoadFromGameFolder(GamePath());
-        VyrMapTree = &tree_;
-        map_ = std::make_unique<TVyrMap>();
-        VyrMap = map_.get();
-        save_ = std::make_unique<TVyrgSaveData>();
+        session_ = std::make_unique<TGameSession>(folder_.string());
+        save_ = session_->Save.get();
         VyrgParty->MoveTo(1, 5, 5);
         VyrgSystem->SetSwitchCount(5000);
         VyrgSystem->SetVariableCount(2000);
@@ -69,11 +66,7 @@ public:
         copy_.resize(bytes_.size());
     }
     ~TLargeSave() {
-        save_.reset();
-        VyrMap = nullptr;
-        VyrMapTree = nullptr;
-        map_.reset();
-        SetGamePath("");
+        session_.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
@@ -90,9 +83,8 @@ public:
 private:
     std::filesystem::path folder_;
     TGameBuilder builder_;
-    TVyrMapTree tree_;
-    std::unique_ptr<TVyrMap> map_;
-    std::unique_ptr<TVyrgSaveData> save_;
+    std::unique_ptr<TGameSession> session_;
+    TVyrgSaveData* save_ = nullptr;
     std::vector<uint8_t> bytes_, copy_;
 };
 
