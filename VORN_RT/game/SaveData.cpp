@@ -6,10 +6,13 @@
 
 #include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/ScenePort.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Hooks.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/core/AtomicFile.h"
+#include "VORN_RT/platform/core/Errors.h"
 #include "VORN_RT/platform/core/Files.h"
 
 TVyrgSaveData* VyrgSaveData = nullptr;
@@ -350,4 +353,14 @@ bool TVyrgSaveData::LoadHeader(int32_t slot) {
     }
     HeaderOnly = false;
     return loaded;
+}
+
+void TVyrgSaveData::NewGame() {
+    ResetAll();
+    const int32_t mapId = VyrMapTree ? VyrMapTree->StartPosition.MapOf(0) : 0;
+    if (mapId == 0) throw EVornError("You must set a starting party position.");
+    const TVyrMapStartPosition& start = VyrMapTree->StartPosition;
+    TVyrgScenePort& port = ScenePort();
+    port.RequestTeleport(mapId, start.XOf(0), start.YOf(0), 0);
+    port.ExecuteTeleport();
 }

@@ -70,6 +70,10 @@ public:
 
     // Every singleton to its new-game state, in creation order.
     void ResetAll();
+    // A new game: everything reset, then the party teleported to the map
+    // tree's start position at once. Raises "You must set a starting party
+    // position." when the start names no map.
+    void NewGame();
 
     // ---- save files
     // The whole state to the slot's file, replacing it in one step; on any

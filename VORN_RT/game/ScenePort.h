@@ -9,6 +9,7 @@
 // here as they need them. Main thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "VORN_RT/game/VGD_Scripter.h"
 
@@ -45,6 +46,23 @@ public:
     virtual int32_t InnPrice() const { return 0; }
     // Where the chosen answer was written (0: stay).
     virtual TVyrgResultHandle InnAnswer() const { return {}; }
+    // Marks the inn step as pending: the price, and where the answer goes.
+    virtual void SetInnQuestion(int32_t price, TVyrgResultHandle answer) { (void)price, (void)answer; }
+    // Takes the window off the screen at once (a scene call leaves the map).
+    virtual void HideMessage() {}
+
+    // ---- set-ups of the scenes an event command calls
+    virtual void SetupShop(int32_t kind, int32_t messageSet, TVyrgResultHandle result, std::vector<int32_t> goods) {
+        (void)kind, (void)messageSet, (void)result, (void)goods;
+    }
+    virtual void SetupNameEntry(int32_t actorId, int32_t firstPage, bool showName) {
+        (void)actorId, (void)firstPage, (void)showName;
+    }
+    // The save scene in saving mode, as called from the map.
+    virtual void SetupSaveFromMap() {}
+    // Fades the scene on the screen out (the battle's when the scene id is the
+    // battle's, else the map's).
+    virtual void FadeOutScene(double step) { (void)step; }
 
     // ---- the map scene
     virtual void RestAtInn() {}
@@ -53,6 +71,15 @@ public:
     // Switches from the map into the battle whose set-up the caller has
     // written into the battle context.
     virtual void StartBattle() {}
+    // A teleport of the party: stored, then carried out (transitions, the
+    // move, one frame of the new events) unless a step must finish first.
+    virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) {
+        (void)mapId, (void)x, (void)y, (void)facing;
+    }
+    virtual void ExecuteTeleport() {}
+    // The screen transitions of the scene being shown; both block until done.
+    virtual void EraseScreen(uint8_t type) { (void)type; }
+    virtual void ShowScreen(uint8_t type) { (void)type; }
 };
 
 // The registered port; nil while none is.

@@ -113,6 +113,7 @@ struct TCommand {
 };
 
 constexpr uint8_t kAll = TVyrgBaseScripter::skAll;
+constexpr uint8_t kMapSide = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
 
 const TCommand kCommands[] = {
     {1005, &TVyrgBaseScripter::CallCommonEventCommand, kAll},
@@ -136,6 +137,48 @@ const TCommand kCommands[] = {
     {10140, &TVyrgBaseScripter::ShowChoices, kAll},
     {20140, &TVyrgBaseScripter::ChoiceCase, kAll},
     {10150, &TVyrgBaseScripter::InputNumber, kAll},
+    {10810, &TVyrgBaseScripter::Transfer, kMapSide},
+    {10820, &TVyrgBaseScripter::MemorizePlace, kAll},
+    {10830, &TVyrgBaseScripter::TransferToVariables, kMapSide},
+    {10840, &TVyrgBaseScripter::RideVehicle, kMapSide},
+    {10850, &TVyrgBaseScripter::SetVehiclePosition, kAll},
+    {10860, &TVyrgBaseScripter::SetEventPosition, kAll},
+    {10870, &TVyrgBaseScripter::SwapEvents, kAll},
+    {10910, &TVyrgBaseScripter::GetTerrainId, kAll},
+    {10920, &TVyrgBaseScripter::GetEventId, kAll},
+    {11310, &TVyrgBaseScripter::HideParty, kAll},
+    {11320, &TVyrgBaseScripter::FlashCharacter, kAll},
+    {11330, &TVyrgBaseScripter::SetMoveRoute, kAll},
+    {11340, &TVyrgBaseScripter::WaitForRoutes, kMapSide},
+    {11350, &TVyrgBaseScripter::CancelRoutes, kAll},
+    {11710, &TVyrgBaseScripter::ChangeTileset, kAll},
+    {11720, &TVyrgBaseScripter::ChangeParallax, kAll},
+    {11740, &TVyrgBaseScripter::ChangeEncounterRate, kAll},
+    {11750, &TVyrgBaseScripter::SubstituteTiles, kAll},
+    {10650, &TVyrgBaseScripter::ChangeVehicleGraphic, kAll},
+    {10660, &TVyrgBaseScripter::ChangeSystemMusic, kAll},
+    {10670, &TVyrgBaseScripter::ChangeSystemSound, kAll},
+    {10680, &TVyrgBaseScripter::ChangeSystemGraphic, kAll},
+    {10690, &TVyrgBaseScripter::ChangeTransition, kAll},
+    {11010, &TVyrgBaseScripter::EraseScreen, kAll},
+    {11020, &TVyrgBaseScripter::ShowScreen, kAll},
+    {11030, &TVyrgBaseScripter::TintScreen, kAll},
+    {11040, &TVyrgBaseScripter::FlashScreen, kAll},
+    {11050, &TVyrgBaseScripter::ShakeScreen, kAll},
+    {11060, &TVyrgBaseScripter::PanScreen, kAll},
+    {11070, &TVyrgBaseScripter::ChangeWeather, kAll},
+    {11110, &TVyrgBaseScripter::ShowPicture, kAll},
+    {11120, &TVyrgBaseScripter::MovePicture, kAll},
+    {11130, &TVyrgBaseScripter::ErasePicture, kAll},
+    {11210, &TVyrgBaseScripter::ShowAnimation, kAll},
+    {11410, &TVyrgBaseScripter::Wait, kAll},
+    {11510, &TVyrgBaseScripter::PlayMusic, kAll},
+    {11520, &TVyrgBaseScripter::FadeOutMusic, kAll},
+    {11530, &TVyrgBaseScripter::MemorizeMusic, kAll},
+    {11540, &TVyrgBaseScripter::PlayMemorizedMusic, kAll},
+    {11550, &TVyrgBaseScripter::PlaySound, kAll},
+    {11560, &TVyrgBaseScripter::PlayMovie, kAll},
+    {11610, &TVyrgBaseScripter::KeyInput, kAll},
     {10310, &TVyrgBaseScripter::ChangeGold, kAll},
     {10320, &TVyrgBaseScripter::ChangeItems, kAll},
     {10330, &TVyrgBaseScripter::ChangeParty, kAll},
@@ -156,6 +199,29 @@ const TCommand kCommands[] = {
     {10630, &TVyrgBaseScripter::ChangeActorCharset, kAll},
     {10640, &TVyrgBaseScripter::ChangeActorFace, kAll},
     {1007, &TVyrgBaseScripter::SetCommandFactor, kAll},
+    // Scene calls from the battle interpreter would switch scenes under a
+    // running battle: only the game over and the return to the title run there.
+    {10710, &TVyrgBaseScripter::StartEventBattle, kMapSide},
+    {20710, &TVyrgBaseScripter::BattleVictoryCase, kAll},
+    {20711, &TVyrgBaseScripter::BattleEscapeCase, kAll},
+    {20712, &TVyrgBaseScripter::BattleDefeatCase, kAll},
+    {10720, &TVyrgBaseScripter::OpenShop, kMapSide},
+    {20720, &TVyrgBaseScripter::ShopTransactionCase, kAll},
+    {20721, &TVyrgBaseScripter::ShopNoTransactionCase, kAll},
+    {10730, &TVyrgBaseScripter::OpenInn, kMapSide},
+    {20730, &TVyrgBaseScripter::InnStayCase, kAll},
+    {20731, &TVyrgBaseScripter::InnCancelCase, kAll},
+    {10740, &TVyrgBaseScripter::OpenNameEntry, kMapSide},
+    {11810, &TVyrgBaseScripter::ChangeTeleportPlaces, kAll},
+    {11820, &TVyrgBaseScripter::AllowTeleport, kAll},
+    {11830, &TVyrgBaseScripter::SetEscapeTarget, kAll},
+    {11840, &TVyrgBaseScripter::AllowEscape, kAll},
+    {11910, &TVyrgBaseScripter::OpenSaveScene, kMapSide},
+    {11930, &TVyrgBaseScripter::AllowSave, kAll},
+    {11950, &TVyrgBaseScripter::OpenMenu, kMapSide},
+    {11960, &TVyrgBaseScripter::AllowMenu, kAll},
+    {12420, &TVyrgBaseScripter::GameOver, kAll},
+    {12510, &TVyrgBaseScripter::ReturnToTitle, kAll},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -487,6 +553,8 @@ void TVyrgBaseScripter::EndFrame() {
         }
     }
     Frames->Pop();
+    // The escape end belongs to the frame whose battle command asked for it.
+    EndIfEscaped = 0;
     WaitingForMessage = WaitingForRoutes = WaitingForKey = WaitingForKeyPress = MeasuringKeyTime = 0;
     KeyTimeFrames = WaitFrames = 0;
 }

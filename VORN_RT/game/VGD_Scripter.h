@@ -235,6 +235,51 @@ public:
     void ShowChoices(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChoiceCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void InputNumber(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Transfers, positions, walkers and map settings (VGD_ScripterMap).
+    void Transfer(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void MemorizePlace(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void TransferToVariables(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void RideVehicle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetVehiclePosition(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetEventPosition(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SwapEvents(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void GetTerrainId(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void GetEventId(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void HideParty(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void FlashCharacter(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetMoveRoute(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void WaitForRoutes(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void CancelRoutes(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeTileset(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeParallax(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeEncounterRate(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SubstituteTiles(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Screen, pictures, animation, waits, audio, movies, key input and
+    // system settings (VGD_ScripterMap).
+    void ChangeVehicleGraphic(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeSystemMusic(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeSystemSound(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeSystemGraphic(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeTransition(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void EraseScreen(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowScreen(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void TintScreen(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void FlashScreen(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShakeScreen(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void PanScreen(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeWeather(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowPicture(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void MovePicture(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ErasePicture(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowAnimation(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void Wait(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void PlayMusic(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void FadeOutMusic(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void MemorizeMusic(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void PlayMemorizedMusic(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void PlaySound(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void PlayMovie(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void KeyInput(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     // Party, inventory and actors.
     void ChangeGold(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeItems(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
@@ -256,6 +301,31 @@ public:
     void ChangeActorCharset(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ChangeActorFace(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void SetCommandFactor(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Battle, shop, inn and scene calls, permissions and teleport places.
+    void StartEventBattle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleVictoryCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleEscapeCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleDefeatCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenShop(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShopTransactionCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShopNoTransactionCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenInn(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InnStayCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void InnCancelCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenNameEntry(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeTeleportPlaces(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowTeleport(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void SetEscapeTarget(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowEscape(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenSaveScene(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowSave(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void OpenMenu(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void AllowMenu(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void GameOver(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ReturnToTitle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // A case line of a command's outcome: runs its block when the branch byte
+    // of its indent holds Value.
+    void OutcomeCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line, uint8_t value);
     // Runs Op on the actors of the line's scope (parameters 0 and 1: the
     // party, an actor id, or the actor id in a variable), then the map's
     // game-over check; nothing at all for the party scope of an empty party.

@@ -250,12 +250,20 @@ public:
     void AddMessageLine(const std::string& text) override { AddLine(text); }
     int32_t MessageLineCount() const override { return LineCount(); }
     void CloseMessage() override { Close(); }
+    void HideMessage() override { Hide(); }
     // The map scene answers it.
     void CheckGameOver() override;
     void AddMessageChoice(const std::string& text) override { AddChoice(text); }
     void SetMessageCancel(int32_t cancelResult) override { CancelResult = cancelResult; }
     void SetMessageResult(TVyrgResultHandle target) override { ResultRef = target; }
     void SetMessageNumberInput(int32_t digits, int32_t variable) override;
+    // The map scene answers these (VS_Field).
+    void RestAtInn() override;
+    void StartBattle() override;
+    void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) override;
+    void ExecuteTeleport() override;
+    void EraseScreen(uint8_t type) override;
+    void ShowScreen(uint8_t type) override;
     bool InnPending() const override { return innPending_; }
     void ClearInnPending() override;
     int32_t InnPrice() const override { return innPrice_; }

@@ -13,7 +13,13 @@
 #include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/data/RunFlags.h"
+#include "VORN_RT/data/VD_Battle.h"
+#include "VORN_RT/game/VGD_Hooks.h"
+#include "VORN_RT/media/MultiInput.h"
+#include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/scenes/VS_Field.h"
 
 TVyrBattleScene* VyrBattleScene = nullptr;
 
@@ -51,12 +57,14 @@ void TVyrBattleScene::Reset() {
     if (VyrgBattleScripter) VyrgBattleScripter->Clear();
     BackLayer.Clear();
     FrontLayer.Clear();
+    ResetPhases();
 }
 
 void TVyrBattleScene::Update() {
     try {
         if (!Started) StartBattle();
         CommonTick();
+        if (SubState == ssEscaping) UpdateEscaping();
     } catch (const EVyrBattleEnd&) {
         // The battle is over; the frame loop runs the scene it handed over to.
     }
@@ -86,6 +94,7 @@ void TVyrBattleScene::CommonTick() {
     if (VyrgScreen) VyrgScreen->Update();
     if (VyrgPlayer) VyrgPlayer->UpdateBattle();
     if (VyrgMonster) VyrgMonster->UpdateBattle();
+    TickPhases();
 }
 
 bool TVyrBattleScene::FrameStyle() const {
@@ -194,4 +203,255 @@ void TVyrBattleScene::Draw() {
             o.Kind == 0 ? static_cast<TVyrgUnitItem&>(*VyrgMonster->ItemAt(o.Index)) : VyrgPlayer->ItemById(o.Index);
         battler.DrawPopup(board, 0, ScreenShakeY());
     }
+}
+
+// ---- phases, active time and the end ----------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kDecisionBit = 16, kCancelBit = 32, kShiftBit = 256;
+
+bool Held(uint32_t bits) { return MultiInput && (MultiInput->Pressed & bits) != 0; }
+
+void UpdateInput() {
+    if (MultiInput) MultiInput->Update();
+}
+
+bool AnimationPlays() { return (VyrgPlayer && VyrgPlayer->AnimPlaying) || (VyrgMonster && VyrgMonster->AnimPlaying); }
+
+}  // namespace
+
+void TVyrBattleScene::ResetPhases() {
+    ReadyQueue.fill(-1);
+    SubState = ssPartyCommand;
+    ActionQueue.clear();
+    CurrentActorIndex = 0;
+    EndCountdown = 0;
+    DefeatPending = VictoryPending = InputFrozen = false;
+    BattleMessageWindow.Hide();
+}
+
+int32_t TVyrBattleScene::ReadyActor(int32_t slot) const {
+    return slot >= 0 && slot < kReadyQueueSize ? ReadyQueue[static_cast<size_t>(slot)] : -1;
+}
+
+void TVyrBattleScene::SetReadyActor(int32_t slot, int32_t position) {
+    if (slot >= 0 && slot < kReadyQueueSize) ReadyQueue[static_cast<size_t>(slot)] = position;
+}
+
+bool TVyrBattleScene::AnyEnemyAlive() const {
+    if (VyrgMonster)
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i)
+            if (VyrgMonster->ItemAt(i)->IsAlive()) return true;
+    return false;
+}
+
+void TVyrBattleScene::Abort() { EndBattle(brAborted); }
+
+void TVyrBattleScene::SetCommandPhase(uint8_t value) {
+    if (SubState != ssEscaping) SubState = value;
+}
+
+TVyrgUnitItem* TVyrBattleScene::QueuedBattler(const TQueued& entry) const {
+    if (entry.Side == 0) return VyrgMonster && entry.Id >= 0 && entry.Id < VyrgMonster->Count() ? VyrgMonster->ItemAt(entry.Id) : nullptr;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i); member && member->Id == entry.Id) return member;
+    return nullptr;
+}
+
+void TVyrBattleScene::WaitFrames(int32_t skipAfter, int32_t frames) {
+    InputFrozen = false;
+    if (NimbraDraw) NimbraDraw->ResetFrameTiming();
+    for (int32_t i = 0; i < frames; ++i) {
+        UpdateInput();
+        CommonTick();
+        StepFrame();
+        if (i + 1 >= skipAfter && Held(kDecisionBit | kShiftBit)) break;
+    }
+    while (Held(kCancelBit)) {
+        InputFrozen = true;
+        UpdateInput();
+        CommonTick();
+        StepFrame();
+    }
+    InputFrozen = false;
+    FlushInput();
+}
+
+void TVyrBattleScene::CheckEnd() {
+    bool anyPresent = false, anyStanding = false;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (const TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i)) {
+            anyPresent = anyPresent || member->Present;
+            anyStanding = anyStanding || !member->IsIncapacitated();
+        }
+    if (!anyPresent) EndBattle(brEscape);
+    if (DefeatPending || VictoryPending) return;
+    if (!anyStanding) {
+        DefeatPending = true;
+        EndCountdown = 60;
+        return;
+    }
+    if (!AnyEnemyAlive()) {
+        VictoryPending = true;
+        EndCountdown = 60;
+    }
+}
+
+void TVyrBattleScene::TickPhases() {
+    if (EndState == 0) {
+        if (DefeatPending) {
+            if (--EndCountdown < 1) EndBattle(brDefeat);
+        } else if (VictoryPending) {
+            if (--EndCountdown < 1) EndBattle(brVictory);
+        } else if (Started) {
+            CheckEnd();
+        }
+    }
+    TickTimers();
+}
+
+void TVyrBattleScene::TickTimers() {
+    if (!VyrgPartyInfo) return;
+    // The flags as they stood before the count: a timer that runs out clears its own.
+    const bool first = VyrgPartyInfo->Timers[0].InBattle != 0, second = VyrgPartyInfo->Timers[1].InBattle != 0;
+    if (!first && !second) return;
+    // The timers always count; only a running battle ends on one, so a timer
+    // at 0 during the victory messages or the erase does not start the end again.
+    VyrgPartyInfo->UpdateTimers();
+    if (EndState != 0) return;
+    if ((first && VyrgPartyInfo->Timer1Seconds() == 0) || (second && VyrgPartyInfo->Timer2Seconds() == 0))
+        EndBattle(brAborted);
+}
+
+void TVyrBattleScene::CommitEnemyAction(int32_t troopIndex) {
+    if (VyrgPartyInfo) VyrgPartyInfo->NextTurn();
+    TVyrgMonsterItem* enemy = VyrgMonster->ItemAt(troopIndex);
+    ++enemy->Turns;
+    ActionQueue.push_back({0, troopIndex});
+    enemy->DecideAutoAction();
+    if (VyrgBattleScripter) VyrgBattleScripter->ResetPageFlags();
+}
+
+void TVyrBattleScene::UpdateGauges() {
+    if (EndState != 0) return;
+    const int32_t n = PartySize();
+    int32_t battlers = 0;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (const TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i); m && m->Present) {
+            ++battlers;
+            sum += m->BattleAgility();
+        }
+    const int32_t enemies = VyrgMonster ? VyrgMonster->Count() : 0;
+    for (int32_t i = 0; i < enemies; ++i)
+        if (const TVyrgMonsterItem* e = VyrgMonster->ItemAt(i); e->Present) {
+            ++battlers;
+            sum += e->BattleAgility();
+        }
+    const bool charging = SubState != ssPartyCommand && !AnimationPlays() &&
+                          (!VyrgSystem || VyrgSystem->GaugeWaitMode == 0 || SubState == ssActiveTime);
+    const int32_t full = TVyrgUnitItem::kFullGauge;
+    for (int32_t i = 0; i < n; ++i) {
+        TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i);
+        if (!m || !m->CanAct()) continue;
+        if (m->ActionState == 0 && charging)
+            m->Gauge = std::min<int64_t>(int64_t{m->Gauge} + BattleGauge::Increment(m->BattleAgility(), battlers, sum), full + 1);
+        if (m->Gauge > full) {
+            m->Gauge = full;
+            if (!(VyrgPlayer && VyrgPlayer->AnimPlaying)) BattleGauge::AppendReady(ReadyQueue, i);
+        }
+    }
+    for (int32_t i = 0; i < enemies && !AnimationPlays(); ++i) {
+        TVyrgMonsterItem* e = VyrgMonster->ItemAt(i);
+        if (!e->IsAlive()) continue;
+        if (e->Gauge > full && EnemiesMayAct) {
+            e->Gauge = 0;
+            e->ActionState = 1;
+            LastActorId = -1;
+            CommitEnemyAction(i);
+            return;
+        }
+        if (e->ActionState == 0 && charging)
+            e->Gauge = std::min<int64_t>(int64_t{e->Gauge} + BattleGauge::Increment(e->BattleAgility(), battlers, sum), full + 1);
+    }
+    if (SubState == ssActiveTime)
+        BattleGauge::DropOneUnable(ReadyQueue, n, [](int32_t p) {
+            const TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(p);
+            return m && m->CanAct();
+        });
+}
+
+void TVyrBattleScene::EndBattle(uint8_t result) {
+    if (ending_) return;
+    ending_ = true;
+    // Written once: a later battle or a reset must not find the old frame's byte.
+    SetResult(result);
+    ResultTarget = {};
+    if (VyrgPlayer)
+        for (int32_t i = 0; i < VyrgPlayer->Count(); ++i) VyrgPlayer->ItemAt(i)->BattleReset();
+    try {
+        if (VyrgSystem) EraseScreen(VyrgSystem->GetTransition(TVyrgSystem::tsBattleEndErase));
+        Reset();
+        EndState = 3;
+        if (VyrgScreen) VyrgScreen->Flash(0, 0, 0, 0, 0, 0);
+        if (BattleTestMode) {
+            WaitFrames(30, 30);
+            if (VyrgSystem) VyrgSystem->SceneId = TVyrgSystem::sceneGameOver;
+        } else if (result == brDefeat && !DefeatContinues && (EventBattle || !VyrBattle || VyrBattle->DefeatHandled == 0)) {
+            if (VyrgSystem) VyrgSystem->SceneId = TVyrgSystem::sceneGameOver;
+        } else {
+            if (VyrgPartyInfo) {
+                VyrgPartyInfo->CountBattle();
+                if (result == brVictory) VyrgPartyInfo->CountVictory();
+                if (result == brEscape) VyrgPartyInfo->CountEscape();
+                if (result == brDefeat) VyrgPartyInfo->CountDefeat();
+            }
+            TVyrgHooks::CallRefreshEventPages();
+            if (VyrgSystem) VyrgSystem->SceneId = TVyrgSystem::sceneMap;
+            if (result == brDefeat && !EventBattle && VyrBattle && VyrgScripter)
+                VyrgScripter->CallCommonEvent(VyrBattle->DefeatCommonEvent);
+            if (VyrgSystem) {
+                VyrgSystem->MusicBeforeBattle.FadeIn = 0;
+                VyrgSystem->PlayMusic(VyrgSystem->MusicBeforeBattle, false);
+            }
+            if (VyrFieldScene) {
+                if (!ScreenWasBlack && VyrgSystem)
+                    VyrFieldScene->ShowScreen(VyrgSystem->GetTransition(TVyrgSystem::tsBattleEndShow));
+                VyrFieldScene->Started = true;
+            }
+        }
+    } catch (...) {
+        ending_ = false;
+        throw;
+    }
+    ending_ = false;
+    throw EVyrBattleEnd();
+}
+
+void TVyrBattleScene::CommandFight() {
+    AutoBattle = false;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->AutoControlled = m->AutoBattle != 0;
+}
+
+void TVyrBattleScene::CommandAuto() {
+    AutoBattle = true;
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->AutoControlled = true;
+}
+
+void TVyrBattleScene::CommandEscape() {
+    if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->EscapeSound());
+    SetCommandPhase(ssEscaping);
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i); m && !m->IsIncapacitated()) m->Pose = TVyrgPlayerItem::poEscape;
+}
+
+void TVyrBattleScene::UpdateEscaping() {
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i)) m->Action.Kind = TVyrgUnitActItem::akNone;
+    if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->EscapeSound());
+    WaitFrames(10, 30);
+    EndBattle(brEscape);
 }

@@ -16,6 +16,7 @@
 #include "VORN_RT/game/VGD_Panorama.h"
 #include "VORN_RT/media/NimbraSheet.h"
 #include "VORN_RT/scenes/VS_Base.h"
+#include "VORN_RT/scenes/VS_BattleWindows.h"
 
 // Not an EVornError: nothing that handles errors may swallow the end of a battle.
 class EVyrBattleEnd {};
@@ -50,6 +51,56 @@ public:
     // The shown enemies and the party members in draw order.
     std::vector<TOrder> DrawOrder() const;
 
+    // ---- phases, active time and the end
+    // A battler in the action queue, by id: it is looked up at each use, so
+    // one that left the battle (a member removed by an event) is dropped.
+    struct TQueued {
+        int32_t Side = 0;  // 0 an enemy (Id its troop index), 1 an actor (Id its actor id)
+        int32_t Id = 0;
+    };
+    enum : uint8_t { ssPartyCommand = 0, ssActiveTime = 1, ssActorCommand = 2, ssEscaping = 4 };
+
+    int32_t ReadyActor(int32_t slot) const override;
+    void SetReadyActor(int32_t slot, int32_t position) override;
+    bool AnyEnemyAlive() const override;
+    void Abort() override;
+    // SubState := Value, except that the escape is never left.
+    void SetCommandPhase(uint8_t value);
+    // A nested wait of Frames frames; after SkipAfter of them decision or
+    // Shift ends it early, and while cancel is held it goes on with the
+    // windows frozen.
+    void WaitFrames(int32_t skipAfter, int32_t frames);
+    // The end conditions: nobody left in the battle (escape), everyone
+    // incapacitated (defeat after 60 frames), no enemy alive (victory after 60).
+    void CheckEnd();
+    // Writes the result where the battle command asked, hands over to the map
+    // or to game over, and unwinds with EVyrBattleEnd. A call while the
+    // battle is already ending (a timer running out during the erase) returns.
+    void EndBattle(uint8_t result);
+    // The active-time engine of one frame: both sides' gauges by the battle
+    // agility of everyone present, the ready queue, and at most one enemy
+    // whose full gauge puts it into the action queue.
+    void UpdateGauges();
+    // The party commands: fight (each member as its own setting has it),
+    // auto (everyone automatic), escape (the party leaves, no roll is made).
+    void CommandFight();
+    void CommandAuto();
+    void CommandEscape();
+    // Sub-state 4: the escape sound, 30 frames, then the end with result escape.
+    void UpdateEscaping();
+    // The battler a queue entry names, or nil when it is gone.
+    TVyrgUnitItem* QueuedBattler(const TQueued& entry) const;
+
+    uint8_t SubState = ssPartyCommand;
+    TReadyQueue ReadyQueue{-1, -1, -1, -1, -1};
+    std::vector<TQueued> ActionQueue;
+    int32_t CurrentActorIndex = -1;
+    int32_t EndCountdown = 0;
+    bool DefeatPending = false;
+    bool VictoryPending = false;
+    bool InputFrozen = false;
+    TVyrBattleMessageWindow BattleMessageWindow;
+
     TNimbraSheet BackdropSheet;
     TVyrgPanorama BackLayer;
     TVyrgPanorama FrontLayer;
@@ -60,6 +111,12 @@ private:
     bool FrameStyle() const;
     void DrawBackground(TNimbraBoard& board);
     void DrawAnimations(TNimbraBoard& board, const std::vector<TOrder>& order);
+    // The battle's part of each frame: the end countdowns and the battle timers.
+    void TickPhases();
+    void TickTimers();
+    void CommitEnemyAction(int32_t troopIndex);
+    void ResetPhases();
+    bool ending_ = false;
 };
 
 extern TVyrBattleScene* VyrBattleScene;

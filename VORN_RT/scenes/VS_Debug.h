@@ -1,6 +1,6 @@
 #pragma once
-// The debug scene. It does nothing yet: its update and its picture come
-// with its own screens.
+// The debug scene. Until it has its own screens it hands straight back to
+// the map on its first update, so opening it never ends in a black screen.
 #include "VORN_RT/scenes/VS_Base.h"
 
 class TVyrDebugScene : public TVyrScene {

@@ -1,6 +1,6 @@
 #pragma once
-// The menu scene. It does nothing yet: its update and its picture come
-// with its own screens.
+// The menu scene. Until it has its own screens it hands straight back to
+// the map on its first update, so opening it never ends in a black screen.
 #include "VORN_RT/scenes/VS_Base.h"
 
 class TVyrMenuScene : public TVyrScene {

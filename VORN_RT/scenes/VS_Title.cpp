@@ -4,7 +4,6 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/RunFlags.h"
-#include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/data/VD_System.h"
 #include "VORN_RT/data/VD_Vocabulary.h"
 #include "VORN_RT/game/SaveData.h"
@@ -26,15 +25,6 @@ bool DecisionPressed() { return MultiInput && (MultiInput->Triggered & kDecision
 bool DecisionHeld() { return MultiInput && (MultiInput->Pressed & kDecision) != 0; }
 
 void PlaySystemSound(const TVyrSound& (TVyrgSystem::*sound)() const) { VyrgSystem->PlaySound((VyrgSystem->*sound)()); }
-
-// A new game at the start position, the party placed and its map entered.
-void StartNewGame() {
-    VyrgSaveData->ResetAll();
-    const TVyrMapStartPosition& start = VyrMapTree->StartPosition;
-    if (start.MapOf(0) == 0) throw EVornError("You must set a starting party position.");
-    VyrgParty->TVyrgCharacter::SetPosition(start.MapOf(0), start.XOf(0), start.YOf(0));
-    VyrgMap->EnterMap(true);
-}
 
 }  // namespace
 
@@ -111,7 +101,7 @@ void TVyrTitleScene::Update() {
         Leave();
         WaitOutMusicFade();
         VyrgSystem->SceneId = TVyrgSystem::sceneMap;
-        StartNewGame();
+        VyrgSaveData->NewGame();
         if (VyrFieldScene) VyrFieldScene->FadeIn(3);
         break;
     case 1:

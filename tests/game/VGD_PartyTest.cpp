@@ -7,9 +7,9 @@
 
 namespace {
 
-using PartyWalker = MapWorldTest;
+using PartyWalkerView = MapWorldTest;
 
-TEST_F(PartyWalker, PanHeadsForItsTargetAndStopsAtTheMapEdge) {
+TEST_F(PartyWalkerView, PanHeadsForItsTargetAndStopsAtTheMapEdge) {
     NewMap(40, 30);
     Enter(20, 15);
     TVyrgParty& p = *VyrgParty;
@@ -34,7 +34,7 @@ TEST_F(PartyWalker, PanHeadsForItsTargetAndStopsAtTheMapEdge) {
     EXPECT_GT(p.PanFramesLeft(), 0);
 }
 
-TEST_F(PartyWalker, MovingOnTheSameMapRecentresWithoutReentering) {
+TEST_F(PartyWalkerView, MovingOnTheSameMapRecentresWithoutReentering) {
     NewMap(40, 30);
     AddMapEvent(*file, 1, 2, 2);
     Enter(20, 15);
@@ -47,7 +47,7 @@ TEST_F(PartyWalker, MovingOnTheSameMapRecentresWithoutReentering) {
 }
 
 // The view follows the party's steps while the party stands at its pan place.
-TEST_F(PartyWalker, TheViewFollowsStepsAndJumps) {
+TEST_F(PartyWalkerView, TheViewFollowsStepsAndJumps) {
     NewMap(40, 30);
     Enter(20, 15);
     TVyrgParty& p = *VyrgParty;
@@ -69,7 +69,7 @@ TEST_F(PartyWalker, TheViewFollowsStepsAndJumps) {
 
 // Saving stamps the save counters that decide whether the map's events and
 // interpreter may be restored; loading enters the saved map.
-TEST_F(PartyWalker, SavingStampsTheCountersAndLoadingEntersTheMap) {
+TEST_F(PartyWalkerView, SavingStampsTheCountersAndLoadingEntersTheMap) {
     NewMap(10, 10);
     file->SaveCounter = 9;
     Enter(3, 4);
@@ -94,7 +94,7 @@ TEST_F(PartyWalker, SavingStampsTheCountersAndLoadingEntersTheMap) {
     EXPECT_EQ(VyrgParty->PanSpeed, 1);
 }
 
-TEST_F(PartyWalker, TheGraphicIsTheLeadersOrNone) {
+TEST_F(PartyWalkerView, TheGraphicIsTheLeadersOrNone) {
     NewMap(10, 10);
     builder.DataBase.Player->ItemAt(0)->CharSheet = "Heroes";
     builder.DataBase.Player->ItemAt(0)->CharIndex = 5;

@@ -21,9 +21,9 @@
 #include "TestFolder.h"
 #include "support/AudioFixtures.h"
 #include "support/FakeGlyphs.h"
-#include "support/GameRun.h"
 #include "support/HeadlessTest.h"
 #include "support/ScriptedRun.h"
+#include "GameRun.h"
 #include "tools/lib/DemoArt.h"
 #include "tools/lib/DemoGame.h"
 #include "tools/lib/GameBuilder.h"
@@ -429,12 +429,18 @@ protected:
             }
         return true;
     }
-    // Timer 1 shows Seconds at the top left (with or without its colon).
+    // Timer 1 shows Seconds at the top left (with or without its colon):
+    // every pixel the timer draws is in the shot; the map shows around them.
     bool ShowsTimer(const TShot& shot, int32_t seconds) {
+        constexpr uint16_t kUntouched = 0x0821;
         for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
-            board.Clear();
+            for (int32_t y = 0; y < 24; ++y) std::fill_n(board.ScanLine(y), 48, kUntouched);
             graphic->DrawTimer(4, 4, frames);
-            if (SameAsShot(board, shot, 0, 0, 48, 24)) return true;
+            bool same = true;
+            for (int32_t y = 0; y < 24 && same; ++y)
+                for (int32_t x = 0; x < 48 && same; ++x)
+                    if (board.ScanLine(y)[x] != kUntouched) same = SameAsShot(board, shot, x, y, 1, 1);
+            if (same) return true;
         }
         return false;
     }
@@ -493,9 +499,6 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
     EXPECT_FALSE(shows(a, kDemoClockSeconds - 1));
 }
 
-// The welcome on the start map, answered as a player would: the second
-// choice, 42 typed in with the arrows, a confirmation; the last message
-// shows both answers and the clock runs from 0:42.
 // A key pressed at Frame and released two frames later.
 void Tap(std::string& script, int64_t frame, const char* key) {
     script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
@@ -520,6 +523,9 @@ void AnswerTheWelcome(std::string& script) {
     Tap(script, OnMap(168), "Return");
 }
 
+// The welcome on the start map, answered as a player would: the second
+// choice, 42 typed in with the arrows, a confirmation; the last message
+// shows both answers and the clock runs from 0:42.
 TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
     std::string script = ShotOnMap(100, welcome);
@@ -542,6 +548,69 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
     EXPECT_TRUE(ShowsTimer(last, 42));
     EXPECT_FALSE(ShowsTimer(first, 42));
+}
+
+// The sign beside the start, reached as a player reaches it: the welcome
+// answered, the sage heard, two steps right, a turn up, the action key, "Yes". The party's
+// sprite leaves the start tile for the tile below the sign, the question
+// shows with its answers, and after the transition the grove is on the
+// screen with the emblem at its place.
+TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
+    const std::string start = folder.Path() + "start.ppm", walked = folder.Path() + "walked.ppm",
+                      asked = folder.Path() + "asked.ppm", grove = folder.Path() + "grove.ppm";
+    std::string script;
+    auto tap = [&](int64_t frame, const char* key) { Tap(script, OnMap(frame), key); };
+    AnswerTheWelcome(script);
+    tap(210, "Return");  // the last line of the welcome
+    for (int64_t f : {252, 292, 332}) tap(f, "Return");  // the sage and the two level-ups
+    script += ShotOnMap(380, start);
+    tap(382, "Right");
+    tap(396, "Right");
+    script += ShotOnMap(410, walked);
+    tap(422, "Up");
+    tap(430, "Return");
+    script += ShotOnMap(470, asked);
+    tap(472, "Return");
+    script += ShotOnMap(620, grove) + "at " + std::to_string(OnMap(621)) + " quit\n";
+    ASSERT_EQ(TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script),
+                                        {"TestPlay", "ShowTitle", "Window"}, {"VORN_SEED=1"}),
+              0);
+    TShot a, b, c, d;
+    ASSERT_TRUE(a.Read(start));
+    ASSERT_TRUE(b.Read(walked));
+    ASSERT_TRUE(c.Read(asked));
+    ASSERT_TRUE(d.Read(grove));
+    // The 16 x 24 block of a walker standing on tile (X, Y).
+    auto block = [](const TShot& shot, int32_t tx, int32_t ty) {
+        std::vector<uint8_t> rgb;
+        for (int32_t y = ty * 16 - 8; y < ty * 16 + 16; ++y)
+            for (int32_t x = tx * 16; x < tx * 16 + 16; ++x)
+                for (int32_t k = 0; k < 3; ++k) rgb.push_back(shot.Rgb[(static_cast<size_t>(y) * shot.Width + x) * 3 + k]);
+        return rgb;
+    };
+    const int32_t startX = 9, startY = 7;
+    EXPECT_NE(block(a, startX, startY), block(b, startX, startY));
+    EXPECT_NE(block(a, kDemoSignX, startY), block(b, kDemoSignX, startY));
+    EXPECT_EQ(block(a, 4, startY), block(b, 4, startY));  // road without a walker
+    Graphic();
+    EXPECT_TRUE(ShowsMessageText(c, {{8, 8, kDemoSignText, 0},
+                                     {8, 24, std::string("  ") + kDemoYesNo[0], 0},
+                                     {8, 40, std::string("  ") + kDemoYesNo[1], 0}}));
+    // The grove's pond lies where the meadow has grass.
+    EXPECT_NE(block(b, 15, 11), block(d, 15, 11));
+    // The emblem centred on its place: the shield's cloth left, right and
+    // below the hole in the middle, the map through the hole and beside it.
+    auto pixel = [](const TShot& shot, int32_t x, int32_t y) {
+        const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
+        return std::vector<uint8_t>(shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                                    shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
+    const int32_t cx = kDemoGrovePictureX, cy = kDemoGrovePictureY;
+    const auto cloth = pixel(d, cx + 20, cy);
+    EXPECT_EQ(pixel(d, cx - 21, cy), cloth);
+    EXPECT_EQ(pixel(d, cx, cy + 20), cloth);
+    EXPECT_NE(pixel(d, cx, cy), cloth);
+    EXPECT_NE(pixel(d, cx + 50, cy), cloth);
 }
 
 // The battle test of the demo as a player starts it, with a fixed seed: the

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "VORN_RT/platform/PlatformKeys.h"
-#include "support/GameRun.h"
+#include "GameRun.h"
 #include "support/ScriptedRun.h"
 
 namespace fs = std::filesystem;
@@ -344,13 +344,16 @@ TEST_F(SaveScreen, CancelGoesBackWhereTheScreenWasOpenedFrom) {
         SCOPED_TRACE(fromMenu);
         keys_.clear();
         Tap(kOpen + 10, vk::Escape);
+        // The scene the save screen hands over to (the menu may hand on at once).
         uint8_t after = 255;
-        OpenAt(1, fromMenu, [&](int64_t f) {
-            if (f == kOpen + 30) after = Scene();
-        }, kOpen + 31);
+        GameMainSceneHook = [&](uint8_t scene) {
+            if (scene == TVyrgSystem::sceneSaveFile && Scene() != scene) after = Scene();
+        };
+        OpenAt(1, fromMenu, nullptr, kOpen + 31);
         EXPECT_EQ(after, fromMenu ? TVyrgSystem::sceneMenu : TVyrgSystem::sceneMap);
     }
     // From the title, cancel returns there with the cursor on continue.
+    GameMainSceneHook = nullptr;
     keys_.clear();
     const int64_t ready = demo_path::kTitleReady;
     Tap(ready, vk::Down);

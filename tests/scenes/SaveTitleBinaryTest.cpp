@@ -10,7 +10,7 @@
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/resources/Logo.h"
 #include "VORN_RT/resources/Resources.h"
-#include "support/GameRun.h"
+#include "GameRun.h"
 #include "support/SaveFileBytes.h"
 #include "support/ScriptedRun.h"
 #include "tools/lib/DemoArt.h"

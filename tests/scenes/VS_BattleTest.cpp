@@ -5,7 +5,14 @@
 #include <memory>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/RunFlags.h"
+#include "VORN_RT/data/VD_Battle.h"
+#include "VORN_RT/data/VD_Status.h"
 #include "VORN_RT/game/SaveData.h"
+#include "VORN_RT/game/VGD_Monster.h"
+#include "VORN_RT/game/VGD_PartyInfo.h"
+#include "VORN_RT/game/VGD_Player.h"
+#include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "TestFolder.h"
@@ -134,6 +141,153 @@ TEST_F(BattleScene, UpdateRunsTheBattlersEveryFrame) {
     scene->Update();
     EXPECT_EQ(VyrgMonster->ItemByIndex(0).PoseTimer, timer + 2);
     EXPECT_EQ(VyrgPartyInfo->GetMember(0)->PoseTimer, actorTimer + 4);
+}
+
+// ---- phases, active time and the end
+
+// The end hands over by result, the battle's kind and the database's defeat
+// handler; the result reaches the battle command's byte once.
+TEST_F(BattleScene, EndBattleHandsOverByResult) {
+    struct Case {
+        uint8_t Result;
+        int32_t EventBattle;
+        bool DefeatContinues;
+        int32_t Handler;
+        uint8_t Scene;
+        int32_t Victories, Escapes, Defeats;
+    } cases[] = {
+        {brVictory, 1, false, 0, TVyrgSystem::sceneMap, 1, 0, 0},
+        {brEscape, 0, false, 0, TVyrgSystem::sceneMap, 0, 1, 0},
+        {brAborted, 1, false, 0, TVyrgSystem::sceneMap, 0, 0, 0},
+        {brDefeat, 0, false, 1, TVyrgSystem::sceneMap, 0, 0, 1},      // handled defeat of an encounter
+        {brDefeat, 0, false, 0, TVyrgSystem::sceneGameOver, 0, 0, 0},  // no handler
+        {brDefeat, 1, false, 1, TVyrgSystem::sceneGameOver, 0, 0, 0},  // an event battle ignores the handler
+        {brDefeat, 1, true, 0, TVyrgSystem::sceneMap, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Result));
+        TVyrgScriptData frame;
+        GrowBranchBytes(frame, 1);
+        frame.SetBranchByte(0, 9);
+        scene->ResultTarget = TVyrgResultHandle::Of(frame, 0);
+        scene->EventBattle = c.EventBattle;
+        scene->DefeatContinues = c.DefeatContinues;
+        VyrBattle->DefeatHandled = c.Handler;
+        VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
+        VyrgPartyInfo->Battles = VyrgPartyInfo->Victories = VyrgPartyInfo->Escapes = VyrgPartyInfo->Defeats = 0;
+        scene->StartBattle();
+        EXPECT_THROW(scene->EndBattle(c.Result), EVyrBattleEnd);
+        EXPECT_EQ(frame.BranchByte(0), c.Result);
+        EXPECT_EQ(scene->ResultTarget.Serial, 0u) << "written once";
+        EXPECT_EQ(VyrgSystem->SceneId, c.Scene);
+        EXPECT_EQ(scene->EndState, 3);
+        EXPECT_EQ(VyrgPartyInfo->Battles, c.Scene == TVyrgSystem::sceneMap ? 1 : 0);
+        EXPECT_EQ(VyrgPartyInfo->Victories, c.Victories);
+        EXPECT_EQ(VyrgPartyInfo->Escapes, c.Escapes);
+        EXPECT_EQ(VyrgPartyInfo->Defeats, c.Defeats);
+    }
+}
+
+// A battle timer below one second aborts a running battle; once the battle
+// is ending the timers still count but end nothing.
+TEST_F(BattleScene, ABattleTimerAbortsOnlyARunningBattle) {
+    scene->StartBattle();
+    VyrgPartyInfo->SetTimer(0, 1);
+    VyrgPartyInfo->StartTimer(0, true, true);
+    VyrgPartyInfo->Timers[0].Frames = 61;
+    EXPECT_NO_THROW(scene->CommonTick());
+    EXPECT_THROW(scene->CommonTick(), EVyrBattleEnd);
+    EXPECT_EQ(scene->Result, brAborted);
+    scene->StartBattle();
+    scene->EndState = 2;
+    VyrgPartyInfo->StartTimer(0, true, true);
+    VyrgPartyInfo->Timers[0].Frames = 30;
+    EXPECT_NO_THROW(scene->CommonTick());
+    EXPECT_EQ(VyrgPartyInfo->Timers[0].Frames, 29);
+}
+
+TEST_F(BattleScene, CheckEndFindsEscapeDefeatAndVictory) {
+    scene->StartBattle();
+    scene->CheckEnd();
+    EXPECT_FALSE(scene->DefeatPending || scene->VictoryPending);
+    for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Hp = 0;
+    scene->CheckEnd();
+    EXPECT_TRUE(scene->VictoryPending);
+    EXPECT_EQ(scene->EndCountdown, 60);
+    scene->StartBattle();
+    TVyrStatusItem& death = *db->Status->ItemAt(0);
+    death.ActionRestriction = 1;
+    death.RecoveryChance = 0;
+    VyrgPartyInfo->GetMember(0)->AddCondition(1);
+    scene->CheckEnd();
+    EXPECT_TRUE(scene->DefeatPending);
+    // The countdown runs out into the defeat.
+    scene->EndCountdown = 1;
+    EXPECT_THROW(scene->CommonTick(), EVyrBattleEnd);
+    EXPECT_EQ(scene->Result, brDefeat);
+    scene->StartBattle();
+    VyrgPartyInfo->GetMember(0)->Present = false;
+    EXPECT_THROW(scene->CheckEnd(), EVyrBattleEnd);
+    EXPECT_EQ(scene->Result, brEscape);
+}
+
+// Gauges fill only outside the party commands; a full actor joins the ready
+// queue once; at most one enemy commits per frame, none while enemies may
+// not act.
+TEST_F(BattleScene, GaugesFillTheReadyQueueAndCommitOneEnemyPerFrame) {
+    scene->StartBattle();
+    TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+    hero.Gauge = 0;
+    for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = 0;
+    scene->UpdateGauges();
+    EXPECT_EQ(hero.Gauge, 0) << "the party commands hold the gauges";
+    scene->SetCommandPhase(TVyrBattleScene::ssActiveTime);
+    scene->UpdateGauges();
+    const int32_t step = hero.Gauge;
+    EXPECT_GT(step, 0);
+    hero.Gauge = TVyrgUnitItem::kFullGauge;
+    scene->UpdateGauges();
+    scene->UpdateGauges();
+    EXPECT_EQ(hero.Gauge, TVyrgUnitItem::kFullGauge);
+    EXPECT_EQ(scene->ReadyQueue, (TReadyQueue{0, -1, -1, -1, -1}));
+
+    for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = TVyrgUnitItem::kFullGauge + 1;
+    scene->EnemiesMayAct = 0;
+    scene->UpdateGauges();
+    EXPECT_TRUE(scene->ActionQueue.empty());
+    EXPECT_EQ(VyrgMonster->ItemAt(0)->Gauge, TVyrgUnitItem::kFullGauge + 1);
+    scene->EnemiesMayAct = 1;
+    for (int32_t frame = 1; frame <= VyrgMonster->Count(); ++frame) {
+        scene->UpdateGauges();
+        ASSERT_EQ(static_cast<int32_t>(scene->ActionQueue.size()), frame);
+        EXPECT_EQ(scene->ActionQueue.back().Id, frame - 1);
+        EXPECT_EQ(VyrgMonster->ItemAt(frame - 1)->ActionState, 1);
+    }
+    EXPECT_EQ(scene->LastActorId, -1);
+    // A queued battler that left the battle is found no more.
+    EXPECT_EQ(scene->QueuedBattler({0, VyrgMonster->Count()}), nullptr);
+    EXPECT_EQ(scene->QueuedBattler({1, 77}), nullptr);
+    EXPECT_EQ(scene->QueuedBattler({1, hero.Id}), &hero);
+}
+
+TEST_F(BattleScene, TheEscapeCommandEndsTheBattleWithEscape) {
+    scene->StartBattle();
+    TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+    hero.AutoBattle = 1;
+    scene->CommandAuto();
+    EXPECT_TRUE(scene->AutoBattle);
+    scene->CommandFight();
+    EXPECT_FALSE(scene->AutoBattle);
+    EXPECT_TRUE(hero.AutoControlled) << "its own setting";
+    scene->CommandEscape();
+    EXPECT_EQ(scene->SubState, TVyrBattleScene::ssEscaping);
+    scene->SetCommandPhase(TVyrBattleScene::ssActiveTime);
+    EXPECT_EQ(scene->SubState, TVyrBattleScene::ssEscaping) << "the escape is never left";
+    EXPECT_EQ(hero.Pose, TVyrgPlayerItem::poEscape);
+    VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
+    scene->Update();
+    EXPECT_EQ(scene->Result, brEscape);
+    EXPECT_EQ(VyrgSystem->SceneId, TVyrgSystem::sceneMap);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ inline std::string NewGameKeys() {
 inline constexpr int64_t kOnStartMap = 132;
 // The map has faded in and its events have run their first frames.
 inline constexpr int64_t kMapShown = kOnStartMap + 53;
+// The same with HideTitle: the window is there at once, without fade-in.
+inline constexpr int64_t kHiddenTitleReady = 26;
+// Return pressed at kHiddenTitleReady: the party stands on the start map.
+inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -302,6 +303,33 @@ void AddDemoSage(TVyrMap& map) {
     done.Condition.SwitchB = kDemoSageSwitch;
 }
 
+// A map of the demo's size, all grass.
+void LayGrass(TVyrMap& map) {
+    SetMapSize(map, kMapWidth, kMapHeight);
+    for (int32_t y = 0; y < kMapHeight; ++y)
+        for (int32_t x = 0; x < kMapWidth; ++x) map.LowerLayer.SetTile(x, y, 4000);
+}
+
+// A rectangle of the lower layer in Tile, its autotile edges worked out.
+void PaintLower(TVyrMap& map, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
+    map.LowerLayer.PenTile = tile;
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x) map.LowerLayer.UpdateAutoTileArea(x, y);
+}
+
+void AddDemoSign(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& sign = AddMapEvent(map, kDemoSign, kDemoSignX, kDemoSignY, "Sign");
+    sign.GraphicName = kDemoCharSetName;
+    sign.GraphicIndex = 6;
+    sign.Trigger = 0;  // the action key
+    W w;
+    w.Message({kDemoSignText}).Choices(2);
+    w.Case(0, kDemoYesNo[0]).Line(10810, {kDemoGroveMap, kDemoGroveX, kDemoGroveY, 2});
+    w.Case(1, kDemoYesNo[1]).EndChoices();
+    w.WriteTo(sign);
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
 void FillDemoMap(TVyrMap& map, const std::string& sky) {
@@ -312,14 +340,8 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     map.ParallaxHorizontalScroll = 1;
     map.ParallaxHorizontalAutoScroll = 1;
     map.ParallaxHorizontalSpeed = 3;
-    SetMapSize(map, kMapWidth, kMapHeight);
-    for (int32_t y = 0; y < kMapHeight; ++y)
-        for (int32_t x = 0; x < kMapWidth; ++x) map.LowerLayer.SetTile(x, y, 4000);
-    auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
-        map.LowerLayer.PenTile = tile;
-        for (int32_t y = y0; y < y0 + h; ++y)
-            for (int32_t x = x0; x < x0 + w; ++x) map.LowerLayer.UpdateAutoTileArea(x, y);
-    };
+    LayGrass(map);
+    auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) { PaintLower(map, x0, y0, w, h, tile); };
     paint(12, 1, 6, 4, 0);
     paint(14, 2, 2, 1, 2000);
     paint(0, 7, 20, 2, 4050);
@@ -335,6 +357,52 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoClock(map);
     AddDemoWelcome(map);
     AddDemoSage(map);
+    AddDemoSign(map);
+}
+
+// The grove: the meadow's tiles laid out anew, a pond to the east, a road
+// across the middle and a sand clearing.
+void FillDemoGrove(TVyrMap& map, const std::string& tune) {
+    using W = TScriptWriter;
+    map.Clear();
+    map.TileSetId = 1;
+    LayGrass(map);
+    auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) { PaintLower(map, x0, y0, w, h, tile); };
+    paint(14, 9, 5, 4, 0);
+    paint(0, 7, 14, 1, 4050);
+    paint(2, 10, 5, 3, 4100);
+    for (const auto& [x, y, upper] : {std::array<int32_t, 3>{8, 2, 3}, {10, 3, 6}, {1, 1, 9}, {17, 2, 3}})
+        map.UpperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + upper));
+
+    TVyrEventPageItem& intro = AddMapEvent(map, kDemoGroveIntro, 0, 0, "Intro");
+    intro.Trigger = 3;
+    intro.Layer = 0;
+    W()
+        .Line(11030, {120, 90, 90, 100, 10, 0})
+        .Line(11110, {kDemoGrovePicture, 0, kDemoGrovePictureX, kDemoGrovePictureY, 0, 100, 0, 1, 100, 100, 100, 100, 0,
+                      0},
+              kDemoEmblemName)
+        .Line(11070, {1, 2})
+        .Line(11550, {100, 100, 50}, "Chime")
+        .Line(11510, {0, 100, 100, 50}, tune)
+        .Line(11210, {1, 10001, 0, 0})
+        .Line(11410, {10})
+        .Line(11330, {kDemoGroveDeer, 3, 0, 1, 1, 1, 2, 2})
+        .Switch(kDemoGroveSwitch, 0)
+        .WriteTo(intro);
+    TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoGroveIntro));
+    done.Condition.Flags = 1;
+    done.Condition.SwitchA = kDemoGroveSwitch;
+    done.Layer = 0;
+
+    TVyrEventPageItem& deer = AddMapEvent(map, kDemoGroveDeer, 9, 5, "Deer");
+    deer.GraphicName = kDemoCharSetName;
+    deer.GraphicIndex = 2;
+
+    TVyrEventPageItem& path = AddMapEvent(map, kDemoGrovePath, 0, 7, "Path");
+    path.Trigger = 1;  // touched by the party
+    path.Layer = 0;
+    W().Line(10810, {1, kDemoSignX - 1, kDemoSignY + 1, 4}).WriteTo(path);
 }
 
 // The troop, the heroes' battle looks and the sword's. Every battler pose is
@@ -471,7 +539,7 @@ void WriteDemoSave(const std::string& game, const std::string& package) {
     VyrgParty->MoveTo(1, kDemoSaveX, kDemoSaveY);
     VyrgSystem->SetSwitch(kDemoWelcomeSwitch, 1);  // the welcome was heard before the save
     VyrgScreen->SetWeather(TVyrgScreen::weatherFog, 1);
-    VyrgPicture->ById(kDemoSavePicture).Show("Emblem", 160, 80, false, 100, 0, 0, true, 100, 100, 100, 100, 0, 0);
+    VyrgPicture->ById(kDemoSavePicture).Show(kDemoEmblemName, 160, 80, false, 100, 0, 0, true, 100, 100, 100, 100, 0, 0);
     save.SaveSlot(1);
 }
 
@@ -504,6 +572,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
 
     TVyrMapTree tree;
     AddMapTreeRow(tree, 1, "Meadow", 0);
+    AddMapTreeRow(tree, kDemoGroveMap, "Grove", 1);
     // The party on the road, the boat at the pond's west shore, the airship
     // on the meadow east of the pond; the ship is not in the demo.
     tree.StartPosition.MapId = {1, 1, 0, 1};
@@ -514,6 +583,9 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     TVyrMap map;
     FillDemoMap(map, sky);
     WriteMap(game, 1, map);
+    TVyrMap grove;
+    FillDemoGrove(grove, tune);
+    WriteMap(game, kDemoGroveMap, grove);
 
     TIniFile ini(game + "VORN_RT.ini");
     ini.WriteString("VORN_RT", "GameTitle", kDemoGameTitle);

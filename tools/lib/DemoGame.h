@@ -25,17 +25,6 @@ inline constexpr int32_t kDemoClock = 6;
 inline constexpr int32_t kDemoClockSeconds = 95;
 inline constexpr int32_t kDemoTimesTwelve = 1;  // the common event it calls
 
-// Terrains, and where the vehicles start: the boat on the water at the
-// pond's west shore, the airship on the grass east of the pond. Both are
-// drawn from the townsfolk sheet.
-inline constexpr int32_t kDemoGrassTerrain = 1;
-inline constexpr int32_t kDemoWaterTerrain = 2;
-inline constexpr int32_t kDemoDeepWaterTerrain = 3;
-inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
-inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
-inline constexpr int32_t kDemoBoatIndex = 4;
-inline constexpr int32_t kDemoAirshipIndex = 5;
-
 // The welcome: an event that starts by itself on entering the map, once
 // (its second page, on the switch, is empty). A one-line welcome with a face
 // and three choices and a cancel case in its window (each case sets the
@@ -51,6 +40,16 @@ inline constexpr char kDemoWelcomeText[] = "\\C[4]Welcome\\C[0] to the meadow!";
 inline constexpr char kDemoChoiceTexts[3][16] = {"Look around", "Rest a while", "Move on"};
 inline constexpr char kDemoQuestionTexts[2][24] = {"How long shall the", "clock run, in seconds?"};
 inline constexpr char kDemoAnswerText[] = "You chose \\V[1] and \\V[2] seconds.";
+// Terrains, and where the vehicles start: the boat on the water at the
+// pond's west shore, the airship on the grass east of the pond. Both are
+// drawn from the townsfolk sheet.
+inline constexpr int32_t kDemoGrassTerrain = 1;
+inline constexpr int32_t kDemoWaterTerrain = 2;
+inline constexpr int32_t kDemoDeepWaterTerrain = 3;
+inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
+inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
+inline constexpr int32_t kDemoBoatIndex = 4;
+inline constexpr int32_t kDemoAirshipIndex = 5;
 
 // The sage beside the road, who speaks once after the welcome: Mira joins,
 // gold, potions, two levels for the party and a full recovery.
@@ -80,6 +79,26 @@ struct TDemoHeroPlace {
     int32_t Hero, X, Y;
 };
 inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
+
+// The way to the grove: beside the start a sign that asks, on the action
+// key, whether to go; yes transfers the party to map 2 with a transition.
+// There an event starts by itself once (by a switch): it tints the screen,
+// shows the emblem picture, starts rain, plays a sound and the title tune,
+// shows battle animation 1 on the party, waits and sends the deer along a
+// route. The path stone leads back beside the sign.
+inline constexpr int32_t kDemoSign = 9;
+inline constexpr int32_t kDemoSignX = 11, kDemoSignY = 6;
+inline constexpr char kDemoSignText[] = "A path leads to the grove. Go?";
+inline constexpr char kDemoYesNo[2][4] = {"Yes", "No"};
+inline constexpr int32_t kDemoGroveMap = 2;
+inline constexpr int32_t kDemoGroveX = 4, kDemoGroveY = 7;
+inline constexpr int32_t kDemoGroveIntro = 1;
+inline constexpr int32_t kDemoGroveDeer = 2;
+inline constexpr int32_t kDemoGrovePath = 3;
+inline constexpr int32_t kDemoGroveSwitch = 4;
+inline constexpr int32_t kDemoGrovePicture = 1;
+inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
+inline constexpr char kDemoEmblemName[] = "Emblem";
 
 // The save in slot 1 that the demo comes with, so that Continue works on
 // the first run: the party on the meadow's east side, in fog, with the

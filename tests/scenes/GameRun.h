@@ -1,18 +1,18 @@
 #pragma once
-// The runtime's main loop run in this process on the demo game: its own game
-// folder, runtime package and config folder (so that no test reads or writes
-// the user's runtime-package setting), a fresh headless platform for each
-// run and a hook at every frame boundary, where the test reads the state or
-// presses keys.
+// The program on the demo game, in this process: the real main loop over the
+// headless platform with a hook at every frame boundary, in a folder of its
+// own with the demo, its runtime package and a config folder that stands
+// for the user's.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "TestFolder.h"
 #include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/platform/PlatformHeadless.h"
 #include "VORN_RT/scenes/GameMain.h"
 #include "support/AudioFixtures.h"
 #include "support/HeadlessTest.h"

@@ -1,0 +1,21 @@
+#include "VORN_RT/resources/StringTable.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, 6> kEnemyActionNames = {"Double Attack", "Defend",        "Observe Battle",
+                                                          "Charge Up",     "Self-Destruct", "Escape"};
+
+}  // namespace
+
+std::string LoadResString(int32_t id) {
+    const int64_t i = int64_t{id} - kEnemyActionNameFirst;
+    if (i < 0 || i >= static_cast<int64_t>(kEnemyActionNames.size())) return {};
+    return kEnemyActionNames[static_cast<size_t>(i)];
+}
+
+std::string EnemyActionName(int32_t basicType) {
+    if (basicType < 1 || basicType > 6) return {};
+    return LoadResString(kEnemyActionNameFirst + basicType - 1);
+}

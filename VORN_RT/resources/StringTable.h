@@ -1,0 +1,15 @@
+#pragma once
+// The runtime's built-in string table: short texts the game shows that no
+// game data supplies, found by resource id as an executable's strings are.
+#include <cstdint>
+#include <string>
+
+// Ids of the enemy basic-action names (basic types 1 to 6: double attack,
+// defend, observe, charge, self-destruct, escape).
+inline constexpr int32_t kEnemyActionNameFirst = 65248;
+
+// The text of a string resource; empty for an id the table does not hold.
+std::string LoadResString(int32_t id);
+// The name an enemy's basic action shows on the battle message line; empty
+// for the basic types without one (attack, failure, row change).
+std::string EnemyActionName(int32_t basicType);
