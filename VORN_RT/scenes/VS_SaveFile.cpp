@@ -37,6 +37,13 @@ void WaitOutMusicFade() {
     for (int i = 0; i < 16; ++i) NimbraDraw->WaitFrame();
 }
 
+// The event command's save screen: saving, and back to the map afterwards.
+void TVyrMessageWindow::SetupSaveFromMap() {
+    if (!VyrSaveFileScene) return;
+    VyrSaveFileScene->SaveMode = true;
+    VyrSaveFileScene->FromMenu = false;
+}
+
 // ---- a slot window
 
 void TVyrSaveFileWindow::SetupSlot(int32_t slot, bool alwaysEnabled) {

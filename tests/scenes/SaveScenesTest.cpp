@@ -244,7 +244,8 @@ TEST_F(SaveScenes, AFailedLoadReturnsToTheTitle) {
     }
 }
 
-// The save screen opened from the map as the event command opens it.
+// The save screen opened from the map as the event command opens it (or,
+// with FromMenu, as the menu will).
 class SaveScreen : public SaveScenes {
 protected:
     static constexpr int64_t kOpen = demo_path::kOnStartMap + 60;
@@ -254,8 +255,13 @@ protected:
         Play(quit, [=](int64_t f) {
             if (f == kOpen) {
                 VyrgSystem->LastSaveSlot = lastSlot;
-                VyrSaveFileScene->SaveMode = true;
-                VyrSaveFileScene->FromMenu = fromMenu;
+                if (fromMenu) {
+                    VyrSaveFileScene->SaveMode = true;
+                    VyrSaveFileScene->FromMenu = true;
+                } else {
+                    VyrSaveFileScene->FromMenu = true;  // left from an earlier opening
+                    VyrgScenePort->SetupSaveFromMap();
+                }
                 VyrgSystem->SceneId = TVyrgSystem::sceneSaveFile;
             }
             if (also) also(f);
