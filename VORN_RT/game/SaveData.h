@@ -5,6 +5,12 @@
 // airship, actors, party info, teleport list, map state, parallax background,
 // map interpreter, common events, battle interpreter) and sets the hooks
 // through which the records below the map reach the walkers.
+//
+// The game state and a save file are the same records: a slot's file is the
+// signature and chunks 100 to 114, one a record. A load checks the whole
+// file's framing before anything is touched and falls back to the new-game
+// state when a record fails; a save is written beside the slot's file and
+// renamed over it, so a failure never costs the old save. Main thread only.
 #include <cstdint>
 #include <ctime>
 #include <functional>

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/platform/PlatformKeys.h"
 #include "GameRun.h"
 #include "support/ScriptedRun.h"
@@ -103,6 +104,20 @@ TEST_F(SaveScenes, TitleWindowGeometry) {
             EXPECT_EQ(w.Index, 0);
         }, {"TestPlay", argument, "Window"});
         EXPECT_TRUE(checked);
+    }
+}
+
+// The title tune plays with the title screen and not without it.
+TEST_F(SaveScenes, TheTitleTunePlaysOnlyWithTheTitleScreen) {
+    for (const auto& [argument, plays] : {std::pair<const char*, bool>{"ShowTitle", true}, {"HideTitle", false}}) {
+        SCOPED_TRACE(argument);
+        midi.log.entries.clear();
+        int32_t playing = -1;
+        Play(demo_path::kTitleReady + 61, [&](int64_t f) {
+            if (f == demo_path::kTitleReady + 60) playing = SonvelIsMusicPlaying();
+        }, {"TestPlay", argument, "Window"});
+        EXPECT_EQ(playing != 0, plays);
+        EXPECT_EQ(!midi.log.Find(0x90, -1, true).empty(), plays);
     }
 }
 
@@ -283,6 +298,36 @@ TEST_F(SaveScreen, SavingSelectsTheLastSlotWithinTheList) {
             EXPECT_TRUE(VyrSaveFileScene->SlotWindow(selected).InputEnabled);
         }, kOpen + 12);
         EXPECT_TRUE(checked);
+    }
+}
+
+// The arrows blink every 20 frames: only up at the end of the list, only
+// down at its start.
+TEST_F(SaveScreen, TheArrowsBlinkAtTheEndsOfTheList) {
+    for (const auto& [last, up, down] : {std::tuple{15, true, false}, {1, false, true}}) {
+        SCOPED_TRACE(last);
+        keys_.clear();
+        auto region = [](int32_t y) {
+            std::vector<uint16_t> px;
+            for (int32_t x = 152; x < 168; ++x) px.push_back(NimbraDraw->Screen()->ScanLine(y)[x]);
+            return px;
+        };
+        std::vector<uint16_t> upShown, upHidden, downShown, downHidden;
+        int32_t counter = 0;
+        OpenAt(last, false, [&](int64_t f) {
+            if (f == kOpen + 10) {
+                counter = VyrSaveFileScene->FrameCounter;
+                upShown = region(35);
+                downShown = region(235);
+            }
+            if (f == kOpen + 30) {
+                upHidden = region(35);
+                downHidden = region(235);
+            }
+        }, kOpen + 31);
+        ASSERT_LT(counter, 20);
+        EXPECT_EQ(upShown != upHidden, up);
+        EXPECT_EQ(downShown != downHidden, down);
     }
 }
 
