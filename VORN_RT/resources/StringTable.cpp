@@ -10,6 +10,8 @@ constexpr std::array<const char*, 6> kEnemyActionNames = {"Double Attack", "Defe
 }  // namespace
 
 std::string LoadResString(int32_t id) {
+    if (id == kSwitchOnText) return "[ ON ]";
+    if (id == kSwitchOffText) return "OFF";
     const int64_t i = int64_t{id} - kEnemyActionNameFirst;
     if (i < 0 || i >= static_cast<int64_t>(kEnemyActionNames.size())) return {};
     return kEnemyActionNames[static_cast<size_t>(i)];

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// A switch that is on in the debug editor's list, and the word for one that
+// is off (the editor brackets it).
+inline constexpr int32_t kSwitchOnText = 65264;
+inline constexpr int32_t kSwitchOffText = 65265;
 // Ids of the enemy basic-action names (basic types 1 to 6: double attack,
 // defend, observe, charge, self-destruct, escape).
 inline constexpr int32_t kEnemyActionNameFirst = 65248;

@@ -225,6 +225,9 @@ void TFormVyrGameMain::GameReset() {
     SaveFileScene->Reset();
     TitleScene->Reset();
     GameOverScene->Reset();
+    // The editor keeps its place and its transition boards, but a new game
+    // must not show the old one's values or take a stale edit.
+    DebugScene->Abandon();
     while (Platform().KeyDown(vk::F(12))) Draw->WaitFrame();
     for (int i = 0; i < 20; ++i) Draw->WaitFrame();
     if (BattleTestMode)

@@ -173,6 +173,31 @@ TEST_F(GameMainRun, F12RestartsWithAudioStoppedAndEverySceneButDebugReset) {
     EXPECT_GT(restartPresent, 0);
 }
 
+// F12 inside the editor: the game reset drops its windows, so the next
+// opening starts afresh, while its place survives.
+TEST_F(GameMainRun, F12InsideTheDebugEditorDropsItsWindowsAndKeepsItsPlace) {
+    bool checked = false;
+    auto hook = [&](int64_t f) {
+        if (f == demo_path::kMapShown) VyrgSystem->SceneId = TVyrgSystem::sceneDebug;
+        if (f == demo_path::kMapShown + 20) {
+            EXPECT_TRUE(VyrDebugScene->Started);
+            VyrDebugState.RightIndex = 4;
+            h->Press(vk::F(12));
+        }
+        if (f == demo_path::kMapShown + 21) h->Release(vk::F(12));
+        if (f == demo_path::kMapShown + 25) {
+            checked = true;
+            EXPECT_FALSE(VyrDebugScene->Started);
+            EXPECT_FALSE(VyrDebugScene->LeftWindow->IsCreated());
+            EXPECT_FALSE(VyrDebugScene->RightWindow->IsCreated());
+            EXPECT_EQ(VyrDebugState.RightIndex, 4);
+        }
+    };
+    EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(demo_path::kMapShown + 26, hook)), 0);
+    EXPECT_TRUE(checked);
+    VyrDebugState = TVyrDebugState();
+}
+
 // The title's first update is turned into a hand-over to the menu (Close: a
 // close request comes with it), recording each update's frame.
 class GameMainSceneSwitch : public GameMainRun {
@@ -444,27 +469,31 @@ protected:
         }
         return false;
     }
-    // Every glyph pixel of the texts, drawn at their places in a bottom
-    // message window, has its colour in the shot.
-    bool ShowsMessageText(const TShot& shot, const std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>>& texts) {
+    using TTexts = std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>>;
+    // Every glyph pixel of the texts, drawn at their places in a window
+    // whose contents start at (Left, Top) on the screen, has its colour in
+    // the shot.
+    bool ShowsText(const TShot& shot, int32_t left, int32_t top, const TTexts& texts) {
         TNimbraSheet sheet;
-        sheet.SetSize(320, 80);
+        sheet.SetSize(320 - left, 240 - top);
         sheet.Palette = graphic->System.Palette;
         sheet.UpdateColorTable();
         int32_t inked = 0;
         for (const auto& [x, y, text, colour] : texts) graphic->DrawText(sheet, x, y, text, colour);
-        for (int32_t y = 0; y < 80; ++y)
-            for (int32_t x = 0; x < 320; ++x) {
+        for (int32_t y = 0; y < sheet.Height(); ++y)
+            for (int32_t x = 0; x < sheet.Width(); ++x) {
                 const uint8_t index = sheet.ScanLine(y)[x];
                 if (index == 0) continue;
                 ++inked;
                 uint8_t rgb[3];
                 WidenRgb565(sheet.ColorTable[index], rgb);
-                const size_t at = (static_cast<size_t>(y + 160) * shot.Width + x) * 3;
+                const size_t at = (static_cast<size_t>(y + top) * shot.Width + x + left) * 3;
                 if (!std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at))) return false;
             }
         return inked > 0;
     }
+    // The same in a bottom message window.
+    bool ShowsMessageText(const TShot& shot, const TTexts& texts) { return ShowsText(shot, 0, 160, texts); }
     std::unique_ptr<TVyrSystemGraphic> graphic;
     TNimbraBoard board;
 };
@@ -548,6 +577,111 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
     EXPECT_TRUE(ShowsTimer(last, 42));
     EXPECT_FALSE(ShowsTimer(first, 42));
+}
+
+// Test play's editor on the map, as a player opens it: F9 shows the block
+// that holds the lamp's switch, two decisions flip it, two cancels return to
+// the map, and F9 opens the same block and row again.
+class DebugOnTheMap : public RuntimeBinary {
+protected:
+    std::string script = demo_path::NewGameKeys();  // a new game at the title first
+    void At(int64_t frame, const std::string& command) { script += "at " + std::to_string(frame) + " " + command + "\n"; }
+    void Tap(int64_t frame, const char* key) {
+        At(frame, std::string("press ") + key);
+        At(frame + 2, std::string("release ") + key);
+    }
+    // The lamp's row (the block's last) in the right window, with On or off.
+    bool ShowsLampRow(const TShot& shot, bool on) {
+        const std::string state = on ? "[ ON ]" : std::string("[\x01OFF\x01]");
+        char label[32];
+        std::snprintf(label, sizeof label, "%.4d:%s", kDemoLampSwitch, kDemoLampSwitchName);
+        const int32_t y = 16 * ((kDemoLampSwitch - 1) % 10) + 8;
+        return ShowsText(shot, 96, 32, {{8, y, label, 0}, {180, y, state, 0}});
+    }
+    bool ShowsFirstBlock(const TShot& shot) {
+        return ShowsText(shot, 0, 32, {{8, 8, "S\x01[\x01" "0001-0010\x01]", 0}});
+    }
+};
+
+TEST_F(DebugOnTheMap, F9EditsTheLampSwitchAndReturnsToTheMap) {
+    const std::string path = folder.Path();
+    const int64_t open = demo_path::kMapShown + 5;
+    Tap(open, "F9");
+    At(open + 10, "shot " + path + "opened.ppm");
+    Tap(open + 12, "Return");  // into the right window
+    Tap(open + 16, "Up");      // its last row: the lamp
+    Tap(open + 20, "Return");  // flipped
+    At(open + 26, "shot " + path + "flipped.ppm");
+    Tap(open + 28, "Escape");
+    Tap(open + 32, "Escape");  // back to the map
+    At(open + 80, "shot " + path + "map.ppm");
+    Tap(open + 82, "F9");
+    At(open + 92, "shot " + path + "again.ppm");
+    Tap(open + 94, "Down");  // the left window holds the input again
+    At(open + 100, "shot " + path + "moved.ppm");
+    At(open + 101, "quit");
+    ASSERT_EQ(Play(script), 0);
+    Graphic();
+    TShot opened, flipped, map, again, moved;
+    ASSERT_TRUE(opened.Read(path + "opened.ppm"));
+    ASSERT_TRUE(flipped.Read(path + "flipped.ppm"));
+    ASSERT_TRUE(map.Read(path + "map.ppm"));
+    ASSERT_TRUE(again.Read(path + "again.ppm"));
+    ASSERT_TRUE(moved.Read(path + "moved.ppm"));
+    EXPECT_TRUE(ShowsFirstBlock(opened));
+    const bool wasOn = ShowsLampRow(opened, true);
+    EXPECT_NE(wasOn, ShowsLampRow(opened, false));
+    EXPECT_TRUE(ShowsLampRow(flipped, !wasOn));
+    EXPECT_FALSE(ShowsFirstBlock(map));
+    EXPECT_TRUE(ShowsFirstBlock(again));
+    EXPECT_TRUE(ShowsLampRow(again, !wasOn) || ShowsLampRow(again, wasOn));  // the lamplighter may have lit it again
+    EXPECT_TRUE(ShowsText(moved, 0, 32, {{8, 24, "S\x01[\x01" "0011-0020\x01]", 0}}));
+}
+
+// Right from the last switch page gives the variables; the value window
+// edits variable 2 and the right window shows the new value.
+TEST_F(DebugOnTheMap, TheValueWindowEditsAVariable) {
+    const std::string path = folder.Path();
+    const int64_t open = demo_path::kMapShown + 5;
+    Tap(open, "F9");
+    Tap(open + 10, "Right");   // the only switch page was the last: variables
+    Tap(open + 14, "Return");  // into the right window
+    Tap(open + 18, "Down");    // variable 2
+    At(open + 21, "shot " + path + "listed.ppm");
+    Tap(open + 22, "Return");  // the value window, on its last digit
+    Tap(open + 26, "Left");
+    Tap(open + 30, "Up");      // + 10
+    Tap(open + 34, "Return");  // written
+    At(open + 40, "shot " + path + "edited.ppm");
+    At(open + 41, "quit");
+    ASSERT_EQ(Play(script), 0);
+    Graphic();
+    TShot listed, edited;
+    ASSERT_TRUE(listed.Read(path + "listed.ppm"));
+    ASSERT_TRUE(edited.Read(path + "edited.ppm"));
+    EXPECT_TRUE(ShowsText(edited, 0, 32, {{8, 8, "V\x01[\x01" "0001-0010\x01]", 0}}));
+    // The demo's own scripts have given the number a value by now: the
+    // listed value is the one with the most digits whose glyphs all show.
+    auto value = [&](const TShot& shot, int32_t& found) {
+        std::string best;
+        for (int32_t n = -9999; n <= 9999; ++n) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%8d", n);
+            const std::string shown = std::to_string(n);
+            if (shown.size() > best.size() && ShowsText(shot, 96, 32, {{168, 24, text, 0}})) {
+                best = shown;
+                found = n;
+            }
+        }
+        return !best.empty();
+    };
+    int32_t before = 0, after = 0;
+    ASSERT_TRUE(value(listed, before));
+    ASSERT_TRUE(value(edited, after));
+    EXPECT_TRUE(ShowsText(edited, 96, 32, {{8, 24, "0002:Number", 0}}));
+    const int32_t magnitude = std::abs(before), tens = magnitude / 10 % 10;
+    const int32_t raised = magnitude - tens * 10 + (tens + 1) % 10 * 10;
+    EXPECT_EQ(after, before < 0 ? -raised : raised);
 }
 
 // The sign beside the start, reached as a player reaches it: the welcome

@@ -537,10 +537,23 @@ void WriteDemoSave(const std::string& game, const std::string& package) {
     TVyrgSaveData save;
     save.ResetAll();
     VyrgParty->MoveTo(1, kDemoSaveX, kDemoSaveY);
-    VyrgSystem->SetSwitch(kDemoWelcomeSwitch, 1);  // the welcome was heard before the save
+    // The welcome and the sage were heard before the save, and Mira joined.
+    VyrgSystem->SetSwitch(kDemoWelcomeSwitch, 1);
+    VyrgSystem->SetSwitch(kDemoSageSwitch, 1);
+    VyrgPartyInfo->AddMember(kDemoMira);
     VyrgScreen->SetWeather(TVyrgScreen::weatherFog, 1);
     VyrgPicture->ById(kDemoSavePicture).Show(kDemoEmblemName, 160, 80, false, 100, 0, 0, true, 100, 100, 100, 100, 0, 0);
     save.SaveSlot(1);
+}
+
+// The test-play editor lists ids up to the row count of each name table,
+// so every switch up to the lamp's has a row, named or not.
+void AddDemoNames(TVyrDataBase& db) {
+    for (int32_t id = 1; id <= kDemoLampSwitch; ++id) db.Switch->GetOrCreate(id);
+    db.Switch->GetOrCreate(kDemoWelcomeSwitch)->Name = "Welcome done";
+    db.Switch->GetOrCreate(kDemoLampSwitch)->Name = kDemoLampSwitchName;
+    db.Variable->GetOrCreate(kDemoChoiceVariable)->Name = "Choice";
+    db.Variable->GetOrCreate(kDemoMinutesVariable)->Name = "Number";
 }
 
 }  // namespace
@@ -566,6 +579,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     TGameBuilder builder;
     FillDemoDataBase(builder.DataBase, tileset, charSet, faceSet, title, tune);
     AddDemoCommonEvents(builder.DataBase);
+    AddDemoNames(builder.DataBase);
     AddDemoBattle(builder.DataBase, package);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
     builder.WriteGame(game);
