@@ -266,6 +266,24 @@ TEST_F(SaveFile, ABumpedMapCounterGivesFreshEvents) {
     EXPECT_EQ(VyrgScripter->Frames->Count(), 0);
 }
 
+// A database saved again in the editor since: the common events start idle.
+TEST_F(SaveFile, ABumpedDataBaseCounterGivesIdleCommonEvents) {
+    builder.DataBase.CommonEvent->GetOrCreate(1);
+    builder.WriteGame(folder_.string());
+    Save().ResetAll();
+    VyrgParty->MoveTo(1, 3, 4);
+    ASSERT_EQ(VyrgCommonEvent->Count(), 1);
+    for (bool bumped : {false, true}) {
+        SCOPED_TRACE(bumped);
+        VyrgCommonEvent->ItemAt(0)->Process->Frames->Push();
+        Save().SaveSlot(1);
+        if (bumped) builder.DataBase.System->SaveCounter += 1;
+        Save().ResetAll();
+        ASSERT_TRUE(Save().LoadSlot(1));
+        EXPECT_EQ(VyrgCommonEvent->ItemAt(0)->Process->Frames->Count(), bumped ? 0 : 1);
+    }
+}
+
 // A write that fails keeps the old file whole and leaves no temporary file.
 TEST_F(SaveFile, AFailedWriteKeepsTheOldSave) {
     Save().SaveSlot(2);
