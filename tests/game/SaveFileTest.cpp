@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "MapWorld.h"
 #include "VORN_RT/data/RunFlags.h"
@@ -35,6 +36,8 @@ protected:
     void SetUp() override {
         MapWorldTest::SetUp();
         savedClock_ = SaveClock;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (const char* value = std::getenv(name)) savedEnv_[name] = value;
         SaveClock = [] { return std::time_t{1700000000}; };
         ExeReadOnly = false;
         NewMap(12, 10);
@@ -43,6 +46,12 @@ protected:
     }
     void TearDown() override {
         SaveClock = savedClock_;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            if (auto it = savedEnv_.find(name); it != savedEnv_.end())
+                setenv(name, it->second.c_str(), 1);
+            else
+                unsetenv(name);
+        }
         ExeReadOnly = false;
         GameFolderName.clear();
         MapWorldTest::TearDown();
@@ -69,6 +78,7 @@ protected:
     }
 
     std::function<std::time_t()> savedClock_;
+    std::map<std::string, std::string> savedEnv_;
 };
 
 TEST_F(SaveFile, RoundTripGivesTheSameBytesAndTheSavedGame) {

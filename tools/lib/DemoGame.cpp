@@ -541,7 +541,7 @@ void WriteDemoSave(const std::string& game, const std::string& package) {
     VyrgSystem->SetSwitch(kDemoWelcomeSwitch, 1);
     VyrgSystem->SetSwitch(kDemoSageSwitch, 1);
     VyrgPartyInfo->AddMember(kDemoMira);
-    VyrgScreen->SetWeather(TVyrgScreen::weatherFog, 1);
+    VyrgScreen->SetWeather(TVyrgScreen::weatherFog, 2);
     VyrgPicture->ById(kDemoSavePicture).Show(kDemoEmblemName, 160, 80, false, 100, 0, 0, true, 100, 100, 100, 100, 0, 0);
     save.SaveSlot(1);
 }
