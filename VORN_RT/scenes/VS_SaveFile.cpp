@@ -68,9 +68,15 @@ void TVyrSaveFileWindow::SetupSlot(int32_t slot, bool alwaysEnabled) {
     DrawText(50, 40, terms.HpShort, 1, true);
     DrawText(62, 40, Formatted("%3d", header.LeaderHp), 0, true);
     // A face that cannot be loaded, or a cell outside its image, leaves the
-    // sheet cleared.
-    for (int32_t i = 0; i < kFaces; ++i)
-        LoadFaceCell(Faces[static_cast<size_t>(i)], header.FaceName(i), header.FaceIndex(i));
+    // sheet cleared: the list shows the slot all the same.
+    for (int32_t i = 0; i < kFaces; ++i) {
+        TNimbraSheet& face = Faces[static_cast<size_t>(i)];
+        try {
+            LoadFaceCell(face, header.FaceName(i), header.FaceIndex(i));
+        } catch (const EVornError&) {
+            face.Clear();
+        }
+    }
 }
 
 void TVyrSaveFileWindow::Draw() {
