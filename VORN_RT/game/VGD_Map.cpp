@@ -5,6 +5,7 @@
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Panorama.h"
 #include "VORN_RT/game/VGD_Party.h"
@@ -315,8 +316,9 @@ void TVyrgMap::EnterMap(bool reset) {
     VyrgParty->RefreshGraphic();
     VyrgParty->SetPanX(TVyrgParty::kPanX);
     VyrgParty->SetPanY(TVyrgParty::kPanY);
-    SetScrollX(VyrgParty->X * 256 - TVyrgParty::kPanX);
-    SetScrollY(VyrgParty->Y * 256 - TVyrgParty::kPanY);
+    // A saved position may lie anywhere; the view is placed within the map anyway.
+    SetScrollX(ClampedInt(int64_t{VyrgParty->X} * 256 - TVyrgParty::kPanX));
+    SetScrollY(ClampedInt(int64_t{VyrgParty->Y} * 256 - TVyrgParty::kPanY));
     SetUpPanorama(*this, true);
     Tileset = VyrChipSet ? &VyrChipSet->FindByID(TilesetId()) : nullptr;
     for (int32_t i = 0; i < VyrMap->Events.Count(); ++i) Events->GetOrCreate(VyrMap->Events.ItemAt(i)->Id);

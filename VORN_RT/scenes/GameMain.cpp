@@ -88,6 +88,10 @@ void TFormVyrGameMain::FormCreate() {
     Draw->SetScreenMode(Argument(3) == "Window" ? smWindow : smFullScreen);
 
     ExeReadOnly = ::access(exeFileName_.c_str(), F_OK) == 0 && ::access(exeFileName_.c_str(), W_OK) != 0;
+    // An installed game may have a writable runtime in a folder the player
+    // cannot write to: its saves go to the documents folder as well.
+    const std::string gameFolder = ExtractFilePath(exeFileName_);
+    if (!gameFolder.empty() && ::access(gameFolder.c_str(), W_OK) != 0) ExeReadOnly = true;
     Draw->Initialize();
     // The folder's own name: the trailing separator goes first, or nothing
     // would be left of it.

@@ -262,6 +262,8 @@ public:
     void StartBattle() override;
     void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t facing) override;
     void ExecuteTeleport() override;
+    // The save screen answers it (VS_SaveFile).
+    void SetupSaveFromMap() override;
     void EraseScreen(uint8_t type) override;
     void ShowScreen(uint8_t type) override;
     bool InnPending() const override { return innPending_; }

@@ -46,7 +46,6 @@ constexpr int32_t kAboveWalkers = 16;
 constexpr int32_t kInnWaitFrames = 600;
 constexpr int32_t kTileSize = 16;
 constexpr int32_t kViewColumns = 20, kViewRows = 15;
-constexpr int32_t kCellCount = (kViewColumns + 2) * (kViewRows + 2);
 
 bool IsMapEvent(const TVyrgCharacter* walker) { return dynamic_cast<const TVyrgEventItem*>(walker) != nullptr; }
 

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kShotFrame = 40;
+// The title has faded in and opened its window by then.
+constexpr int kShotFrame = 80;
 
 class GlyfixRuntimeTest : public ::testing::Test {
 protected:
@@ -140,14 +141,7 @@ TEST_F(GlyfixRuntimeTest, UnpatchedFirstFieldDrawsAnotherFaceOnTheTitle) {
     ASSERT_EQ(GLYFIXS(tool, x + "/vorn_rt.exe", "IPAMincho", "Zandelg"), TGlyfixResult::Patched);
     const std::string patchedWithOne = Play(kFontKitDataBase1, "patched1");
     ASSERT_EQ(unpatchedWithOne.size(), 15u + 320u * 240u * 3u);
-    // Until the title has its own screens it starts a new game at once: the
-    // shot is then the kit's map, which shows no text in either face.
-    if ((AllBlack(unpatchedWithOne) && AllBlack(patchedWithOne)) || unpatchedWithOne == patchedWithOne)
-        GTEST_SKIP() << "the title scene draws nothing yet, so no face can show";
-    // Until the title scene has its own window, its stand-in starts a new
-    // game at once and the shot is the kit's map, which shows no text.
-    if (patchedWithOne == unpatchedWithOne)
-        GTEST_SKIP() << "the title scene shows no text yet, so no face can show";
+    EXPECT_FALSE(AllBlack(unpatchedWithOne));
     EXPECT_NE(patchedWithOne, unpatchedWithOne);
 }
 

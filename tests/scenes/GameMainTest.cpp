@@ -117,9 +117,8 @@ TEST_F(GameMainRun, IniWithoutGameTitleGivesUntitled) {
     EXPECT_EQ(h->Title(), "Untitled");
 }
 
-// The first frame after the title ran (it starts a new game at once, so the
-// party then stands on the start map), with F12 held at start-up until a
-// given frame or not at all.
+// The first frame boundary inside the title's first update (its fade-in),
+// with F12 held at start-up until a given frame or not at all.
 TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
     for (int64_t releaseAt : {0, 30}) {
         SCOPED_TRACE(releaseAt);
@@ -129,7 +128,7 @@ TEST_F(GameMainRun, TitleStartsTwentyFramesAfterStartOrAfterF12IsReleased) {
         };
         auto hook = [&](int64_t f) {
             if (f == releaseAt && releaseAt) h->Release(vk::F(12));
-            if (!titleFrame && VyrgParty->MapId != 0) titleFrame = f;
+            if (!titleFrame && VyrTitleScene->Started) titleFrame = f;
         };
         EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(releaseAt + 25, hook), hold), 0);
         EXPECT_EQ(titleFrame, releaseAt + 21);
@@ -221,7 +220,9 @@ protected:
                 if (close) h->InjectClose();
             }
         };
-        EXPECT_EQ(Run({"TestPlay", "ShowTitle", "Window"}, QuitAt(40)), 0);
+        // Without the title screen the title's first update is over within
+        // its five frames of fade-in.
+        EXPECT_EQ(Run({"TestPlay", "HideTitle", "Window"}, QuitAt(40)), 0);
         return updates;
     }
     bool switched_ = false;
@@ -514,8 +515,8 @@ TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
 TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
     const std::string first = folder.Path() + "first.ppm", second = folder.Path() + "second.ppm";
     const int64_t at = demo_path::kMapShown;
-    ASSERT_EQ(Play("at " + std::to_string(at) + " shot " + first + "\nat " + std::to_string(at + 60) + " shot " +
-                   second + "\nat " + std::to_string(at + 61) + " quit\n"),
+    ASSERT_EQ(Play(demo_path::NewGameKeys() + "at " + std::to_string(at) + " shot " + first + "\nat " +
+                   std::to_string(at + 60) + " shot " + second + "\nat " + std::to_string(at + 61) + " quit\n"),
               0);
     Graphic(std::make_unique<TFakeRasterizer>());
     auto shows = [&](const TShot& shot, int32_t seconds) { return ShowsTimer(shot, seconds); };
@@ -533,15 +534,22 @@ void Tap(std::string& script, int64_t frame, const char* key) {
               key + "\n";
 }
 
-// The welcome answered: the second choice, then 42 typed in with the arrows
-// and confirmed; its last message stands from frame 210.
+// Frame F of the map as counted when the map's first frame was frame 21,
+// once the new game has been chosen at the title (NewGameKeys).
+int64_t OnMap(int64_t f) { return f + demo_path::kOnStartMap - 21; }
+std::string ShotOnMap(int64_t f, const std::string& file) { return "at " + std::to_string(OnMap(f)) + " shot " + file + "\n"; }
+
+// A new game, then the welcome answered: the second choice, then 42 typed
+// in with the arrows and confirmed; its last message stands from map frame
+// 210.
 void AnswerTheWelcome(std::string& script) {
-    Tap(script, 102, "Down");
-    Tap(script, 106, "Return");
-    for (int64_t f : {140, 144, 148, 152}) Tap(script, f, "Up");
-    Tap(script, 156, "Right");
-    for (int64_t f : {160, 164}) Tap(script, f, "Up");
-    Tap(script, 168, "Return");
+    script += demo_path::NewGameKeys();
+    Tap(script, OnMap(102), "Down");
+    Tap(script, OnMap(106), "Return");
+    for (int64_t f : {140, 144, 148, 152}) Tap(script, OnMap(f), "Up");
+    Tap(script, OnMap(156), "Right");
+    for (int64_t f : {160, 164}) Tap(script, OnMap(f), "Up");
+    Tap(script, OnMap(168), "Return");
 }
 
 // The welcome on the start map, answered as a player would: the second
@@ -549,9 +557,9 @@ void AnswerTheWelcome(std::string& script) {
 // shows both answers and the clock runs from 0:42.
 TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
     const std::string welcome = folder.Path() + "welcome.ppm", answer = folder.Path() + "answer.ppm";
-    std::string script = "at 100 shot " + welcome + "\n";
+    std::string script = ShotOnMap(100, welcome);
     AnswerTheWelcome(script);
-    script += "at 210 shot " + answer + "\nat 211 quit\n";
+    script += ShotOnMap(210, answer) + "at " + std::to_string(OnMap(211)) + " quit\n";
     ASSERT_EQ(Play(script), 0);
     TShot first, last;
     ASSERT_TRUE(first.Read(welcome));
@@ -576,7 +584,7 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
 // the map, and F9 opens the same block and row again.
 class DebugOnTheMap : public RuntimeBinary {
 protected:
-    std::string script;
+    std::string script = demo_path::NewGameKeys();  // a new game at the title first
     void At(int64_t frame, const std::string& command) { script += "at " + std::to_string(frame) + " " + command + "\n"; }
     void Tap(int64_t frame, const char* key) {
         At(frame, std::string("press ") + key);
@@ -685,19 +693,19 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     const std::string start = folder.Path() + "start.ppm", walked = folder.Path() + "walked.ppm",
                       asked = folder.Path() + "asked.ppm", grove = folder.Path() + "grove.ppm";
     std::string script;
-    auto tap = [&](int64_t frame, const char* key) { Tap(script, frame, key); };
+    auto tap = [&](int64_t frame, const char* key) { Tap(script, OnMap(frame), key); };
     AnswerTheWelcome(script);
     tap(210, "Return");  // the last line of the welcome
     for (int64_t f : {252, 292, 332}) tap(f, "Return");  // the sage and the two level-ups
-    script += "at 380 shot " + start + "\n";
+    script += ShotOnMap(380, start);
     tap(382, "Right");
     tap(396, "Right");
-    script += "at 410 shot " + walked + "\n";
+    script += ShotOnMap(410, walked);
     tap(422, "Up");
     tap(430, "Return");
-    script += "at 470 shot " + asked + "\n";
+    script += ShotOnMap(470, asked);
     tap(472, "Return");
-    script += "at 620 shot " + grove + "\nat 621 quit\n";
+    script += ShotOnMap(620, grove) + "at " + std::to_string(OnMap(621)) + " quit\n";
     ASSERT_EQ(TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script),
                                         {"TestPlay", "ShowTitle", "Window"}, {"VORN_SEED=1"}),
               0);
@@ -797,13 +805,13 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
 TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
     std::string script;
     AnswerTheWelcome(script);
-    Tap(script, 210, "Return");
+    Tap(script, OnMap(210), "Return");
     const std::string shots[3] = {folder.Path() + "sage.ppm", folder.Path() + "aren.ppm", folder.Path() + "mira.ppm"};
     for (int32_t i = 0; i < 3; ++i) {
-        script += "at " + std::to_string(250 + 40 * i) + " shot " + shots[i] + "\n";
-        Tap(script, 252 + 40 * i, "Return");
+        script += ShotOnMap(250 + 40 * i, shots[i]);
+        Tap(script, OnMap(252 + 40 * i), "Return");
     }
-    script += "at 380 quit\n";
+    script += "at " + std::to_string(OnMap(380)) + " quit\n";
     ASSERT_EQ(Play(script), 0);
     TShot sage, aren, mira;
     ASSERT_TRUE(sage.Read(shots[0]));

@@ -24,6 +24,7 @@
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/scenes/GameWindows.h"
+#include "VORN_RT/platform/PlatformKeys.h"
 #include "support/ScriptedRun.h"
 #include "tools/lib/ScriptWriter.h"
 
@@ -45,7 +46,10 @@ protected:
                 if (onNested) onNested();
                 return;
             }
-            if (f == demo_path::kOnStartMap + 1) {
+            // A new game at the title, as a player starts one.
+            if (f == demo_path::kHiddenTitleReady) h->Press(vk::Return);
+            if (f == demo_path::kHiddenTitleReady + 2) h->Release(vk::Return);
+            if (f == demo_path::kHiddenOnStartMap + 1) {
                 VyrgSystem->SetSwitch(kDemoWelcomeSwitch, true);
                 VyrgSystem->SetSwitch(kDemoSageSwitch, true);
                 VyrgMap->Events->RefreshPages();
@@ -76,7 +80,7 @@ protected:
     std::function<void()> onNested;
 };
 
-constexpr int64_t kAt = 60;
+constexpr int64_t kAt = demo_path::kHiddenOnStartMap + 39;
 
 TEST_F(FieldScene, TeleportTransitionsAndWhatAMapChangeClears) {
     const struct {

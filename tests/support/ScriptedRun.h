@@ -4,6 +4,7 @@
 // commands and its own config folder, so that no run reads or writes the
 // user's settings. Later scene tests start from the frames named here
 // instead of scripting the way there again.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -16,12 +17,25 @@
 
 extern char** environ;
 
-// Frame boundaries of the demo game as the binary plays it.
+// Frame boundaries of the demo game as the binary plays it in test play
+// (no logo), with the title screen shown.
 namespace demo_path {
-// The title has started a new game: the party stands on the start map.
-inline constexpr int64_t kOnStartMap = 21;
+// The title has faded in and its window is open: a key pressed now is taken.
+inline constexpr int64_t kTitleReady = 62;
+// Return at the title on new game, as every run that plays the map starts.
+inline std::string NewGameKeys() {
+    return "at " + std::to_string(kTitleReady) + " press Return\nat " + std::to_string(kTitleReady + 2) +
+           " release Return\n";
+}
+// After NewGameKeys: the title has started a new game, the party stands on
+// the start map.
+inline constexpr int64_t kOnStartMap = 132;
 // The map has faded in and its events have run their first frames.
-inline constexpr int64_t kMapShown = 40;
+inline constexpr int64_t kMapShown = kOnStartMap + 53;
+// The same with HideTitle: the window is there at once, without fade-in.
+inline constexpr int64_t kHiddenTitleReady = 26;
+// Return pressed at kHiddenTitleReady: the party stands on the start map.
+inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.
@@ -79,12 +93,22 @@ public:
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!errorFile_.empty())
+            ::posix_spawn_file_actions_addopen(&actions, 2, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return -1;
         int status = 0;
         if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
 
+    // The runs that follow write their standard error (where headless
+    // message boxes go) into FileName.
+    void CaptureErrors(std::string fileName) { errorFile_ = std::move(fileName); }
+
 private:
-    std::string game_, config_;
+    std::string game_, config_, errorFile_;
 };

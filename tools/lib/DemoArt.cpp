@@ -747,3 +747,31 @@ std::string MakeEmblemPicture(const std::string& folder)
     c.Write(folder + "Picture/Emblem.png");
     return "Emblem";
 }
+
+std::string MakeGameOverPicture(const std::string& folder)
+{
+    TCanvas8 c(320, 240);
+    // A night sky darkening upward in entries 200..231, a dim moon, the sword
+    // stuck in the ground and the words below it.
+    for (int k = 0; k < 32; ++k)
+        c.Bitmap.Palette[static_cast<size_t>(200 + k)] = {static_cast<uint8_t>(4 + k), static_cast<uint8_t>(4 + k),
+                                                         static_cast<uint8_t>(16 + 2 * k), 0};
+    for (int y = 0; y < 240; ++y) c.Fill(0, y, 320, 1, static_cast<uint8_t>(200 + std::min(31, y * 32 / 240)));
+    c.Disc(250, 50, 16, cLightGrey);
+    c.Fill(0, 170, 320, 70, cStone1);
+    c.Fill(157, 90, 6, 82, cLightGrey);   // blade
+    c.Fill(145, 100, 30, 5, cWood0);      // guard
+    c.Fill(157, 80, 6, 20, cWood0);       // grip
+    c.Disc(160, 78, 5, cFire2);           // pommel
+    static const char* const kWords[5] = {
+        "XXX X X XXX   XXX X  X XX ",
+        " X  X X X     X   XX X X X",
+        " X  XXX XX    XX  X XX X X",
+        " X  X X X     X   X  X X X",
+        " X  X X XXX   XXX X  X XX "};
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; kWords[row][col]; ++col)
+            if (kWords[row][col] == 'X') c.Fill(82 + col * 6, 190 + row * 6, 6, 6, cWhite);
+    c.Write(folder + "GameOver/Fallen.png");
+    return "Fallen";
+}

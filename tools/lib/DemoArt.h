@@ -27,6 +27,9 @@ std::string MakeFaceSet(const std::string& folder);
 std::string MakePanorama(const std::string& folder);
 // Picture/Emblem.png: a 64x64 shield with a star, index 0 around and inside it.
 std::string MakeEmblemPicture(const std::string& folder);
+// GameOver/Fallen.png: a 320x240 night over a fallen sword and the words
+// "THE END" in block letters.
+std::string MakeGameOverPicture(const std::string& folder);
 // Music/Dawn.mid: the title tune, a standard MIDI file of one track that loops.
 std::string MakeTitleTune(const std::string& folder);
 // The bytes of that tune.

@@ -1,10 +1,16 @@
 #include "tools/lib/DemoGame.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
+#include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Ground.h"
+#include "VORN_RT/game/SaveData.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/Ini.h"
 #include "VORN_RT/platform/core/Files.h"
@@ -475,6 +481,71 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     }
 }
 
+// The game-over picture and the words of the save and load screens.
+void AddDemoSaveScreens(TVyrDataBase& db, const std::string& gameOver) {
+    db.System->GameOverGraphic = gameOver;
+    TVyrVocabulary& words = *db.Vocabulary;
+    words.SaveSlot = "File";
+    words.LevelShort = "L";
+    words.HpShort = "H";
+    words.SavePrompt = "Save to which file?";
+    words.LoadPrompt = "Load which file?";
+}
+
+// Slot 1 written by the runtime's own records over the written game and its
+// package, with the process-wide settings it touches put back afterwards.
+// The package is found through a settings file of its own in a temporary
+// config folder: the user's own setting is neither read nor written.
+void WriteDemoSave(const std::string& game, const std::string& package) {
+    const std::string gamePath = GamePath();
+    const char* const configHome = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = configHome ? configHome : "";
+    const std::string config = GetTempFolder() + "vorn_demo_config_" + std::to_string(::getpid()) + "/";
+    WriteRuntimePackageSetting(config, package);
+    const bool exeReadOnly = ExeReadOnly;
+    TVyrMapTree* const tree = VyrMapTree;
+    TVyrMap* const map = VyrMap;
+    const auto clock = SaveClock;
+    struct TRestore {
+        std::function<void()> Undo;
+        ~TRestore() { Undo(); }
+    } restore{[&] {
+        SetGamePath(gamePath);
+        if (configHome)
+            ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(config, ec);
+        ExeReadOnly = exeReadOnly;
+        VyrMapTree = tree;
+        VyrMap = map;
+        SaveClock = clock;
+    }};
+    SetGamePath(game);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ExeReadOnly = false;
+    SaveClock = [] { return static_cast<std::time_t>(kDemoSaveTime); };
+
+    TVyrDataBase db;
+    db.LoadFromGameFolder(game);
+    TVyrMapTree savedTree;
+    savedTree.LoadFromGameFolder(game);
+    VyrMapTree = &savedTree;
+    TVyrMap savedMap;
+    VyrMap = &savedMap;
+    TVyrgSaveData save;
+    save.ResetAll();
+    VyrgParty->MoveTo(1, kDemoSaveX, kDemoSaveY);
+    // The welcome and the sage were heard before the save, and Mira joined.
+    VyrgSystem->SetSwitch(kDemoWelcomeSwitch, 1);
+    VyrgSystem->SetSwitch(kDemoSageSwitch, 1);
+    VyrgPartyInfo->AddMember(kDemoMira);
+    VyrgScreen->SetWeather(TVyrgScreen::weatherFog, 2);
+    VyrgPicture->ById(kDemoSavePicture).Show(kDemoEmblemName, 160, 80, false, 100, 0, 0, true, 100, 100, 100, 100, 0, 0);
+    save.SaveSlot(1);
+}
+
 // The test-play editor lists ids up to the row count of each name table,
 // so every switch up to the lamp's has a row, named or not.
 void AddDemoNames(TVyrDataBase& db) {
@@ -510,6 +581,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoCommonEvents(builder.DataBase);
     AddDemoNames(builder.DataBase);
     AddDemoBattle(builder.DataBase, package);
+    AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
     builder.WriteGame(game);
 
     TVyrMapTree tree;
@@ -531,6 +603,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
 
     TIniFile ini(game + "VORN_RT.ini");
     ini.WriteString("VORN_RT", "GameTitle", kDemoGameTitle);
+    WriteDemoSave(game, package);
 }
 
 void WriteRuntimePackageSetting(const std::string& configFolder, const std::string& packageFolder) {

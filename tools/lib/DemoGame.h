@@ -101,7 +101,16 @@ inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
 
-// Both folders are made when missing; existing files are replaced.
+// The save in slot 1 that the demo comes with, so that Continue works on
+// the first run: the party on the meadow's east side, in fog, with the
+// emblem shown as picture 1, stamped with this time.
+inline constexpr int32_t kDemoSaveX = 16, kDemoSaveY = 11;
+inline constexpr int64_t kDemoSaveTime = 1767268800;  // 1 January 2026, 12:00 UTC
+inline constexpr int32_t kDemoSavePicture = 1;
+
+// Both folders are made when missing; existing files are replaced. Writing
+// the save builds the runtime's own game state, so no other save state may
+// be alive in the process meanwhile.
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder);
 
 // Writes the runtime-package setting into ConfigFolder (the folder that
