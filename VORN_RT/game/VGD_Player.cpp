@@ -517,6 +517,16 @@ void TVyrgPlayerItem::SetEquipmentRaw(int32_t slot, int32_t itemId) {
     if (slot <= 1 && EitherHandTwoHanded(ItemIn(0), ItemIn(1))) Equipment[1 - slot] = 0;
 }
 
+void TVyrgPlayerItem::RestoreEquipment(const std::array<uint16_t, kSlots>& saved) {
+    std::copy(saved.begin(), saved.end(), Equipment);
+}
+
+std::array<uint16_t, TVyrgPlayerItem::kSlots> TVyrgPlayerItem::EquipmentSnapshot() const {
+    std::array<uint16_t, kSlots> saved{};
+    std::copy(Equipment, Equipment + kSlots, saved.begin());
+    return saved;
+}
+
 int32_t TVyrgPlayerItem::EquippableAt(int32_t slot, int32_t n) const {
     if (!VyrgPartyInfo) return 0;
     const int32_t kind = slot == 1 && TwoWeapons ? 1 : slot + 1;

@@ -178,6 +178,11 @@ public:
     void Unequip(int32_t slot) { Equip(slot, 0); }
     // Stores the item without touching the inventory.
     void SetEquipmentRaw(int32_t slot, int32_t itemId);
+    // Puts back all five slots exactly as a snapshot of Equipment held them,
+    // without the two-handed rule between the slots: undoing a trial must not
+    // drop an item that a loaded save keeps beside a two-handed weapon.
+    void RestoreEquipment(const std::array<uint16_t, kSlots>& saved);
+    std::array<uint16_t, kSlots> EquipmentSnapshot() const;
     int32_t CountEquippable(int32_t slot) const;
     int32_t EquippableAt(int32_t slot, int32_t n) const;
     void ApplyEquipmentConditions();

@@ -91,6 +91,20 @@ public:
     // The battler a queue entry names, or nil when it is gone.
     TVyrgUnitItem* QueuedBattler(const TQueued& entry) const;
 
+    // ---- the flow of a battle (VS_Battle.cpp): the action queue, the battle
+    // pages, victory, defeat and the message pool
+    // (declarations of the flow go here)
+
+    // ---- actions and their effects (VS_BattleActions.cpp)
+    // Carries out or drops the action of a queued battler; false when it
+    // cannot run yet (an animation or another battler's motion is playing) and
+    // is tried again next frame.
+    bool ExecuteAction(TVyrgUnitItem& battler);
+    // (declarations of the actions go here)
+
+    // ---- the party's windows and command input (VS_BattleInput.cpp)
+    // (declarations of the windows and the input go here)
+
     uint8_t SubState = ssPartyCommand;
     TReadyQueue ReadyQueue{-1, -1, -1, -1, -1};
     std::vector<TQueued> ActionQueue;

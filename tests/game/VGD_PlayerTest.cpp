@@ -251,6 +251,25 @@ TEST_F(Player, TwoHandedWeaponsAndTheShield) {
     EXPECT_THROW(a.CanEquip(5, 1), EVyrAssertion);
 }
 
+TEST_F(Player, RestoredEquipmentKeepsAPairTheTwoHandedRuleWouldSplit) {
+    TVyrItemItem& axe = Item(1, 1);
+    axe.TwoHanded = 1;
+    Item(2, 2);  // shield
+    Item(3, 3);  // armour
+    MakeSave();
+    TVyrgPlayerItem& a = Actor(1);
+    // What a loaded save's raw slots can hold.
+    a.Equipment[0] = 1;
+    a.Equipment[1] = 2;
+    const auto saved = a.EquipmentSnapshot();
+    a.SetEquipmentRaw(2, 3);
+    a.SetEquipmentRaw(1, 0);
+    a.RestoreEquipment(saved);
+    EXPECT_EQ(a.EquipmentAt(0), 1);
+    EXPECT_EQ(a.EquipmentAt(1), 2);
+    EXPECT_EQ(a.EquipmentAt(2), 0);
+}
+
 TEST_F(Player, ClearLeavesTheDatabaseAsLoaded) {
     TVyrItemItem& axe = Item(1, 1);
     axe.TwoHanded = 1;
