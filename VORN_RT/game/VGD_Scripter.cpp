@@ -864,7 +864,7 @@ void TVyrgBattleScripter::EndFrame() {
 void TVyrgBattleScripter::ResetPageFlags() { PageRun.clear(); }
 
 // Battle event pages start with the battle event commands.
-void TVyrgBattleScripter::StartTriggeredPage(int32_t, int32_t, const void*) {}
+bool TVyrgBattleScripter::StartTriggeredPage(int32_t, int32_t, TVyrgUnitItem*) { return false; }
 
 void TVyrgBattleScripter::Update() {
     const std::shared_ptr<bool> alive = alive_;

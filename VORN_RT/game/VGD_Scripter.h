@@ -21,6 +21,7 @@
 
 class TVyrgCharacter;
 class TVyrgPlayerItem;
+class TVyrgUnitItem;
 
 // A command list as frames run it: an immutable copy of the lines, shared by
 // every frame that runs the same list, with the jump targets worked out once
@@ -379,8 +380,8 @@ public:
     void ResetPageFlags();
     // Starts at most one page of troop TroopId for Trigger (1 before an
     // action, 2 after an enemy's action or a switch skill or item, 3 battle
-    // start); Battler is the acting battler or nullptr.
-    void StartTriggeredPage(int32_t troopId, int32_t trigger, const void* battler);
+    // start); Battler is the acting battler or nullptr. Whether a page started.
+    bool StartTriggeredPage(int32_t troopId, int32_t trigger, TVyrgUnitItem* battler);
     // One battle tick.
     void Update();
 };
