@@ -33,8 +33,7 @@ namespace {
 constexpr uint32_t kDecision = 1u << 4, kCancel = 1u << 5;
 constexpr int32_t kFadeStep = 20;
 constexpr int32_t kArrivalFadeStep = 2;
-// The target list: one member's block is 58 pixels high, its cursor 48.
-constexpr int32_t kTargetRow = 58;
+constexpr int32_t kTargetRow = TVyrMenuScene::kRowHeight;
 
 uint32_t Triggered() { return MultiInput ? MultiInput->Triggered : 0; }
 
