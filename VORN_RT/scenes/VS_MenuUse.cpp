@@ -6,7 +6,6 @@
 // out in 64 bits and brought into 32 only when they reach Heal or GainSp, so a
 // damaged database cannot wrap a heal into a wound.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "VORN_RT/data/DataBaseObj.h"
@@ -24,29 +23,18 @@
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/game/VGD_Teleport.h"
 #include "VORN_RT/media/GR_System.h"
-#include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/scenes/VS_Field.h"
 #include "VORN_RT/scenes/VS_Menu.h"
 
 namespace {
 
-constexpr uint32_t kDecision = 1u << 4, kCancel = 1u << 5;
 constexpr int32_t kFadeStep = 20;
 constexpr int32_t kArrivalFadeStep = 2;
 constexpr int32_t kTargetRow = TVyrMenuScene::kRowHeight;
 
-uint32_t Triggered() { return MultiInput ? MultiInput->Triggered : 0; }
+void Buzzer() { TVyrMenuScene::PlayBuzzer(); }
 
-void PlaySystemSound(const TVyrSound& (TVyrgSystem::*sound)() const) { VyrgSystem->PlaySound((VyrgSystem->*sound)()); }
-void Buzzer() { PlaySystemSound(&TVyrgSystem::BuzzerSound); }
-void DecisionSound() { PlaySystemSound(&TVyrgSystem::DecisionSound); }
-void CancelSound() { PlaySystemSound(&TVyrgSystem::CancelSound); }
-
-std::string Format(const char* format, int32_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+std::string Format(const char* format, int32_t value) { return TVyrMenuScene::Formatted(format, value); }
 
 const std::string& Term(std::string TVyrVocabulary::*term) {
     static const std::string none;
@@ -180,23 +168,19 @@ void TVyrTeleportWindow::DrawItem(int32_t x, int32_t y, int32_t item) {
 // ---- sub-states 1 to 5 -------------------------------------------------------------
 
 void TVyrMenuScene::OpenItemList() {
-    FadeOut(kFadeStep);
-    ClearToBackground();
-    SubState = ssItemList;
-    ItemWindow->Setup(0);
-    FadeIn(kFadeStep);
+    OpenSubState(ssItemList, [this] { ItemWindow->Setup(0); });
 }
 
 void TVyrMenuScene::UpdateItemList() {
     ItemWindow->Update();
-    if (Triggered() & kDecision) {
+    if (DecisionPressed()) {
         const int32_t id = ItemWindow->SelectedItem();
         if (!VyrgPartyInfo || !VyrgPartyInfo->CanUseItemNow(id)) {
             Buzzer();
             return;
         }
         CurrentItem = id;
-        DecisionSound();
+        PlayDecision();
         const TVyrItemItem& item = VyrItem->FindByID(id);
         if (!item.UsableEquipment) {
             switch (item.Kind) {
@@ -218,17 +202,18 @@ void TVyrMenuScene::UpdateItemList() {
             OpenItemTarget();
         else
             UseSpecialSkill();
-    } else if (Triggered() & kCancel) {
-        CancelSound();
+    } else if (CancelPressed()) {
+        PlayCancel();
         ItemWindow->Hide();
         BackToCommands();
     }
 }
 
 void TVyrMenuScene::OpenItemTarget() {
-    FadeOut(kFadeStep);
-    ClearToBackground();
-    SubState = ssItemTarget;
+    OpenSubState(ssItemTarget, [this] { SetupItemTargets(); });
+}
+
+void TVyrMenuScene::SetupItemTargets() {
     SavedItemTop = ItemWindow->TopRow;
     SavedItemIndex = ItemWindow->Index;
     ItemWindow->Hide();
@@ -250,7 +235,6 @@ void TVyrMenuScene::OpenItemTarget() {
         TargetWindow->ItemCount = 1;
     }
     RefreshItemHeader();
-    FadeIn(kFadeStep);
 }
 
 void TVyrMenuScene::RefreshItemHeader() {
@@ -267,10 +251,10 @@ void TVyrMenuScene::RefreshItemHeader() {
 
 void TVyrMenuScene::UpdateItemTarget() {
     TargetWindow->Update();
-    if (Triggered() & kDecision) {
+    if (DecisionPressed()) {
         UseItemOnTarget();
-    } else if (Triggered() & kCancel) {
-        CancelSound();
+    } else if (CancelPressed()) {
+        PlayCancel();
         ReturnToItemList();
     }
 }
@@ -317,7 +301,7 @@ void TVyrMenuScene::UseItemOnTarget() {
         Buzzer();
         return;
     }
-    PlaySystemSound(&TVyrgSystem::ItemUseSound);
+    VyrgSystem->PlaySound(VyrgSystem->ItemUseSound());
     VyrgPartyInfo->UseItem(CurrentItem);
     RefreshItemHeader();
 }
@@ -446,17 +430,15 @@ void TVyrMenuScene::UseSpecialSkill() {
 }
 
 void TVyrMenuScene::OpenSkillList() {
-    FadeOut(kFadeStep);
-    ClearToBackground();
-    SubState = ssSkillList;
-    const TVyrgPlayerItem* m = Member();
-    SkillWindow->Setup(m ? m->Id : 0, 0);
-    FadeIn(kFadeStep);
+    OpenSubState(ssSkillList, [this] {
+        const TVyrgPlayerItem* m = Member();
+        SkillWindow->Setup(m ? m->Id : 0, 0);
+    });
 }
 
 void TVyrMenuScene::UpdateSkillList() {
     SkillWindow->Update();
-    if (Triggered() & kDecision) {
+    if (DecisionPressed()) {
         const int32_t skill = SkillWindow->SelectedSkill();
         const TVyrgPlayerItem* m = Member();
         if (!m || !m->CanUseSkill(skill)) {
@@ -465,19 +447,20 @@ void TVyrMenuScene::UpdateSkillList() {
         }
         CurrentItem = 0;
         CurrentSkill = skill;
-        DecisionSound();
+        PlayDecision();
         UseSpecialSkill();
-    } else if (Triggered() & kCancel) {
-        CancelSound();
+    } else if (CancelPressed()) {
+        PlayCancel();
         SkillWindow->Hide();
         BackToCommands();
     }
 }
 
 void TVyrMenuScene::OpenSkillTarget() {
-    FadeOut(kFadeStep);
-    ClearToBackground();
-    SubState = ssSkillTarget;
+    OpenSubState(ssSkillTarget, [this] { SetupSkillTargets(); });
+}
+
+void TVyrMenuScene::SetupSkillTargets() {
     SavedSkillTop = SkillWindow->TopRow;
     SavedSkillIndex = SkillWindow->Index;
     SkillWindow->Hide();
@@ -491,7 +474,6 @@ void TVyrMenuScene::OpenSkillTarget() {
         TargetWindow->ItemCount = 1;
     }
     RefreshSkillHeader();
-    FadeIn(kFadeStep);
 }
 
 void TVyrMenuScene::RefreshSkillHeader() {
@@ -518,10 +500,10 @@ void TVyrMenuScene::RefreshSkillHeader() {
 
 void TVyrMenuScene::UpdateSkillTarget() {
     TargetWindow->Update();
-    if (Triggered() & kDecision) {
+    if (DecisionPressed()) {
         UseSkill();
-    } else if (Triggered() & kCancel) {
-        CancelSound();
+    } else if (CancelPressed()) {
+        PlayCancel();
         ReturnToSkillList();
     }
 }
@@ -540,35 +522,31 @@ void TVyrMenuScene::ReturnToItemList() {
 }
 
 void TVyrMenuScene::ReturnToSkillList() {
-    FadeOut(kFadeStep);
-    ClearToBackground();
-    SubState = ssSkillList;
-    TargetWindow->Hide();
-    const TVyrgPlayerItem* m = Member();
-    SkillWindow->Setup(m ? m->Id : 0, 0);
-    SkillWindow->SetTopRow(SavedSkillTop);
-    SkillWindow->SetIndex(SavedSkillIndex);
-    SkillWindow->UpdateHelp();
-    FadeIn(kFadeStep);
+    OpenSubState(ssSkillList, [this] {
+        TargetWindow->Hide();
+        const TVyrgPlayerItem* m = Member();
+        SkillWindow->Setup(m ? m->Id : 0, 0);
+        SkillWindow->SetTopRow(SavedSkillTop);
+        SkillWindow->SetIndex(SavedSkillIndex);
+        SkillWindow->UpdateHelp();
+    });
 }
 
 void TVyrMenuScene::OpenTeleport() {
-    FadeOut(kFadeStep);
-    ClearToBackground();
-    SavedItemTop = ItemWindow->TopRow;
-    SavedItemIndex = ItemWindow->Index;
-    ItemWindow->Hide();
-    SavedSkillTop = SkillWindow->TopRow;
-    SavedSkillIndex = SkillWindow->Index;
-    SkillWindow->Hide();
-    SubState = ssTeleport;
-    TeleportWindow->SetupList();
-    FadeIn(kFadeStep);
+    OpenSubState(ssTeleport, [this] {
+        SavedItemTop = ItemWindow->TopRow;
+        SavedItemIndex = ItemWindow->Index;
+        ItemWindow->Hide();
+        SavedSkillTop = SkillWindow->TopRow;
+        SavedSkillIndex = SkillWindow->Index;
+        SkillWindow->Hide();
+        TeleportWindow->SetupList();
+    });
 }
 
 void TVyrMenuScene::UpdateTeleport() {
     TeleportWindow->Update();
-    if (Triggered() & kDecision) {
+    if (DecisionPressed()) {
         const int32_t entry = TeleportWindow->Index + 1;
         if (!VyrgTeleport || TeleportWindow->ItemCount <= 0 || entry < 1 || entry >= VyrgTeleport->Count()) {
             Buzzer();
@@ -578,8 +556,8 @@ void TVyrMenuScene::UpdateTeleport() {
         CloseFast();
         VyrgTeleport->EntryAt(entry).GoTo();
         ArriveOnMap();
-    } else if (Triggered() & kCancel) {
-        CancelSound();
+    } else if (CancelPressed()) {
+        PlayCancel();
         TeleportWindow->Hide();
         if (CurrentItem != 0)
             ReturnToItemList();

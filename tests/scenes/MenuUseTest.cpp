@@ -181,19 +181,10 @@ protected:
     static TVyrgPlayerItem& Member(int32_t i) { return *VyrgPartyInfo->GetMember(i); }
     void Hold(int32_t item, int32_t count = 1) { VyrgPartyInfo->GainItem(item, count); }
 
-    // One frame of the current sub-state with these keys.
+    // One frame of the menu with these keys.
     void Frame(uint32_t triggered, uint32_t repeated = 0) {
-        using Step = void (TVyrMenuScene::*)();
-        static constexpr Step steps[] = {nullptr,
-                                         &TVyrMenuScene::UpdateItemList,
-                                         &TVyrMenuScene::UpdateItemTarget,
-                                         &TVyrMenuScene::UpdateSkillList,
-                                         &TVyrMenuScene::UpdateSkillTarget,
-                                         &TVyrMenuScene::UpdateTeleport};
         Keys(repeated, triggered);
-        ASSERT_GE(scene->SubState, 1);
-        ASSERT_LE(scene->SubState, 5);
-        (scene.get()->*steps[scene->SubState])();
+        scene->Update();
         Keys(0);
     }
     // The item list with the cursor on Item, then its decision.
