@@ -416,38 +416,6 @@ void TVyrMenuScene::UpdateQuit() {
 
 // ---- sub-states 1-5: VS_MenuUse.cpp
 
-TVyrMenuStatusWindow2::TVyrMenuStatusWindow2()
-    : NameWindow(std::make_unique<TVyrWindow>()), CountWindow(std::make_unique<TVyrWindow>()) {}
-TVyrMenuStatusWindow2::~TVyrMenuStatusWindow2() = default;
-void TVyrMenuStatusWindow2::SetupTargets() {}
-void TVyrMenuStatusWindow2::Refresh() { TVyrWindow::Refresh(); }
-void TVyrMenuStatusWindow2::Hide() {
-    NameWindow->Hide();
-    CountWindow->Hide();
-    TVyrWindow::Hide();
-}
-void TVyrMenuStatusWindow2::Draw() { TVyrWindow::Draw(); }
-void TVyrTeleportWindow::SetupList() {}
-void TVyrTeleportWindow::DrawItem(int32_t, int32_t, int32_t) {}
-void TVyrMenuScene::UpdateItemList() {}
-void TVyrMenuScene::UpdateItemTarget() {}
-void TVyrMenuScene::UpdateSkillList() {}
-void TVyrMenuScene::UpdateSkillTarget() {}
-void TVyrMenuScene::UpdateTeleport() {}
-void TVyrMenuScene::OpenItemList() {}
-void TVyrMenuScene::OpenItemTarget() {}
-void TVyrMenuScene::ReturnToItemList() {}
-void TVyrMenuScene::OpenSkillList() {}
-void TVyrMenuScene::OpenSkillTarget() {}
-void TVyrMenuScene::ReturnToSkillList() {}
-void TVyrMenuScene::OpenTeleport() {}
-void TVyrMenuScene::UseItemOnTarget() {}
-bool TVyrMenuScene::ApplyMedicine(TVyrgPlayerItem&) { return false; }
-void TVyrMenuScene::UseSkill() {}
-bool TVyrMenuScene::ApplySkill(TVyrgPlayerItem&, TVyrgPlayerItem&) { return false; }
-void TVyrMenuScene::UseSpecialSkill() {}
-void TVyrMenuScene::RefreshItemHeader() {}
-void TVyrMenuScene::RefreshSkillHeader() {}
 
 // ---- sub-states 6, 8, 9: VS_MenuEquip.cpp, VS_MenuStatus.cpp
 
