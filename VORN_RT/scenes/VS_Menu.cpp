@@ -32,7 +32,11 @@ const TVyrVocabulary& Terms() {
     return VyrVocabulary ? *VyrVocabulary : none;
 }
 
-int32_t TextLength(const std::string& text) { return static_cast<int32_t>(text.size()); }
+// A window wide enough for Bytes bytes of text; the terms come from the
+// database, and a window wider than the screen would show no more of them.
+int32_t TextWindowWidth(size_t bytes) {
+    return static_cast<int32_t>(std::min<uint64_t>(uint64_t{bytes} * 6 + 16, 320));
+}
 
 }  // namespace
 
@@ -92,10 +96,10 @@ TVyrEndWindow::~TVyrEndWindow() = default;
 
 void TVyrEndWindow::SetupChoices() {
     const TVyrVocabulary& terms = Terms();
-    const int32_t question = TextLength(terms.EndQuestion) * 6 + 16;
+    const int32_t question = TextWindowWidth(terms.EndQuestion.size());
     QuestionWindow->Setup(160 - question / 2, 72, question, 32, false);
     QuestionWindow->DrawText(8, 8, terms.EndQuestion, 0, true);
-    const int32_t answers = std::max(TextLength(terms.EndYes), TextLength(terms.EndNo)) * 6 + 16;
+    const int32_t answers = TextWindowWidth(std::max(terms.EndYes.size(), terms.EndNo.size()));
     Setup(160 - answers / 2, 120, answers, 48, false);
     DrawText(8, 8, terms.EndYes, 0, true);
     DrawText(8, 24, terms.EndNo, 0, true);

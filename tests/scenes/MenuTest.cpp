@@ -249,6 +249,13 @@ TEST_F(MenuSceneTest, QuitAsksAndNoOrCancelGoBack) {
     EXPECT_EQ(Step(kDecisionKey), kDecision);
     EXPECT_EQ(Step(kCancelKey), kCancel);
     EXPECT_EQ(menu->SubState, TVyrMenuScene::ssCommands);
+    // A question longer than the screen gets a window as wide as the screen.
+    VyrVocabulary->EndQuestion.assign(100000, 'q');
+    VyrVocabulary->EndYes.assign(1000, 'y');
+    EXPECT_EQ(Step(kDecisionKey), kDecision);
+    EXPECT_EQ(end.QuestionWindow->X, 0);
+    EXPECT_EQ(end.QuestionWindow->Width, 320);
+    EXPECT_EQ(end.Width, 320);
 }
 
 // Yes: the music fades over 400 ms while the screen fades with step 4 (25
