@@ -21,6 +21,7 @@
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/game/VGD_Ship.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/scenes/GameWindows.h"
@@ -165,6 +166,79 @@ TEST_F(FieldScene, BattleStartRollsTheTerrainsConditions) {
         EXPECT_EQ(wasBlack, c.Black ? 1 : 0);
         EXPECT_EQ(scene, TVyrgSystem::sceneBattle);
     }
+}
+
+// Which walkers each draw list holds, in order: three demo events placed
+// around the party (offsets in tiles), the boat and the airship.
+TEST_F(FieldScene, DrawOrderByLayerRowPartyAndColumn) {
+    struct TPlace {
+        bool Shown;
+        int32_t Dx, Dy;
+        uint8_t Layer;
+    };
+    constexpr TPlace kAway{false, 0, 0, 1};
+    const struct {
+        const char* Name;
+        TPlace Villager, Guard, Crate, Boat, Airship;
+        bool Aboard;
+        const char* Lists[4];
+    } cases[] = {
+        {"one row: left to right, the party last", {true, 1, 0, 1}, {true, -1, 0, 1}, {true, 0, 0, 1}, kAway, kAway,
+         false, {"", "guard crate villager party", "", ""}},
+        {"rows from the top", {true, 0, 1, 1}, {true, 0, -1, 1}, {true, 2, -1, 1}, kAway, kAway, false,
+         {"", "guard crate party villager", "", ""}},
+        {"below and above the party", {true, 0, 1, 0}, {true, 0, -1, 2}, {true, -1, 1, 0}, kAway, kAway, false,
+         {"crate villager", "party", "guard", ""}},
+        {"a tie keeps the map's order", {true, 2, 0, 1}, {true, 2, 0, 1}, kAway, kAway, kAway, false,
+         {"", "villager guard party", "", ""}},
+        {"off the screen", {true, 30, 0, 1}, {true, 0, -20, 2}, kAway, kAway, kAway, false, {"", "party", "", ""}},
+        {"vehicles with the party", kAway, kAway, kAway, {true, 1, 0, 1}, {true, -1, 0, 1}, false,
+         {"", "airship boat party", "", ""}},
+        {"aboard the airship: drawn last", {true, 0, 1, 2}, kAway, kAway, {true, 1, 0, 1}, {true, 0, 0, 1}, true,
+         {"", "boat party", "villager", "airship"}},
+    };
+    RunAt(kAt, [&] {
+        const int32_t px = VyrgParty->X, py = VyrgParty->Y;
+        TVyrgCharacter* villager = &VyrgMap->Events->FindById(kDemoVillager);
+        TVyrgCharacter* guard = &VyrgMap->Events->FindById(kDemoGuard);
+        TVyrgCharacter* crate = &VyrgMap->Events->FindById(kDemoCrate);
+        auto nameOf = [&](const TVyrgCharacter* w) -> std::string {
+            if (w == VyrgParty) return "party";
+            if (w == villager) return "villager";
+            if (w == guard) return "guard";
+            if (w == crate) return "crate";
+            if (w == VyrgBoat) return "boat";
+            if (w == VyrgAirship) return "airship";
+            return "other";
+        };
+        auto place = [&](TVyrgCharacter& w, const TPlace& p) {
+            w.X = p.Shown ? px + p.Dx : -100;
+            w.Y = p.Shown ? py + p.Dy : -100;
+            w.Layer = p.Layer;
+            w.Remaining = 0;
+            w.Jumping = 0;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            for (int32_t i = 0; i < VyrgMap->Events->Count(); ++i)
+                if (TVyrgEventItem* e = VyrgMap->Events->ItemAt(i)) place(*e, kAway);
+            place(*villager, c.Villager);
+            place(*guard, c.Guard);
+            place(*crate, c.Crate);
+            place(*VyrgBoat, c.Boat);
+            place(*VyrgAirship, c.Airship);
+            VyrgParty->Boarded = c.Aboard ? 1 : 0;
+            VyrgParty->VehicleKind = c.Aboard ? 3 : 0;
+            VyrFieldScene->Draw();
+            for (int32_t l = 0; l < 4; ++l) {
+                std::string names;
+                for (const TVyrgCharacter* w : VyrFieldScene->DrawList(l)) names += (names.empty() ? "" : " ") + nameOf(w);
+                EXPECT_EQ(names, c.Lists[l]) << "list " << l;
+            }
+        }
+        VyrgParty->Boarded = 0;
+        VyrgParty->VehicleKind = 0;
+    });
 }
 
 TEST_F(FieldScene, TheInnRecoversThePartyAndEndsAtOnceWithoutMusic) {
