@@ -253,6 +253,39 @@ TEST_F(FieldScene, TheInnRecoversThePartyAndEndsAtOnceWithoutMusic) {
     });
 }
 
+// With inn music playing the rest waits for it: until it has looped once,
+// or 600 frames for a tune that does not loop in time. Then the music that
+// played before comes back.
+TEST_F(FieldScene, TheInnWaitsForItsMusicToLoopOrSixHundredFrames) {
+    // One note two seconds long at the default tempo, so that the tune loops
+    // within the wait; the fades around it take less than 100 frames.
+    fixtures::Save(game + "Music/Lullaby.mid",
+                   fixtures::TMidiBuilder().Track({{0, {0x90, 60, 90}}, {1920, {0x80, 60, 0}}}).Build());
+    const struct {
+        const char* Tune;
+        int32_t AtLeast, Below;
+    } cases[] = {
+        {"Lullaby", 120, 600},  // loops after two seconds
+        {"Dawn", 600, 700},     // forty seconds long
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tune);
+        std::string after;
+        RunAt(kAt, [&] {
+            TVyrMusic tune;
+            tune.Name = "Elsewhere";  // no such file: silent, but the current music
+            VyrgSystem->PlayMusic(tune, false);
+            tune.Name = c.Tune;
+            VyrgSystem->SetInnMusic(tune);
+            VyrFieldScene->RestAtInn();
+            after = VyrgSystem->CurrentMusic.Name;
+        });
+        EXPECT_GE(nested, c.AtLeast);
+        EXPECT_LT(nested, c.Below);
+        EXPECT_EQ(after, "Elsewhere");
+    }
+}
+
 // The game-over check waits for the message window with the map running,
 // but no interpreter steps: the calling event's next lines do not run and
 // no teleport frees it meanwhile.
