@@ -14,6 +14,7 @@
 #include "VORN_RT/media/WavePlayer.h"
 #include "game/BattleWorld.h"
 #include "support/AudioFixtures.h"
+#include "tools/lib/DemoGame.h"
 #include "tools/lib/ScriptWriter.h"
 
 namespace {
@@ -418,6 +419,50 @@ TEST_F(BattlePages, BattleCommandsRunOnTheBattleInterpreterOnly) {
     RunOn(*VyrgBattleScripter, script);
     EXPECT_EQ(Log(), (std::vector<std::string>{"escape enemy 1", "escape enemy 2", "backdrop Ruins", "abort"}));
     EXPECT_EQ(Enemy(0).Hp, 40);
+}
+
+// The demo's group 2: the golem stirs at the start, the imp comes out at turn
+// 3, and the golem mends itself once when below half its HP.
+TEST_F(GameStateTest, DemoGolemPages) {
+    const std::string game = (folder_ / "Demo").string() + "/";
+    // The runtime package's pictures in the game folder itself.
+    WriteDemoGame(game, game);
+    SetGamePath(game);
+    db->LoadFromFile(game + kDataBaseFileName);
+    MakeSave();
+    save->ResetAll();
+    VyrgMonster->SetupTroop(kDemoGolemTroop);
+    TVyrgMonsterItem& golem = VyrgMonster->ItemByIndex(0);
+    TVyrgMonsterItem& imp = VyrgMonster->ItemByIndex(1);
+    ASSERT_FALSE(imp.Present);
+    TVyrgBattleScripter& events = *VyrgBattleScripter;
+    auto run = [&](int32_t trigger, TVyrgUnitItem* battler) -> std::string {
+        if (!events.StartTriggeredPage(kDemoGolemTroop, trigger, battler)) return "";
+        std::string text;
+        for (int32_t i = 0; i < 20 && events.IsRunning(); ++i) {
+            const TVyrgScriptData& top = events.TopFrame();
+            if (top.LineAt(top.LineIndex).Code == W::kMessage) text = top.LineAt(top.LineIndex).Text;
+            events.ExecuteCommand();
+        }
+        return text;
+    };
+    EXPECT_EQ(run(3, nullptr), kDemoGolemStirsText);
+    EXPECT_EQ(run(3, nullptr), "");
+    TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+    for (int32_t turn = 0; turn <= kDemoImpTurn; ++turn) {
+        events.ResetPageFlags();
+        VyrgPartyInfo->Turns = turn;
+        EXPECT_EQ(run(1, &hero), turn == kDemoImpTurn ? kDemoImpText : "") << turn;
+    }
+    EXPECT_TRUE(imp.Present);
+    golem.Hp = kDemoGolemHp / 2;
+    EXPECT_EQ(run(2, &golem), "");
+    golem.Hp = kDemoGolemHp / 2 - 1;
+    EXPECT_EQ(run(2, &golem), kDemoGolemMendText);
+    EXPECT_EQ(golem.Hp, kDemoGolemHp / 2 - 1 + kDemoGolemMend);
+    events.ResetPageFlags();
+    golem.Hp = 1;
+    EXPECT_EQ(run(2, &golem), "") << "once";
 }
 
 }  // namespace
