@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "VORN_RT/data/VD_Attrib.h"
@@ -204,7 +205,7 @@ TEST_F(Actions, ResolveAttackDamage) {
         Blob(0).Charged = c.Charged;
         const int32_t base = c.Critical ? 60 : c.Charged ? 40 : 20;
         const int32_t v = std::max(1, 4 * base / 10);
-        ScriptDraws({{10000, 9999, 9999}, c.Critical ? TDraw{10000, 0, 4999} : TDraw{10000, 5000, 9999}, {v + 1, v / 2, v / 2}});
+        ScriptDraws({{10000, 5000, 9999}, c.Critical ? TDraw{10000, 0, 4999} : TDraw{10000, 5000, 9999}, {v + 1, v / 2, v / 2}});
         scene->ResolveAttack(Blob(0), hero);
         EXPECT_EQ(hero.MaxHp() - hero.Hp, c.Damage) << c.Name;
         EXPECT_FALSE(Blob(0).Charged) << c.Name;
@@ -234,7 +235,7 @@ TEST_F(Actions, HugeChargedDamageIsCutNotWrapped) {
     Hero(0).SetEquipmentRaw(0, kSword);
     Hero(0).AtkBonus = 9999;
     Hero(0).Charged = true;
-    ScriptDraws({{10000, 9999, 9999}, {10000, 9999, 9999}});
+    ScriptDraws({{10000, 5000, 9999}, {10000, 5000, 9999}});
     scene->ResolveAttack(Hero(0), Blob(0));
     EXPECT_EQ(Blob(0).Hp, 20000 - 9999);
 }
@@ -703,6 +704,163 @@ TEST_F(Actions, RetargetIfDead) {
     EXPECT_EQ(Hero(0).Action.TargetIndex, 2);
     Blob(2).AddCondition(kDeath);
     EXPECT_FALSE(scene->RetargetIfDead(Hero(0)));
+}
+
+// The basic actions by side: poses, the charge, row change, an enemy's
+// escape (refused in a surround battle) and failure.
+TEST_F(Actions, BasicActionsBySide) {
+    const struct {
+        bool Enemy;
+        uint8_t Basic;
+        int32_t Condition;
+        int32_t Pose;  // -1 unchanged
+        bool Charged, Present;
+        uint8_t BasicAfter;
+        int32_t BattleRow;
+    } cases[] = {
+        {false, Act::baDefend, bcNormal, TVyrgPlayerItem::poDefend, false, true, Act::baDefend, 0},
+        {true, Act::baDefend, bcNormal, -1, false, true, Act::baDefend, 0},
+        {false, Act::baObserve, bcNormal, -1, false, true, Act::baObserve, 0},
+        {false, Act::baChargeUp, bcNormal, -1, true, true, Act::baChargeUp, 0},
+        {true, Act::baChargeUp, bcNormal, -1, true, true, Act::baChargeUp, 0},
+        {false, Act::baFailure, bcNormal, TVyrgPlayerItem::poFailed, false, true, Act::baFailure, 0},
+        {true, Act::baFailure, bcNormal, TVyrgPlayerItem::poFailed, false, true, Act::baFailure, 0},
+        {false, Act::baRowChange, bcNormal, TVyrgPlayerItem::poRowChange, false, true, Act::baRowChange, 1},
+        {true, Act::baRowChange, bcNormal, -1, false, true, Act::baRowChange, 0},
+        {true, Act::baEscape, bcNormal, -1, false, false, Act::baEscape, 0},
+        {true, Act::baEscape, bcSurround, -1, false, true, Act::baFailure, 0},
+    };
+    for (const auto& c : cases) {
+        Begin();
+        scene->Condition = c.Condition;
+        TVyrgUnitItem& u = c.Enemy ? static_cast<TVyrgUnitItem&>(Blob(0)) : Hero(0);
+        u.Action.Kind = Act::akBasic;
+        u.Action.Basic = c.Basic;
+        u.Pose = 3;
+        u.BattleRow = 0;
+        scene->ExecuteBasicAction(u);
+        const auto where = std::string(c.Enemy ? "enemy " : "actor ") + std::to_string(c.Basic);
+        EXPECT_EQ(u.Pose, c.Pose < 0 ? 3 : c.Pose) << where;
+        EXPECT_EQ(u.Charged, c.Charged) << where;
+        EXPECT_EQ(u.Present, c.Present) << where;
+        EXPECT_EQ(u.Action.Basic, c.BasicAfter) << where;
+        EXPECT_EQ(u.BattleRow, c.BattleRow) << where;
+        EXPECT_EQ(Blob(0).DeathFadeTimer, c.Present ? 0 : TVyrgMonsterItem::kDeathFadeFrames) << where;
+    }
+}
+
+// An enemy's double attack strikes twice (a sleeping hero is never missed:
+// 20 +- 4 a hit).
+TEST_F(Actions, EnemyDoubleAttackStrikesTwice) {
+    db->Monster->ItemAt(0)->Attack = 44;
+    for (uint8_t basic : {Act::baAttack, Act::baDoubleAttack}) {
+        Begin();
+        TVyrgPlayerItem& hero = Hero(0);
+        hero.AddCondition(kSleep);
+        Aim(Blob(0), Act::akBasic, 0, Act::tkOneMember, 0);
+        Blob(0).Action.Basic = basic;
+        scene->ExecuteBasicAction(Blob(0));
+        const int32_t lost = hero.MaxHp() - hero.Hp;
+        const int32_t hits = basic == Act::baAttack ? 1 : 2;
+        EXPECT_GE(lost, 16 * hits) << int{basic};
+        EXPECT_LE(lost, 24 * hits) << int{basic};
+    }
+}
+
+// The weapon's conditions after a hit: inflicted in mode 0 when missing,
+// cured otherwise by the item's chance.
+TEST_F(Actions, WeaponConditionsAfterAHit) {
+    TVyrItemItem& sword = Item(kSword, 1);
+    sword.ConditionChance = 100;
+    SetFlag(sword, sword.ConditionSet, sword.ConditionCount, kPoison);
+    for (int32_t& chance : Condition(kPoison).InflictionChances) chance = 100;
+    db->Monster->ItemAt(0)->MaxHp = 500;
+    for (int32_t mode : {0, 1}) {
+        sword.ConditionMode = mode;
+        Begin();
+        Hero(0).SetEquipmentRaw(0, kSword);
+        Blob(0).AddCondition(kSleep);
+        if (mode == 1) Blob(0).AddCondition(kPoison);
+        Aim(Hero(0), Act::akBasic, 0, Act::tkOneEnemy, 0);
+        scene->WeaponAttackTarget(Hero(0), Blob(0));
+        EXPECT_LT(Blob(0).Hp, 500);
+        EXPECT_EQ(Blob(0).HasCondition(kPoison), mode == 0) << mode;
+    }
+}
+
+// The motion's set-up: against one enemy the actor turns to face it and
+// aims at its near edge (the picture is 40 wide); styles 1 and 2 stop 24
+// pixels out from home; style 3 walks to the enemy's height, and only
+// against one enemy.
+TEST_F(Actions, PrepareActorMotionAimsAtTheEnemy) {
+    const struct {
+        int32_t Style, HomeX, Side;
+        uint8_t TargetKind;
+        int32_t StyleAfter, SideAfter, TargetX, TargetY;
+    } cases[] = {
+        {0, 250, 1, Act::tkOneEnemy, 0, 0, 60 + 20, 7},  {0, 250, 0, Act::tkOneEnemy, 0, 0, 60 + 20, 7},
+        {0, 10, 0, Act::tkOneEnemy, 0, 1, 60 - 20, 7},   {0, 10, 1, Act::tkOneEnemy, 0, 1, 60 - 20, 7},
+        {1, 250, 1, Act::tkOneEnemy, 1, 0, 250 - 24, 90}, {2, 10, 0, Act::tkOneEnemy, 2, 1, 10 + 24, 90},
+        {3, 250, 1, Act::tkOneEnemy, 3, 0, 60 + 20, 80},  {3, 250, 1, Act::tkTroop, 0, 1, 7, 7},
+    };
+    TVyrItemItem& sword = Item(kSword, 1);
+    for (const auto& c : cases) {
+        Begin();
+        TVyrgPlayerItem& hero = Hero(0);
+        hero.SetEquipmentRaw(0, kSword);
+        sword.BattlerAnimations.FindByID(hero.Id).MovementStyle = c.Style;
+        sword.BattlerAnimations.FindByID(hero.Id).MotionAnimation = 1;
+        hero.HomeX = c.HomeX;
+        hero.HomeY = 90;
+        hero.Side = c.Side;
+        hero.TargetX = hero.TargetY = 7;
+        Aim(hero, Act::akBasic, 0, c.TargetKind, 0);
+        scene->PrepareActorMotion(hero);
+        const auto where = std::to_string(c.Style) + " from " + std::to_string(c.HomeX);
+        EXPECT_EQ(hero.Pose, TVyrgPlayerItem::poWalkUp) << where;
+        EXPECT_EQ(hero.MovementStyle, c.StyleAfter) << where;
+        EXPECT_EQ(hero.MotionAnimation, 1) << where;
+        EXPECT_EQ(hero.Side, c.SideAfter) << where;
+        EXPECT_EQ(hero.TargetX, c.TargetX) << where;
+        EXPECT_EQ(hero.TargetY, c.TargetY) << where;
+        for (const auto& w : hero.Waypoints) EXPECT_EQ(w[0], c.HomeX) << where;
+    }
+}
+
+// The flow around an action: an enemy's action is dropped during a first
+// strike; an actor waits while another member's motion runs and frees a
+// member that fell during it; an executed action ends the first strike and
+// sets its switches.
+TEST_F(Actions, ExecuteActionWaitsDropsAndSetsSwitches) {
+    Begin();
+    scene->FirstStrike = true;
+    Aim(Blob(0), Act::akBasic, 0, Act::tkOneMember, 0);
+    EXPECT_TRUE(scene->ExecuteAction(Blob(0)));
+    EXPECT_EQ(Hero(0).Hp, Hero(0).MaxHp());
+
+    Hero(1).ActionState = 2;
+    Aim(Hero(0), Act::akBasic, 0, Act::tkOneEnemy, 0);
+    Hero(0).Action.Basic = Act::baDefend;
+    EXPECT_FALSE(scene->ExecuteAction(Hero(0)));
+    EXPECT_EQ(Hero(1).ActionState, 2);
+    Hero(1).AddCondition(kDeath);
+    scene->EventsMayRun = 0;
+    EXPECT_FALSE(scene->ExecuteAction(Hero(0)));
+    EXPECT_EQ(Hero(1).ActionState, 0);
+    EXPECT_EQ(scene->EventsMayRun, 1);
+
+    Hero(0).Action.SwitchOn = 3;
+    Hero(0).Action.SwitchOff = 4;
+    VyrgSystem->SetSwitch(4, 1);
+    EXPECT_TRUE(scene->ExecuteAction(Hero(0)));
+    EXPECT_EQ(Hero(0).Pose, TVyrgPlayerItem::poDefend);
+    EXPECT_EQ(Hero(0).ActionState, 2);
+    EXPECT_FALSE(scene->FirstStrike);
+    EXPECT_EQ(VyrgSystem->GetSwitch(3), 1);
+    EXPECT_EQ(VyrgSystem->GetSwitch(4), 0);
+    // While the actor's motion runs, enemies wait.
+    Aim(Blob(0), Act::akBasic, 0, Act::tkOneMember, 0);
+    EXPECT_FALSE(scene->ExecuteAction(Blob(0)));
 }
 
 }  // namespace
