@@ -863,4 +863,34 @@ TEST_F(Actions, ExecuteActionWaitsDropsAndSetsSwitches) {
     EXPECT_FALSE(scene->ExecuteAction(Blob(0)));
 }
 
+// An actor's attack and skill run through its motion, which calls the
+// strikes and the skill's effects back at their frames and ends the action.
+// The skill's SP are paid by the motion.
+TEST_F(Actions, ActorActionsRunThroughTheMotion) {
+    TVyrSkillItem& s = Bolt(1, 12);
+    s.AffectsHp = 1;
+    s.SpCost = 4;
+    for (uint8_t kind : {Act::akBasic, Act::akSkill}) {
+        Begin();
+        Hero(0).SetEquipmentRaw(0, kSword);
+        Hero(0).LearnSkill(1);
+        Blob(0).AddCondition(kSleep);
+        Aim(Hero(0), kind, 1, Act::tkOneEnemy, 0);
+        Hero(0).ActionState = 1;
+        ASSERT_TRUE(scene->ExecuteAction(Hero(0)));
+        // (a skill's name shows for 90 frames, while the motion goes on)
+        if (kind == Act::akBasic) {
+            EXPECT_EQ(Hero(0).ActionState, 2);
+        }
+        int32_t frames = 0;
+        for (; frames < 1000 && Hero(0).ActionState != 0; ++frames) scene->CommonTick();
+        EXPECT_LT(frames, 1000) << int{kind};
+        EXPECT_LT(Blob(0).Hp, 50) << int{kind};
+        if (kind == Act::akSkill) {
+            EXPECT_EQ(Blob(0).Hp, 50 - 12);
+            EXPECT_EQ(Hero(0).Sp, Hero(0).MaxSp() - 4);
+        }
+    }
+}
+
 }  // namespace
