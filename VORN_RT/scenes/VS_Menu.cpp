@@ -277,16 +277,12 @@ void TVyrMenuScene::BuildCommandList() {
     CommandWindow->SetInputEnabled(true);
 }
 
-void TVyrMenuScene::Close() {
-    FadeOut(20);
-    Screen().Clear();
-    Present();
-    Reset();
-    VyrgSystem->SceneId = TVyrgSystem::sceneMap;
-}
+void TVyrMenuScene::Close() { Leave(20); }
 
-void TVyrMenuScene::CloseFast() {
-    FadeOut(4);
+void TVyrMenuScene::CloseFast() { Leave(4); }
+
+void TVyrMenuScene::Leave(double fadeStep) {
+    FadeOut(fadeStep);
     Screen().Clear();
     Present();
     Reset();

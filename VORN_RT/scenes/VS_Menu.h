@@ -192,6 +192,10 @@ public:
     void UpdateEquipment();
     void UpdateStatus();
     void UpdateOrder();
+
+private:
+    // Close and CloseFast: the fade out, a black screen, the reset, the map.
+    void Leave(double fadeStep);
 };
 
 extern TVyrMenuScene* VyrMenuScene;

@@ -528,29 +528,12 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
     EXPECT_FALSE(shows(a, kDemoClockSeconds - 1));
 }
 
-// A key pressed at Frame and released two frames later.
-void Tap(std::string& script, int64_t frame, const char* key) {
-    script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
-              key + "\n";
-}
+void Tap(std::string& script, int64_t frame, const char* key) { script += demo_path::Tap(frame, key); }
 
-// Frame F of the map as counted when the map's first frame was frame 21,
-// once the new game has been chosen at the title (NewGameKeys).
-int64_t OnMap(int64_t f) { return f + demo_path::kOnStartMap - 21; }
-std::string ShotOnMap(int64_t f, const std::string& file) { return "at " + std::to_string(OnMap(f)) + " shot " + file + "\n"; }
+using demo_path::OnMap;
+std::string ShotOnMap(int64_t f, const std::string& file) { return demo_path::Shot(OnMap(f), file); }
 
-// A new game, then the welcome answered: the second choice, then 42 typed
-// in with the arrows and confirmed; its last message stands from map frame
-// 210.
-void AnswerTheWelcome(std::string& script) {
-    script += demo_path::NewGameKeys();
-    Tap(script, OnMap(102), "Down");
-    Tap(script, OnMap(106), "Return");
-    for (int64_t f : {140, 144, 148, 152}) Tap(script, OnMap(f), "Up");
-    Tap(script, OnMap(156), "Right");
-    for (int64_t f : {160, 164}) Tap(script, OnMap(f), "Up");
-    Tap(script, OnMap(168), "Return");
-}
+void AnswerTheWelcome(std::string& script) { script += demo_path::AnswerTheWelcome(); }
 
 // The welcome on the start map, answered as a player would: the second
 // choice, 42 typed in with the arrows, a confirmation; the last message
@@ -695,8 +678,7 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     std::string script;
     auto tap = [&](int64_t frame, const char* key) { Tap(script, OnMap(frame), key); };
     AnswerTheWelcome(script);
-    tap(210, "Return");  // the last line of the welcome
-    for (int64_t f : {252, 292, 332}) tap(f, "Return");  // the sage and the two level-ups
+    script += demo_path::HearTheSage();
     script += ShotOnMap(380, start);
     tap(382, "Right");
     tap(396, "Right");
