@@ -114,6 +114,7 @@ struct TCommand {
 
 constexpr uint8_t kAll = TVyrgBaseScripter::skAll;
 constexpr uint8_t kMapSide = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
+constexpr uint8_t kBattleOnly = TVyrgBaseScripter::skBattle;
 
 const TCommand kCommands[] = {
     {1005, &TVyrgBaseScripter::CallCommonEventCommand, kAll},
@@ -222,6 +223,17 @@ const TCommand kCommands[] = {
     {11960, &TVyrgBaseScripter::AllowMenu, kAll},
     {12420, &TVyrgBaseScripter::GameOver, kAll},
     {12510, &TVyrgBaseScripter::ReturnToTitle, kAll},
+    // A battle command on the map would act on a battle that is not there.
+    {1006, &TVyrgBaseScripter::ForceFlee, kBattleOnly},
+    {13110, &TVyrgBaseScripter::ChangeEnemyHp, kBattleOnly},
+    {13120, &TVyrgBaseScripter::ChangeEnemySp, kBattleOnly},
+    {13130, &TVyrgBaseScripter::ChangeEnemyCondition, kBattleOnly},
+    {13150, &TVyrgBaseScripter::RevealEnemy, kBattleOnly},
+    {13210, &TVyrgBaseScripter::ChangeBackdrop, kBattleOnly},
+    {13260, &TVyrgBaseScripter::ShowBattleAnimation, kBattleOnly},
+    {13310, &TVyrgBaseScripter::BattleBranch, kAll},
+    {23310, &TVyrgBaseScripter::BattleBranchElse, kAll},
+    {13410, &TVyrgBaseScripter::EndBattle, kBattleOnly},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -863,9 +875,6 @@ void TVyrgBattleScripter::EndFrame() {
 
 void TVyrgBattleScripter::ResetPageFlags() { PageRun.clear(); }
 
-// Battle event pages start with the battle event commands.
-bool TVyrgBattleScripter::StartTriggeredPage(int32_t, int32_t, TVyrgUnitItem*) { return false; }
-
 void TVyrgBattleScripter::Update() {
     const std::shared_ptr<bool> alive = alive_;
     TVyrgScenePort& port = ScenePort();
@@ -940,10 +949,13 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
     }
 }
 
-void TVyrgBaseScripter::ConditionalBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
-    const bool holds = ConditionHolds(frame, line);
+void TVyrgBaseScripter::TakeBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line, bool holds) {
     frame.SetBranchByte(line.Indent, holds ? 255 : 1);
     if (!holds) SkipToSameIndent(frame, line);
+}
+
+void TVyrgBaseScripter::ConditionalBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
+    TakeBranch(frame, line, ConditionHolds(frame, line));
 }
 
 void TVyrgBaseScripter::ElseCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
