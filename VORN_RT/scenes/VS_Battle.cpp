@@ -325,6 +325,7 @@ void TVyrBattleScene::TickTimers() {
 }
 
 void TVyrBattleScene::CommitEnemyAction(int32_t troopIndex) {
+    if (!VyrgMonster || troopIndex < 0 || troopIndex >= VyrgMonster->Count()) return;
     if (VyrgPartyInfo) VyrgPartyInfo->NextTurn();
     TVyrgMonsterItem* enemy = VyrgMonster->ItemAt(troopIndex);
     ++enemy->Turns;
