@@ -82,6 +82,8 @@ private:
     void UpdatePartyGauges(const BattleGauge::TAgilitySum& agility);
     // Who is commanded next, in sub-state 1.
     void ChooseActor();
+    // Where a big-digit number right-aligned at 72 starts.
+    static int32_t BigNumberLeft(int32_t value);
     TVyrBattleScene& scene_;
 };
 

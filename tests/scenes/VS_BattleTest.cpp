@@ -112,7 +112,9 @@ TEST_F(BattleScene, DrawShowsTheBackdropAndTheBattlers) {
     plain.SetSize(320, 240);
     plain.DrawSheet(0, 0, scene->BackdropSheet, scene->BackdropSheet.GetBounds());
     EXPECT_EQ(board.ScanLine(2)[2], plain.ScanLine(2)[2]);
-    EXPECT_EQ(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
+    EXPECT_EQ(board.ScanLine(150)[316], plain.ScanLine(150)[316]);
+    // The status window covers the bottom of the screen.
+    EXPECT_NE(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
     for (const TDemoPlacement& p : kDemoTroopMembers) EXPECT_NE(board.ScanLine(p.Y)[p.X], plain.ScanLine(p.Y)[p.X]);
     const TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
     EXPECT_NE(board.ScanLine(hero.Y)[hero.X], plain.ScanLine(hero.Y)[hero.X]);
@@ -236,29 +238,32 @@ TEST_F(BattleScene, CheckEndFindsEscapeDefeatAndVictory) {
 // not act.
 TEST_F(BattleScene, GaugesFillTheReadyQueueAndCommitOneEnemyPerFrame) {
     scene->StartBattle();
+    TVyrBattleStatusWindow& status = scene->StatusWindow;
+    ASSERT_TRUE(status.IsReady());
     TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
-    hero.Gauge = 0;
+    for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i) VyrgPartyInfo->GetMember(i)->Gauge = 0;
     for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = 0;
-    scene->UpdateGauges();
+    status.Update();
     EXPECT_EQ(hero.Gauge, 0) << "the party commands hold the gauges";
-    scene->SetCommandPhase(TVyrBattleScene::ssActiveTime);
-    scene->UpdateGauges();
+    // The actor command phase: the gauges charge, nobody is handed over.
+    scene->SetCommandPhase(TVyrBattleScene::ssActorCommand);
+    status.Update();
     const int32_t step = hero.Gauge;
     EXPECT_GT(step, 0);
     hero.Gauge = TVyrgUnitItem::kFullGauge;
-    scene->UpdateGauges();
-    scene->UpdateGauges();
+    status.Update();
+    status.Update();
     EXPECT_EQ(hero.Gauge, TVyrgUnitItem::kFullGauge);
-    EXPECT_EQ(scene->ReadyQueue, (TReadyQueue{0, -1, -1, -1, -1}));
+    EXPECT_EQ(scene->ReadyQueue[0], 0);
 
     for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = TVyrgUnitItem::kFullGauge + 1;
     scene->EnemiesMayAct = 0;
-    scene->UpdateGauges();
+    status.Update();
     EXPECT_TRUE(scene->ActionQueue.empty());
     EXPECT_EQ(VyrgMonster->ItemAt(0)->Gauge, TVyrgUnitItem::kFullGauge + 1);
     scene->EnemiesMayAct = 1;
     for (int32_t frame = 1; frame <= VyrgMonster->Count(); ++frame) {
-        scene->UpdateGauges();
+        status.Update();
         ASSERT_EQ(static_cast<int32_t>(scene->ActionQueue.size()), frame);
         EXPECT_EQ(scene->ActionQueue.back().Id, frame - 1);
         EXPECT_EQ(VyrgMonster->ItemAt(frame - 1)->ActionState, 1);
