@@ -90,7 +90,22 @@ public:
 
     // ---- the flow of a battle (VS_Battle.cpp): the action queue, the battle
     // pages, victory, defeat and the message pool
-    // (declarations of the flow go here)
+    // The head of the action queue: the battle pages before it, its action,
+    // the pages after an enemy's action, then the next end check. An action
+    // that cannot run yet stays at the head for the next frame; an entry
+    // whose battler has left the battle is dropped.
+    void ProcessActionQueue();
+    // Runs the troop's pages for Trigger until the battle interpreter is idle;
+    // the battle goes on frame by frame meanwhile. Raises EVyrBattleEnd when a
+    // page switched to game over.
+    void RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) override;
+    // Every line the message pool holds, one line a page, each page waited
+    // for until it is confirmed.
+    void ShowMessagePool();
+    // The rewards of the enemies present (experience to the members standing,
+    // gold, the drops), their messages and the level-ups, then the end.
+    void Victory();
+    void Defeat();
 
     // ---- actions and their effects (VS_BattleActions.cpp)
     // Carries out or drops the action of a queued battler; false when it
@@ -137,9 +152,6 @@ public:
     void UpdatePartyCommand();
     // Sub-state 1's cancel request: the windows slide back to the party commands.
     void BackToPartyCommand();
-    // The windows' part of a running battle's frame, unless an event or the
-    // message window holds the input, or cancel freezes it.
-    void UpdateWindows();
     // The windows, and the target cursor while an enemy is being chosen.
     void DrawWindows();
     // The loop of a nested choice: React sees each frame's keys and answers
@@ -188,8 +200,10 @@ private:
     bool FrameStyle() const;
     void DrawBackground(TNimbraBoard& board);
     void DrawAnimations(TNimbraBoard& board, const std::vector<TOrder>& order);
-    // The battle's part of each frame: the end countdowns and the battle timers.
-    void TickPhases();
+    // Step 2 of the common tick, by the end state: the end countdowns, the end
+    // check and the windows. False while a countdown runs: the rest of the
+    // tick waits for the end.
+    bool TickPhases();
     void TickTimers();
     void ResetPhases();
     bool ending_ = false;

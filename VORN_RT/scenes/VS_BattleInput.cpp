@@ -447,20 +447,6 @@ void TVyrBattleScene::BackToPartyCommand() {
     StatusWindow.CancelRequest = false;
 }
 
-void TVyrBattleScene::UpdateWindows() {
-    const TVyrgBattleScripter* events = VyrgBattleScripter;
-    if (events && (events->IsWaiting() || events->WaitingForKey || events->WaitingForKeyPress)) return;
-    if ((VyrMessageWindow && VyrMessageWindow->IsCreated()) || InputFrozen) return;
-    MonsterWindow.RefreshTargets();
-    MonsterWindow.Update();
-    CommandWindow.Update();
-    StatusWindow.Update();
-    PartyCommandWindow.Update();
-    SkillWindow.Update();
-    ItemWindow.Update();
-    TargetStatusWindow.Update();
-}
-
 void TVyrBattleScene::DrawWindows() {
     StatusWindow.Draw();
     PartyCommandWindow.Draw();

@@ -232,6 +232,7 @@ TEST_F(BattleScene, CheckEndFindsEscapeDefeatAndVictory) {
     scene->EndCountdown = 1;
     EXPECT_THROW(scene->CommonTick(), EVyrBattleEnd);
     EXPECT_EQ(scene->Result, brDefeat);
+    VyrgSystem->SceneId = TVyrgSystem::sceneBattle;  // back from the game over
     scene->StartBattle();
     VyrgPartyInfo->GetMember(0)->Present = false;
     EXPECT_THROW(scene->CheckEnd(), EVyrBattleEnd);
@@ -345,9 +346,14 @@ protected:
         input.reset();
         BattleScene::TearDown();
     }
+    // A frame of the battle. With HoldActions, once opened, only the common
+    // tick runs: the windows and the choices go on, the action queue waits.
     void Frame() {
         input->Update();
-        scene->Update();
+        if (holdActions && scene->Started)
+            scene->CommonTick();
+        else
+            scene->Update();
         scene->StepFrame();
     }
     // Frames until Done holds, at most Limit.
@@ -401,6 +407,7 @@ protected:
     }
     std::unique_ptr<TMultiInput> input;
     std::vector<std::pair<int64_t, int>> script;
+    bool holdActions = false;
 };
 
 // Gauges in every layout, with and without the wait mode: the faster actor
@@ -478,11 +485,13 @@ TEST_F(BattleInput, DecisionsPerCommandKind) {
         SCOPED_TRACE(c.Name);
         scene->Reset();
         script.clear();
+        holdActions = false;
         TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
         hero.LearnSkill(kDemoHealSkill);
         VyrgPartyInfo->GainItem(kDemoPotion, 1);
         for (int32_t i = 0; i < 2; ++i) VyrgPartyInfo->GetMember(i)->Row = 0;
         Open(1);
+        holdActions = true;
         Command(0);
         hero.Action.Reset();
         hero.Action.Kind = TVyrgUnitActItem::akNone;
@@ -521,9 +530,11 @@ TEST_F(BattleInput, AutomaticAndForcedActorsDecideThemselves) {
             SCOPED_TRACE(testing::Message() << "layout " << layout << (forced ? " forced" : " automatic"));
             scene->Reset();
             script.clear();
+            holdActions = false;
             TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
             hero.RemoveCondition(2);
             Open(layout);
+            holdActions = true;
             if (forced)
                 hero.AddCondition(2);
             else
@@ -551,8 +562,10 @@ TEST_F(BattleInput, RowChangeAndEscapeRefused) {
         SCOPED_TRACE(c.Name);
         scene->Reset();
         script.clear();
+        holdActions = false;
         TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
         Open(1);
+        holdActions = true;
         // A troop placed by the database turns a pincer into a back attack at
         // the opening; the condition counts as it stands when commanding.
         scene->Condition = c.Condition;
