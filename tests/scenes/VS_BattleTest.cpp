@@ -655,6 +655,34 @@ TEST_F(BattleInput, StatusRowsAndSmallWindows) {
     VyrBattle->SmallWindows = 0;
 }
 
+// The active-time gauges on the board: beside the rows of layout 0, over the
+// opaque window of layout 1; layout 1 with translucent windows and layout 2
+// show none.
+TEST_F(BattleInput, GaugesOnTheBoard) {
+    const struct {
+        int32_t Layout, Translucent, Dx;
+        bool Shown;
+    } cases[] = {{0, 0, 176, true}, {1, 0, 212, true}, {1, 1, 212, false}, {2, 0, 212, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.Layout << " translucent " << c.Translucent);
+        VyrBattle->Layout = c.Layout;
+        VyrBattle->TransparentWindows = static_cast<uint8_t>(c.Translucent);
+        scene->StartBattle();
+        TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+        auto cells = [&](int32_t gauge) {
+            hero.Gauge = gauge;
+            scene->Draw();
+            const TVyrBattleStatusWindow& w = scene->StatusWindow;
+            std::vector<uint16_t> shown;
+            for (int32_t y = w.Y + 8; y < w.Y + 24; ++y)
+                for (int32_t x = w.X + c.Dx; x < w.X + c.Dx + 32 && x < 320; ++x) shown.push_back(draw->Screen()->ScanLine(y)[x]);
+            return shown;
+        };
+        EXPECT_EQ(cells(0) != cells(TVyrgUnitItem::kFullGauge), c.Shown);
+    }
+    VyrBattle->TransparentWindows = 0;
+}
+
 // Outside data in the queue and the lists: nothing indexes outside the party
 // or the troop. A custom cursor over no rows stays; queue slots that are
 // empty or name a position beyond the party are passed over; a decision on an
