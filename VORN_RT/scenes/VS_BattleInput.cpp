@@ -124,7 +124,7 @@ void TVyrBattleScene::PlaceCommandWindow(int32_t actorId, int32_t x, int32_t y) 
 void TVyrBattleScene::BeginActiveTime() {
     PartyCommandWindow.SetInputEnabled(false);
     StatusWindow.SetActive(false);
-    const int32_t head = ReadyQueue[0];
+    const int32_t head = BattleGauge::ReadyHead(ReadyQueue, PartySize());
     if (head >= 0) StatusWindow.SetIndex(head);
     if (Layout() == 1)
         if (const TVyrgPlayerItem* m = Member(std::max(head, 0))) {

@@ -55,7 +55,7 @@ std::string Term(std::string TVyrVocabulary::*term) { return VyrVocabulary ? Vyr
 
 // One frame of a charging gauge; it passes full by one so that "above full" is seen.
 void Charge(TVyrgUnitItem& battler, const BattleGauge::TAgilitySum& agility) {
-    const int64_t step = BattleGauge::Increment(battler.BattleAgility(), agility.Battlers, agility.Sum);
+    const int64_t step = BattleGauge::Increment(battler.HandBattleAgility(), agility.Battlers, agility.Sum);
     battler.Gauge = static_cast<int32_t>(std::min<int64_t>(int64_t{battler.Gauge} + step, int64_t{kFull} + 1));
 }
 
@@ -100,17 +100,21 @@ int32_t FirstMatching(const TReadyQueue& queue, int32_t partySize, const std::fu
     return -1;
 }
 
+int32_t ReadyHead(const TReadyQueue& queue, int32_t partySize) {
+    return FirstMatching(queue, partySize, [](int32_t) { return true; });
+}
+
 TAgilitySum PresentAgility() {
     TAgilitySum a;
     for (int32_t i = 0; i < PartySize(); ++i)
         if (const TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i); m && m->Present) {
             ++a.Battlers;
-            a.Sum += m->BattleAgility();
+            a.Sum += m->HandBattleAgility();
         }
     for (int32_t i = 0; i < TroopSize(); ++i)
         if (const TVyrgMonsterItem* e = VyrgMonster->ItemAt(i); e->Present) {
             ++a.Battlers;
-            a.Sum += e->BattleAgility();
+            a.Sum += e->HandBattleAgility();
         }
     return a;
 }
@@ -269,8 +273,7 @@ void TVyrBattleStatusWindow::ChooseActor() {
         const TVyrgPlayerItem* m = Member(p);
         return m && m->CanAct();
     });
-    // The head: a slot emptied or left behind by a shrunk party is passed over.
-    const int32_t head = BattleGauge::FirstMatching(queue, n, [](int32_t) { return true; });
+    const int32_t head = BattleGauge::ReadyHead(queue, n);
     auto command = [this](int32_t p) {
         scene_.CurrentActorIndex = p;
         scene_.CurrentActor = p;
