@@ -655,6 +655,55 @@ TEST_F(BattleInput, StatusRowsAndSmallWindows) {
     VyrBattle->SmallWindows = 0;
 }
 
+// The party commands by the cursor: fight and auto slide the windows out
+// into the active time, escape leaves only where allowed; cancel in the
+// active time slides them back.
+TEST_F(BattleInput, PartyCommandsAndTheWayBack) {
+    const struct {
+        int32_t Index;
+        bool EscapeAllowed;
+        uint8_t SubState;
+        bool Auto;
+    } cases[] = {
+        {0, true, TVyrBattleScene::ssActiveTime, false},
+        {1, true, TVyrBattleScene::ssActiveTime, true},
+        {2, false, TVyrBattleScene::ssPartyCommand, false},
+        {2, true, TVyrBattleScene::ssEscaping, false},
+    };
+    VyrBattle->Layout = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Index);
+        scene->Reset();
+        script.clear();
+        scene->EscapeAllowed = c.EscapeAllowed;
+        Frame();
+        ASSERT_EQ(scene->SubState, TVyrBattleScene::ssPartyCommand);
+        ASSERT_EQ(scene->PartyCommandWindow.ItemCount, 3);
+        scene->PartyCommandWindow.SetIndex(c.Index);
+        Tap(vk::Return);
+        RunUntil([&] { return scene->SubState != TVyrBattleScene::ssPartyCommand; }, 20);
+        if (c.SubState == TVyrBattleScene::ssEscaping) {
+            // The escape ends the battle by itself.
+            EXPECT_TRUE(RunUntil([&] { return VyrgSystem->SceneId == TVyrgSystem::sceneMap; }, 60));
+            EXPECT_EQ(scene->Result, brEscape);
+            continue;
+        }
+        EXPECT_EQ(scene->SubState, c.SubState);
+        EXPECT_EQ(scene->AutoBattle, c.Auto);
+        if (c.SubState != TVyrBattleScene::ssActiveTime) continue;
+        EXPECT_EQ(scene->PartyCommandWindow.X, -76);
+        EXPECT_EQ(scene->StatusWindow.X, 0);
+        EXPECT_EQ(scene->CommandWindow.X, 244);
+        EXPECT_FALSE(scene->PartyCommandWindow.InputEnabled);
+        Tap(vk::Escape);
+        ASSERT_TRUE(RunUntil([&] { return scene->SubState == TVyrBattleScene::ssPartyCommand; }, 30));
+        EXPECT_FALSE(scene->StatusWindow.CancelRequest);
+        EXPECT_EQ(scene->PartyCommandWindow.X, 0);
+        EXPECT_EQ(scene->StatusWindow.X, 76);
+        EXPECT_TRUE(scene->PartyCommandWindow.InputEnabled);
+    }
+}
+
 // The active-time gauges on the board: beside the rows of layout 0, over the
 // opaque window of layout 1; layout 1 with translucent windows and layout 2
 // show none.
