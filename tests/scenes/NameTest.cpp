@@ -4,17 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/media/AudioSonvel.h"
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/media/NimbraDraw.h"
+#include "VORN_RT/media/Sonvel.h"
+#include "VORN_RT/media/WavePlayer.h"
 #include "WindowFixture.h"
+#include "support/AudioFixtures.h"
 
 namespace {
+
+const std::pair<TVyrSound TVyrSystem::*, const char*> kSounds[] = {{&TVyrSystem::CursorSound, "Cursor"},
+                                                                   {&TVyrSystem::DecisionSound, "Decision"},
+                                                                   {&TVyrSystem::CancelSound, "Cancel"},
+                                                                   {&TVyrSystem::BuzzerSound, "Buzzer"}};
 
 // Seven double-byte characters (hiragana "a"): 14 bytes.
 const std::string kWide = "\x82\xa0";
@@ -34,8 +45,16 @@ protected:
         WriteSheet("FaceSet", "Faces", faces);
         db->Player->Find(1)->FaceSheet = "Faces";
         db->Player->Find(1)->FaceIndex = 5;
+        // Each system sound the scene plays has a wave of its own.
+        std::filesystem::create_directories(folder_ / "Sound");
+        for (const auto& [sound, name] : kSounds) {
+            fixtures::Save((folder_ / "Sound" / (std::string(name) + ".wav")).string(),
+                           fixtures::Wave16(1, 22050, fixtures::Sine(1, 22050, 2205, 440)));
+            (db->System.get()->*sound).Name = name;
+        }
     }
     void TearDown() override {
+        SonvelFinalize();
         VyrNameScene = nullptr;
         scene.reset();
         draw.reset();
@@ -44,7 +63,12 @@ protected:
     // The save state and the scene with its set-up as the event command
     // passes it; Name, when given, is the hero's current name.
     void Prepare(int32_t page = 0, bool withName = false, const char* name = nullptr) {
-        Start();
+        if (!started_) {
+            Start();
+            ASSERT_EQ(SonvelInitialize(), -1);
+            ASSERT_EQ(SonvelInitWave(), -1);
+            started_ = true;
+        }
         VyrgSystem->Graphic().Screen = draw->Screen();
         VyrgSystem->SceneId = TVyrgSystem::sceneName;
         if (name) Hero().SetName(name);
@@ -58,9 +82,21 @@ protected:
     }
     // One frame with these keys (repeated directions, newly pressed keys).
     void Frame(uint32_t repeated = 0, uint32_t triggered = 0) {
+        SonvelStopAllSounds();
         Keys(repeated, triggered);
         scene->Update();
         Keys(0);
+    }
+    // The system sounds the last frame started, in the order of kSounds.
+    std::string Played() const {
+        std::string played;
+        for (const auto& [sound, name] : kSounds) {
+            const std::string file = VyrgSystem->SoundPath(name);
+            for (int i = 0; i < AudioSonvel->Wave()->SlotCount(); ++i)
+                if (AudioSonvel->Wave()->GetSlot(i).FileName() == file && AudioSonvel->Wave()->GetSlot(i).IsPlaying())
+                    played += played.empty() ? name : std::string(" ") + name;
+        }
+        return played;
     }
     // Decision on a cell of the page shown.
     void Type(int32_t column, int32_t row) {
@@ -87,6 +123,9 @@ protected:
 
     std::unique_ptr<TNimbraDraw> draw;
     std::unique_ptr<TVyrNameScene> scene;
+
+private:
+    bool started_ = false;
 };
 
 TEST_F(NameEntry, TheCursorWrapsAndSkipsTheRightHalvesOfTheButtons) {
@@ -113,7 +152,10 @@ TEST_F(NameEntry, TheCursorWrapsAndSkipsTheRightHalvesOfTheButtons) {
         scene->Grid->MoveCursor(c.column, c.row);
         Frame(c.key);
         EXPECT_EQ(Cursor(), std::make_pair(c.toColumn, c.toRow));
+        EXPECT_EQ(Played(), "Cursor");
     }
+    Frame();
+    EXPECT_EQ(Played(), "");
 }
 
 // The cursor stands on the cell's text, 36 wide on a button.
@@ -140,18 +182,22 @@ TEST_F(NameEntry, TypingStopsAt11BytesAndJumpsToDoneAt12) {
         Type(0, 0);
         EXPECT_EQ(scene->NameView->Name, std::string(std::min<size_t>(n, 11), 'A'));
         EXPECT_EQ(Cursor(), std::make_pair(0, 0));
+        EXPECT_EQ(Played(), n <= 11 ? "Decision" : "Buzzer") << n;
     }
     const struct {
         const char* start;
         int32_t page, column, row;
         const char* typed;
         std::pair<int32_t, int32_t> cursor;
+        const char* sound;
     } cases[] = {
-        {"", 0, 1, 5, " ", {1, 5}},
-        {"ABCDEFGHI", 0, 5, 0, "ABCDEFGHIa", {5, 0}},
-        {"ABCDEFGHIJ", 1, 5, 0, "ABCDEFGHIJ$F", {8, 8}},
-        {"ABCDEFGHIJK", 1, 5, 0, "ABCDEFGHIJK", {5, 0}},
-        {"ABCDEFGHIJ", 1, 4, 1, "ABCDEFGHIJ@", {4, 1}},
+        {"", 0, 1, 5, " ", {1, 5}, "Decision"},
+        {"ABCDEFGHI", 0, 5, 0, "ABCDEFGHIa", {5, 0}, "Decision"},
+        {"ABCDEFGHIJ", 1, 5, 0, "ABCDEFGHIJ$F", {8, 8}, "Decision"},
+        {"ABCDEFGHIJK", 1, 5, 0, "ABCDEFGHIJK", {5, 0}, "Buzzer"},
+        {"ABCDEFGHIJ", 1, 4, 1, "ABCDEFGHIJ@", {4, 1}, "Decision"},
+        // The buttons act at any length.
+        {"ABCDEFGHIJKL", 0, 6, 8, "ABCDEFGHIJKL", {6, 8}, "Decision"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
@@ -160,6 +206,7 @@ TEST_F(NameEntry, TypingStopsAt11BytesAndJumpsToDoneAt12) {
         Type(c.column, c.row);
         EXPECT_EQ(scene->NameView->Name, c.typed);
         EXPECT_EQ(Cursor(), c.cursor);
+        EXPECT_EQ(Played(), c.sound);
     }
 }
 
@@ -172,6 +219,7 @@ TEST_F(NameEntry, CancelRemovesTheLastWholeCharacter) {
         scene->NameView->SetName(c.name);
         Frame(0, kCancelKey);
         EXPECT_EQ(scene->NameView->Name, c.left) << c.name;
+        EXPECT_EQ(Played(), "Cancel");
         EXPECT_EQ(scene->NameView->ItemRect(0).Left, 48 + 8 * static_cast<int32_t>(c.left.size()) - 4);
     }
 }
@@ -243,6 +291,7 @@ TEST_F(NameEntry, DoneStoresTheNameAndLeaves) {
     EXPECT_EQ(scene->NameView->Name, "");
     Type(8, 8);
     EXPECT_EQ(scene->NameView->Name, "Aren");
+    EXPECT_EQ(Played(), "Decision");
     EXPECT_TRUE(scene->Started);
     for (int32_t i = 0; i < 4; ++i) Frame(0, kCancelKey);
     Type(2, 2);  // "M"
