@@ -36,6 +36,14 @@ inline constexpr int64_t kMapShown = kOnStartMap + 53;
 inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
+// Map frames (counted as when the map's first frame is frame 21) once the
+// welcome and the sage are over and the party faces the guest book below
+// the start: its question stands with its answers; after "Yes" at
+// kGuestBookAsked + 2, the name-entry grid is open; and from the decision on
+// done, the book's greeting stands typed out.
+inline constexpr int64_t kGuestBookAsked = 470;
+inline constexpr int64_t kNameEntryShown = kGuestBookAsked + 40;
+inline constexpr int64_t kNameEntryToGreeting = 60;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.
