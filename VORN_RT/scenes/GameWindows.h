@@ -264,6 +264,7 @@ public:
     void ExecuteTeleport() override;
     // The save screen answers it (VS_SaveFile).
     void SetupSaveFromMap() override;
+    void SetupShop(int32_t kind, int32_t messageSet, TVyrgResultHandle result, std::vector<int32_t> goods) override;
     void EraseScreen(uint8_t type) override;
     void ShowScreen(uint8_t type) override;
     bool InnPending() const override { return innPending_; }

@@ -36,6 +36,38 @@ inline constexpr int64_t kMapShown = kOnStartMap + 53;
 inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
+
+// A key pressed at Frame and released two frames later.
+inline std::string Tap(int64_t frame, const std::string& key) {
+    return "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " + key +
+           "\n";
+}
+inline std::string Shot(int64_t frame, const std::string& file) {
+    return "at " + std::to_string(frame) + " shot " + file + "\n";
+}
+// Frame F of the map as counted when the map's first frame was frame 21,
+// once the new game has been chosen at the title (NewGameKeys).
+inline constexpr int64_t OnMap(int64_t f) { return f + kOnStartMap - 21; }
+// A new game, then the welcome answered: the second choice, then 42 typed
+// in with the arrows and confirmed; its last message stands from map frame
+// 210.
+inline std::string AnswerTheWelcome() {
+    std::string script = NewGameKeys() + Tap(OnMap(102), "Down") + Tap(OnMap(106), "Return");
+    for (int64_t f : {140, 144, 148, 152}) script += Tap(OnMap(f), "Up");
+    script += Tap(OnMap(156), "Right");
+    for (int64_t f : {160, 164}) script += Tap(OnMap(f), "Up");
+    return script + Tap(OnMap(168), "Return");
+}
+// After AnswerTheWelcome: the welcome's last line closed, the sage heard
+// and his two level-ups confirmed.
+inline std::string HearTheSage() {
+    std::string script = Tap(OnMap(210), "Return");
+    for (int64_t f : {252, 292, 332}) script += Tap(OnMap(f), "Return");
+    return script;
+}
+// After HearTheSage: the party stands on the start tile, free to walk, with
+// Mira, 100 gold and 3 potions.
+inline constexpr int64_t kSageHeard = OnMap(380);
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.

@@ -117,6 +117,18 @@ inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
 
+// The shop left of the start: a shopkeeper who sells the Potion and a
+// Leather Cap with shop message set 0, and thanks the party when it traded.
+inline constexpr int32_t kDemoShopkeeper = 50;
+inline constexpr int32_t kDemoShopkeeperX = 8, kDemoShopkeeperY = 7;
+inline constexpr int32_t kDemoLeatherCap = 50;
+inline constexpr int32_t kDemoLeatherCapPrice = 40;
+inline constexpr int32_t kDemoLeatherCapDefence = 3;
+inline constexpr char kDemoShopThanks[] = "Thank you!";
+inline constexpr char kDemoShopGreeting[] = "Welcome! What will it be?";
+inline constexpr char kDemoShopBuyWhat[] = "What would you like?";
+inline constexpr char kDemoShopHowMany[] = "How many?";
+
 // The save in slot 1 that the demo comes with, so that Continue works on
 // the first run: the party on the meadow's east side, in fog, with the
 // emblem shown as picture 1, stamped with this time.
