@@ -449,7 +449,8 @@ void TVyrShopScene::Draw() {
     const TVyrgSystem& system = *VyrgSystem;
     if (system.FaceShown()) {
         TNimbraSheet& face = VyrgSystem->FaceSheet;
-        Screen().DrawSheet(system.FaceRight != 0 ? 256 : 16, 176, face, Bounds(0, 0, 48, 48));
+        const TRect whole = Bounds(0, 0, std::min(face.Width(), 48), std::min(face.Height(), 48));
+        Screen().DrawSheet(system.FaceRight != 0 ? 256 : 16, 176, face, whole);
     }
 }
 
@@ -475,9 +476,11 @@ private:
     const std::array<uint16_t, TVyrgPlayerItem::kSlots> saved_;
 };
 
-// The arrow row: 0 better, 1 no change, 2 worse, 3 already worn.
-int32_t CompareEquipment(TVyrgPlayerItem& actor, const TVyrItemItem& item) {
+}  // namespace
+
+int32_t ShopCompareEquipment(TVyrgPlayerItem& actor, const TVyrItemItem& item) {
     int32_t result = actor.IsEquipped(item.Id) ? 3 : 1;
+    if (item.EquipSlot() < 0) return result;
     TTrialEquip trial(actor);
     const int32_t before = actor.StatTotal();
     const int32_t total = trial.TotalWith(item.EquipSlot(), item.Id);
@@ -487,7 +490,11 @@ int32_t CompareEquipment(TVyrgPlayerItem& actor, const TVyrItemItem& item) {
     return result;
 }
 
-}  // namespace
+bool ShopItemFits(const TVyrgPlayerItem& actor, const TVyrItemItem& item) {
+    const bool byClass = VyrSystem && VyrSystem->UsabilityByClass != 0;
+    const bool usable = (byClass ? item.UsableByClass(actor.ClassId() + 1) : item.UsableByHero(actor.Id)) != 0;
+    return usable && !(item.Kind == 2 && actor.TwoWeapons);
+}
 
 void TVyrShopScene::DrawPartyPreview(int32_t itemId) {
     TVyrCharSetGraphic* cache = VyrgMap ? VyrgMap->CharSetGraphics() : nullptr;
@@ -498,7 +505,6 @@ void TVyrShopScene::DrawPartyPreview(int32_t itemId) {
     const int32_t walk = static_cast<int32_t>(frame / 12 % 4);
     const int32_t phase = static_cast<int32_t>(frame / 8 % 4);
     const TVyrItemItem* item = itemId > 0 ? &VyrItem->FindByID(itemId) : nullptr;
-    const bool byClass = VyrSystem && VyrSystem->UsabilityByClass != 0;
     const int32_t members = std::min(Party().MemberCount(), 4);
     for (int32_t i = 0; i < members; ++i) {
         TVyrgPlayerItem* actor = Party().GetMember(i);
@@ -506,19 +512,14 @@ void TVyrShopScene::DrawPartyPreview(int32_t itemId) {
         const std::string name = actor->GetCharsetName();
         // Start acquired no sheet for it: the figure is left out.
         if (name.empty()) continue;
-        bool fits = true;
-        if (item) {
-            const bool usable =
-                (byClass ? item->UsableByClass(actor->ClassId() + 1) : item->UsableByHero(actor->Id)) != 0;
-            fits = usable && !(item->Kind == 2 && actor->TwoWeapons);
-        }
+        const bool fits = !item || ShopItemFits(*actor, *item);
         const int32_t sheet = cache->IndexOf(name);
         if (TNimbraSheet* s = cache->GetSheet(sheet)) s->ColorControl1.Reset(true);
         cache->OpacityLevel = actor->GetCharsetTransparency();
         cache->Grey = !fits;
         cache->Draw(screen, 200 + 32 * i, 68, sheet, actor->GetCharsetIndex(), 2, fits ? walk : 1, 0, 0);
         if (item && fits && item->Kind >= 1 && item->Kind <= 5)
-            graphic.DrawEquipArrow(208 + 32 * i, 60, CompareEquipment(*actor, *item), phase);
+            graphic.DrawEquipArrow(208 + 32 * i, 60, ShopCompareEquipment(*actor, *item), phase);
     }
     cache->Grey = false;
 }

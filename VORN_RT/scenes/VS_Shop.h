@@ -20,6 +20,8 @@
 #include "VORN_RT/scenes/GameWindows.h"
 #include "VORN_RT/scenes/VS_Base.h"
 
+class TVyrItemItem;
+
 class TVyrShopBuyItemWindow : public TVyrWindow {
 public:
     using TVyrWindow::Setup;
@@ -114,5 +116,11 @@ private:
 
 // The price one piece sells or buys for: a negative price counts as 0.
 int32_t ShopPrice(int32_t itemId);
+// The item is usable by the actor (by class when the database says so) and
+// is not a shield for an actor who carries two weapons.
+bool ShopItemFits(const TVyrgPlayerItem& actor, const TVyrItemItem& item);
+// The preview arrow of equipment for the actor: 0 better, 1 no change,
+// 2 worse, 3 already worn. The slots are tried and put back exactly.
+int32_t ShopCompareEquipment(TVyrgPlayerItem& actor, const TVyrItemItem& item);
 
 extern TVyrShopScene* VyrShopScene;

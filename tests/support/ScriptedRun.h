@@ -68,6 +68,22 @@ inline std::string HearTheSage() {
 // After HearTheSage: the party stands on the start tile, free to walk, with
 // Mira, 100 gold and 3 potions.
 inline constexpr int64_t kSageHeard = OnMap(380);
+// From kSageHeard: a step down, a turn left to the shopkeeper and the
+// action key; the shop's choice takes keys from kShopOpen on.
+inline std::string OpenTheShop() {
+    return Tap(kSageHeard + 2, "Down") + Tap(kSageHeard + 20, "Left") + Tap(kSageHeard + 30, "Return");
+}
+inline constexpr int64_t kShopOpen = kSageHeard + 50;
+// From kShopOpen: Buy; the goods stand from kShopGoods, the cursor on the
+// Potion, and Down moves it onto the Leather Cap (shown 10 frames later).
+inline std::string ChooseBuy() { return Tap(kShopOpen + 5, "Return"); }
+inline constexpr int64_t kShopGoods = kShopOpen + 15;
+// From the goods at From with the cursor on the Potion: one bought, its
+// pause shows from 20 frames after From, the goods again from 55 after.
+inline std::string BuyOnePotion(int64_t from) { return Tap(from, "Return") + Tap(from + 10, "Return"); }
+// From the goods at From: back to the choice and out of the shop; the map
+// is back and the event's next line shows from 110 frames after From.
+inline std::string LeaveTheShop(int64_t from) { return Tap(from, "Escape") + Tap(from + 15, "Escape"); }
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.

@@ -117,10 +117,10 @@ inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
 
-// The shop left of the start: a shopkeeper who sells the Potion and a
+// The shop below and left of the start: a shopkeeper who sells the Potion and a
 // Leather Cap with shop message set 0, and thanks the party when it traded.
 inline constexpr int32_t kDemoShopkeeper = 50;
-inline constexpr int32_t kDemoShopkeeperX = 8, kDemoShopkeeperY = 7;
+inline constexpr int32_t kDemoShopkeeperX = 8, kDemoShopkeeperY = 8;
 inline constexpr int32_t kDemoLeatherCap = 50;
 inline constexpr int32_t kDemoLeatherCapPrice = 40;
 inline constexpr int32_t kDemoLeatherCapDefence = 3;
