@@ -25,6 +25,7 @@
 #include "VORN_RT/platform/Platform.h"
 #include "VORN_RT/platform/PlatformKeys.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgScripter* VyrgScripter = nullptr;
 TVyrgBattleScripter* VyrgBattleScripter = nullptr;
@@ -37,8 +38,6 @@ TVyrgScenePort& ScenePort() {
 }
 
 namespace {
-
-const char kEventMissing[] = "Event script referenced an event that does not exist.";
 const char kStackOverflow[] = "Event call stack overflow.";
 
 // Command codes the interpreter itself looks at.
@@ -557,7 +556,7 @@ void TVyrgBaseScripter::EndFrame() {
     if (Frames->Count() == 1) {
         const int32_t eventId = Frames->FrameAt(0)->EventId;
         if (eventId != 0) {
-            if (!VyrgMap) throw EVyrLookupError(kEventMissing);
+            if (!VyrgMap) throw EVyrLookupError(missing::kEvent);
             TVyrgEventItem& event = VyrgMap->Events->FindById(eventId);
             event.SyncSpriteDir();
             event.EventRunning = 0;
@@ -575,7 +574,7 @@ bool TVyrgBaseScripter::IsRunning() const { return Frames->Count() > 0; }
 
 TVyrgScriptData& TVyrgBaseScripter::TopFrame() const {
     TVyrgScriptData* top = Frames->FrameAt(Frames->Count() - 1);
-    if (!top) throw EVyrLookupError(kEventMissing);
+    if (!top) throw EVyrLookupError(missing::kEvent);
     return *top;
 }
 
@@ -600,7 +599,7 @@ void TVyrgBaseScripter::CheckCallDepth() const {
 
 void TVyrgBaseScripter::CallCommonEvent(int32_t commonEventId) {
     CheckCallDepth();
-    if (!VyrCommonEvent) throw EVyrLookupError("Event script referenced a common event that does not exist.");
+    if (!VyrCommonEvent) throw EVyrLookupError(missing::kCommonEvent);
     PushList(VyrCommonEvent->FindByID(commonEventId).Commands, 0);
 }
 
@@ -608,10 +607,10 @@ TVyrgCharacter& TVyrgBaseScripter::ResolveCharacter(int32_t targetId, const TVyr
     if (targetId == kPartyWalkerId && VyrgParty) return *VyrgParty;
     if (targetId >= kBoatWalkerId && targetId <= kAirshipWalkerId) {
         if (TVyrgShip* vehicle = VyrgVehicle(targetId - kPartyWalkerId)) return *vehicle;
-        throw EVyrLookupError(kEventMissing);
+        throw EVyrLookupError(missing::kEvent);
     }
     const int32_t id = targetId == kThisEventWalkerId ? frame.EventId : targetId;
-    if (!VyrgMap) throw EVyrLookupError(kEventMissing);
+    if (!VyrgMap) throw EVyrLookupError(missing::kEvent);
     return VyrgMap->Events->FindById(id);
 }
 
@@ -924,7 +923,7 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
         return p2 == 0 ? has : !has;
     }
     case 5: {
-        if (!VyrgPlayer) throw EVyrLookupError("Event script referenced a hero that does not exist.");
+        if (!VyrgPlayer) throw EVyrLookupError(missing::kHero);
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p1);
         switch (p2) {
         case 0: return party && party->HasMember(p1);
@@ -1005,7 +1004,7 @@ void TVyrgBaseScripter::CallEventCommand(TVyrgScriptData& frame, const TVyrEvent
         eventId = Var(line.GetParam(1));
         pageId = Var(line.GetParam(2));
     }
-    if (!VyrMap) throw EVyrLookupError(kEventMissing);
+    if (!VyrMap) throw EVyrLookupError(missing::kEvent);
     const TVyrEventPageItem& page = VyrMap->Events.FindByID(eventId).Pages.FindByID(pageId);
     PushList(page.Commands, eventId);
 }
@@ -1054,7 +1053,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         if (p6 == 1) return party->EquippedCount(p5);
         return 0;
     case 5: {
-        if (!VyrgPlayer) throw EVyrLookupError("Event script referenced a hero that does not exist.");
+        if (!VyrgPlayer) throw EVyrLookupError(missing::kHero);
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p5);
         switch (p6) {
         case 0: return actor.GetLevel();
@@ -1098,7 +1097,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         default: return 0;
         }
     case 8: {
-        if (!VyrgMonster) throw EVyrLookupError("Event script referenced a monster that does not exist.");
+        if (!VyrgMonster) throw EVyrLookupError(missing::kMonster);
         const TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(p5);
         switch (p6) {
         case 0: return enemy.Hp;

@@ -28,6 +28,7 @@
 #include "VORN_RT/game/VGD_Teleport.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/Sonvel.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
 
@@ -212,20 +213,15 @@ void TVyrgBaseScripter::ReturnToTitle(TVyrgScriptData&, const TVyrEventScriptLin
 // ---- the troop's battle event pages ---------------------------------------------
 
 namespace {
-
-constexpr char kMonsterMissing[] = "Event script referenced a monster that does not exist.";
-constexpr char kHeroMissing[] = "Event script referenced a hero that does not exist.";
-constexpr char kGroupMissing[] = "Event script referenced a monster group that does not exist.";
-
 bool Flag(int32_t value) { return (value & 0xFF) != 0; }
 
 TVyrgMonsterItem& Enemy(int32_t index) {
-    if (!VyrgMonster) throw EVyrLookupError(kMonsterMissing);
+    if (!VyrgMonster) throw EVyrLookupError(missing::kMonster);
     return VyrgMonster->ItemByIndex(index);
 }
 
 TVyrgPlayerItem& Hero(int32_t id) {
-    if (!VyrgPlayer) throw EVyrLookupError(kHeroMissing);
+    if (!VyrgPlayer) throw EVyrLookupError(missing::kHero);
     return VyrgPlayer->ItemById(id);
 }
 
@@ -298,7 +294,7 @@ bool PageHolds(const TVyrBattleEventTrigger& t, int32_t trigger, const TVyrgUnit
 }  // namespace
 
 bool TVyrgBattleScripter::StartTriggeredPage(int32_t troopId, int32_t trigger, TVyrgUnitItem* battler) {
-    if (!VyrMonGroup) throw EVyrLookupError(kGroupMissing);
+    if (!VyrMonGroup) throw EVyrLookupError(missing::kMonsterGroup);
     const TVyrMonGroupItem& troop = VyrMonGroup->FindByID(troopId);
     // The list holds the pages in ascending id order, whatever ids they have.
     for (int32_t i = 0; i < troop.Pages.Count(); ++i) {
@@ -435,7 +431,7 @@ void TVyrgBaseScripter::ShowBattleAnimation(TVyrgScriptData&, const TVyrEventScr
         }
     }
     if (Flag(line.GetParam(2))) {
-        if (!VyrAnimation) throw EVyrLookupError(kBattleAnimationMissingMessage);
+        if (!VyrAnimation) throw EVyrLookupError(missing::kAnimation);
         WaitFrames = static_cast<int32_t>(std::min<int64_t>(int64_t{VyrAnimation->FindByID(animId).FrameCount()} * 2,
                                                             std::numeric_limits<int32_t>::max()));
     }
