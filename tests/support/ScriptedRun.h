@@ -68,10 +68,10 @@ inline std::string HearTheSage() {
 // After HearTheSage: the party stands on the start tile, free to walk, with
 // Mira, 100 gold and 3 potions.
 inline constexpr int64_t kSageHeard = OnMap(380);
-// From kSageHeard: a step down, a turn left to the shopkeeper and the
+// From kSageHeard: a step left, a turn down to the shopkeeper and the
 // action key; the shop's choice takes keys from kShopOpen on.
 inline std::string OpenTheShop() {
-    return Tap(kSageHeard + 2, "Down") + Tap(kSageHeard + 20, "Left") + Tap(kSageHeard + 30, "Return");
+    return Tap(kSageHeard + 2, "Left") + Tap(kSageHeard + 20, "Down") + Tap(kSageHeard + 30, "Return");
 }
 inline constexpr int64_t kShopOpen = kSageHeard + 50;
 // From kShopOpen: Buy; the goods stand from kShopGoods, the cursor on the
@@ -84,6 +84,14 @@ inline std::string BuyOnePotion(int64_t from) { return Tap(from, "Return") + Tap
 // From the goods at From: back to the choice and out of the shop; the map
 // is back and the event's next line shows from 110 frames after From.
 inline std::string LeaveTheShop(int64_t from) { return Tap(from, "Escape") + Tap(from + 15, "Escape"); }
+// Map frames (counted as when the map's first frame is frame 21) once the
+// welcome and the sage are over and the party faces the guest book below
+// the start: its question stands with its answers; after "Yes" at
+// kGuestBookAsked + 2, the name-entry grid is open; and from the decision on
+// done, the book's greeting stands typed out.
+inline constexpr int64_t kGuestBookAsked = 470;
+inline constexpr int64_t kNameEntryShown = kGuestBookAsked + 40;
+inline constexpr int64_t kNameEntryToGreeting = 60;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.
