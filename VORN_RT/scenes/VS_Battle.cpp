@@ -620,6 +620,7 @@ void TVyrBattleScene::RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) {
 }
 
 void TVyrBattleScene::ShowMessagePool() {
+    MessageLine = 0;
     while (VyrMessagePool && VyrMessagePool->Count() > 0) {
         if (VyrgSystem) VyrgSystem->FaceEnabled = 0;
         if (!VyrMessageWindow) {
