@@ -899,4 +899,28 @@ TEST_F(BattleInput, EmptyListsAndStaleQueueSlots) {
     EXPECT_FALSE(scene->SelectingEnemy);
 }
 
+// Armour that holds a condition holds it through the battle; at the end a
+// condition that lasts only in battles is taken off, one that persists stays.
+TEST_F(BattleScene, TheArmoursBattleOnlyConditionsEndWithTheBattle) {
+    constexpr int32_t kShielded = 2, kMail = 3;
+    for (const uint8_t persistence : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(persistence));
+        db->Status->GetOrCreate(kShielded)->Persistence = persistence;
+        TVyrItemItem& mail = *db->Item->GetOrCreate(kMail);
+        mail.Kind = 3;
+        mail.ConditionMode = 1;
+        mail.SetConditionCount(kShielded);
+        mail.ConditionSet[kShielded - 1] = 1;
+        TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+        hero.SetEquipmentRaw(2, kMail);
+        VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
+        scene->StartBattle();
+        hero.ApplyEquipmentConditions();
+        ASSERT_TRUE(hero.HasCondition(kShielded));
+        EXPECT_THROW(scene->EndBattle(brVictory), EVyrBattleEnd);
+        EXPECT_EQ(hero.HasCondition(kShielded), persistence == 1);
+        hero.RemoveCondition(kShielded);
+    }
+}
+
 }  // namespace
