@@ -101,6 +101,8 @@ protected:
         VyrgBattleContext = scene.get();
         scene->TroopId = 1;  // the battle pages after an action look up the troop fought
         VyrgTroopView = VyrgMonster;
+        // The troop's battle pages run after an action.
+        scene->TroopId = 1;
         VyrgMonster->SetupTroop(1);
         VyrgPlayer->BattleSetup();
         Scene(TVyrgSystem::sceneBattle);
