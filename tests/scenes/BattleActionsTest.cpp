@@ -99,7 +99,6 @@ protected:
         save->ResetAll();
         scene = std::make_unique<TVyrBattleScene>();
         VyrgBattleContext = scene.get();
-        scene->TroopId = 1;  // the battle pages after an action look up the troop fought
         VyrgTroopView = VyrgMonster;
         // The troop's battle pages run after an action.
         scene->TroopId = 1;
