@@ -380,6 +380,8 @@ void TVyrBattleScene::CheckEnd() {
     if (!AnyEnemyAlive()) {
         VictoryPending = true;
         EndCountdown = 60;
+        // The list empties: the defeated leave it as they fade.
+        MonsterWindow.Setup();
     }
 }
 
