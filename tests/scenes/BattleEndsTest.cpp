@@ -327,4 +327,37 @@ TEST_F(BattleEnds, TheThicketsEncounterIsWonByAuto) {
     EXPECT_EQ(victories, 1);
 }
 
+// The battle test ends in game over after 30 more frames, whatever the
+// result, without counting the battle; the program then ends by itself.
+TEST_F(BattleEnds, TheBattleTestEndsInGameOverAfterThirtyFrames) {
+    for (const TOutcome outcome : {TOutcome::Leave, TOutcome::Timer}) {
+        bool forced = false;
+        int64_t endedAt = -1, last = -1;
+        uint8_t next = 99;
+        int32_t battles = -1;
+        auto hook = [&](int64_t f) {
+            last = f;
+            if (!forced && VyrBattleScene->Started && VyrBattleScene->EndState == 0) {
+                forced = true;
+                BringAbout(outcome);
+            }
+            if (endedAt < 0 && VyrBattleScene->EndState == 3) endedAt = f;
+            if (f > 3000) h->RequestClose();
+        };
+        // The scene the battle handed over to, seen after the battle's update.
+        GameMainSceneHook = [&](uint8_t) {
+            next = VyrgSystem->SceneId;
+            battles = VyrgPartyInfo->Battles;
+        };
+        EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", std::to_string(kDemoTroop), "0", "0", "0"}, hook), 0);
+        GameMainSceneHook = nullptr;
+        EXPECT_TRUE(forced);
+        EXPECT_EQ(next, TVyrgSystem::sceneGameOver);
+        EXPECT_EQ(battles, 0);
+        // The wait's 30 frames: the last boundary is its 30th.
+        EXPECT_EQ(last - endedAt, 29);
+        EXPECT_LT(last, 3000);
+    }
+}
+
 }  // namespace
