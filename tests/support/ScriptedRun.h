@@ -37,6 +37,32 @@ inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
 
+// A player who confirms everything: Return tapped every 16 frames from From
+// up to To (pressed, let go two frames later).
+inline std::string TapReturnEvery16(int64_t from, int64_t to) {
+    std::string lines;
+    for (int64_t f = from; f <= to; f += 16)
+        lines += "at " + std::to_string(f) + " press Return\nat " + std::to_string(f + 2) + " release Return\n";
+    return lines;
+}
+// The battle test against the demo troop (VORN_SEED=1, "BattleTest HideTitle
+// Window 1 0 0 0") under those taps from frame 16: two frames of active time with the
+// heroes' gauges charging, a frame showing the victory line, and one long
+// after the program has ended by itself.
+inline constexpr int64_t kBattleTestGauges[2] = {84, 102};
+inline constexpr int64_t kBattleTestVictoryLine = 1600;
+inline constexpr int64_t kBattleTestOver = 3000;
+// The road slime from a new game (VORN_SEED=1, HideTitle): taps from frame
+// 16 to kSlimeTapsEnd take the party through the welcome and the sage (one
+// more would open the guest book the party faces); Left held for 30 frames
+// from kSlimeWalkLeft walks one tile and touches the slime; with the taps
+// again from kSlimeTapsAgain, by kSlimeBattleOver the battle is won and the
+// slime erased.
+inline constexpr int64_t kSlimeTapsEnd = 304;
+inline constexpr int64_t kSlimeWalkLeft = 420;
+inline constexpr int64_t kSlimeTapsAgain = kSlimeWalkLeft + 44;
+inline constexpr int64_t kSlimeBattle = 700;
+inline constexpr int64_t kSlimeBattleOver = 1300;
 // A key pressed at Frame and released two frames later.
 inline std::string Tap(int64_t frame, const std::string& key) {
     return "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " + key +
