@@ -119,12 +119,3 @@ bool TVyrMenuScene::ApplySkill(TVyrgPlayerItem&, TVyrgPlayerItem&) { return fals
 void TVyrMenuScene::UseSpecialSkill() {}
 void TVyrMenuScene::RefreshItemHeader() {}
 void TVyrMenuScene::RefreshSkillHeader() {}
-
-// ---- sub-states 6, 8, 9: VS_MenuEquip.cpp, VS_MenuStatus.cpp
-
-void TVyrMenuScene::OpenEquipment() {}
-void TVyrMenuScene::OpenStatus() {}
-void TVyrMenuScene::OpenOrder() {}
-void TVyrMenuScene::UpdateEquipment() {}
-void TVyrMenuScene::UpdateStatus() {}
-void TVyrMenuScene::UpdateOrder() {}

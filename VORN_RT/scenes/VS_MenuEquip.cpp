@@ -260,3 +260,20 @@ void TVyrEquipWindow::Hide() {
     SlotWindow->Hide();
     TVyrWindow::Hide();
 }
+
+// ---- the menu's sub-state 6 -----------------------------------------------------------
+
+void TVyrMenuScene::OpenEquipment() {
+    const TVyrgPlayerItem* member = Member();
+    if (!member) return;
+    FadeOut(20);
+    ClearToBackground();
+    SubState = ssEquipment;
+    EquipWindow->SetupActor(member->Id);
+    FadeIn(20);
+}
+
+void TVyrMenuScene::UpdateEquipment() {
+    EquipWindow->Update();
+    if (!EquipWindow->IsCreated()) BackToCommands();
+}

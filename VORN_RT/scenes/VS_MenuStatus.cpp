@@ -12,6 +12,7 @@
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/resources/StringTable.h"
+#include "VORN_RT/scenes/VS_Menu.h"
 #include "VORN_RT/scenes/VS_MenuEquip.h"
 
 namespace {
@@ -254,4 +255,42 @@ void TVyrSortWindow::Hide() {
     ResultWindow->Hide();
     ConfirmWindow->Hide();
     TVyrWindow::Hide();
+}
+
+// ---- the menu's sub-states 8 and 9 -----------------------------------------------------
+
+void TVyrMenuScene::OpenStatus() {
+    const TVyrgPlayerItem* member = Member();
+    if (!member) return;
+    FadeOut(20);
+    ClearToBackground();
+    SubState = ssStatus;
+    StatusWindow->SetupActor(member->Id);
+    GoldWindow->SetupAndRefresh(0, 208, 124, 32, false);
+    FadeIn(20);
+}
+
+void TVyrMenuScene::UpdateStatus() {
+    StatusWindow->Update();
+    if ((Triggered() & kCancel) == 0) return;
+    PlaySystemSound(&TVyrgSystem::CancelSound);
+    StatusWindow->Hide();
+    GoldWindow->SetupAndRefresh(0, 208, 88, 32, false);
+    BackToCommands();
+}
+
+void TVyrMenuScene::OpenOrder() {
+    FadeOut(20);
+    ClearToBackground();
+    SubState = ssOrder;
+    OrderWindow->SetupOrder();
+    FadeIn(20);
+}
+
+void TVyrMenuScene::UpdateOrder() {
+    OrderWindow->Update();
+    if (!OrderWindow->Done) return;
+    PartyWindow->Hide();
+    OrderWindow->Hide();
+    BackToCommands();
 }
