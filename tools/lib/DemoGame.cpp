@@ -303,6 +303,43 @@ void AddDemoSage(TVyrMap& map) {
     done.Condition.SwitchB = kDemoSageSwitch;
 }
 
+void AddDemoEquip(TVyrDataBase& db) {
+    TVyrItemItem& iron = *db.Item->GetOrCreate(kDemoIronSword);
+    iron.Name = "Iron Sword";
+    iron.Description = "A heavier blade.";
+    iron.Kind = 1;
+    iron.Price = 300;
+    iron.Attack = kDemoIronSwordAttack;
+    // Equip, Status and Order join the commands in the order of their codes.
+    TVyrSystem& system = *db.System;
+    std::vector<uint16_t> codes;
+    for (int32_t i = 0; i < system.MenuCommandCount; ++i)
+        if (system.GetMenuCommand(i) > 0) codes.push_back(static_cast<uint16_t>(system.GetMenuCommand(i)));
+    for (uint16_t code : {uint16_t{3}, uint16_t{5}, uint16_t{7}})
+        if (std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.insert(std::upper_bound(codes.begin(), codes.end(), code), code);
+    system.MenuCommandCount = static_cast<int32_t>(codes.size());
+    system.MenuCommands.assign(codes.size() * 2, 0);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        system.MenuCommands[2 * i] = static_cast<uint8_t>(codes[i] & 0xFF);
+        system.MenuCommands[2 * i + 1] = static_cast<uint8_t>(codes[i] >> 8);
+    }
+}
+
+void AddDemoChest(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& closed = AddMapEvent(map, kDemoChest, kDemoChestX, kDemoChestY, "Chest");
+    closed.GraphicIndex = kDemoCrateTile;
+    closed.Layer = 1;
+    closed.Trigger = 0;  // the action key
+    W().Items(0, kDemoIronSword, 1).Switch(kDemoChestSwitch, 0).WriteTo(closed);
+    TVyrEventPageItem& open = AddEventPage(*map.Events.Find(kDemoChest));
+    open.GraphicIndex = kDemoChestOpenTile;
+    open.Layer = 1;
+    open.Condition.Flags = 1;
+    open.Condition.SwitchA = kDemoChestSwitch;
+}
+
 // A map of the demo's size, all grass.
 void LayGrass(TVyrMap& map) {
     SetMapSize(map, kMapWidth, kMapHeight);
@@ -358,6 +395,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoWelcome(map);
     AddDemoSage(map);
     AddDemoSign(map);
+    AddDemoChest(map);
 }
 
 // The grove: the meadow's tiles laid out anew, a pond to the east, a road
@@ -582,6 +620,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoNames(builder.DataBase);
     AddDemoBattle(builder.DataBase, package);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
+    AddDemoEquip(builder.DataBase);
     builder.WriteGame(game);
 
     TVyrMapTree tree;

@@ -108,6 +108,16 @@ inline constexpr int32_t kDemoSaveX = 16, kDemoSaveY = 11;
 inline constexpr int64_t kDemoSaveTime = 1767268800;  // 1 January 2026, 12:00 UTC
 inline constexpr int32_t kDemoSavePicture = 1;
 
+// The equipment screens: the menu's Equip, Status and Order commands, an
+// Iron Sword stronger than Aren's, and a chest below the start that the
+// action key opens once for it (its switch shows the open page).
+inline constexpr int32_t kDemoIronSword = 3;
+inline constexpr int32_t kDemoIronSwordAttack = 14;
+inline constexpr int32_t kDemoChest = 40;
+inline constexpr int32_t kDemoChestX = 9, kDemoChestY = 8;
+inline constexpr int32_t kDemoChestSwitch = 41;
+inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
+
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
 // be alive in the process meanwhile.
