@@ -10,7 +10,9 @@
 // from the system graphic's background colour. Refusals play the buzzer and
 // change nothing; nothing here reports an error of its own. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "VORN_RT/scenes/GameWindows.h"
 #include "VORN_RT/scenes/VS_Base.h"
@@ -122,6 +124,20 @@ public:
     TVyrgPlayerItem* Member() const;
     // The member under the party window's cursor moves between the rows.
     void ChangeRow();
+    // Sub-state 7.
+    void OpenQuit();
+    // The fade out, the background, the new sub-state and its windows set
+    // up by Setup, the fade in: how every sub-state opens.
+    void OpenSubState(uint8_t state, const std::function<void()>& setup);
+
+    // What every sub-state reads and plays.
+    static bool DecisionPressed();
+    static bool CancelPressed();
+    static void PlayDecision();
+    static void PlayCancel();
+    static void PlayBuzzer();
+    // Value through a printf format that takes one integer.
+    static std::string Formatted(const char* format, int32_t value);
 
     uint8_t SubState = ssCommands;
     bool Started = false;

@@ -77,10 +77,10 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     sword.Attack = 8;
     TVyrItemItem& potion = *db.Item->Find(kDemoPotion);
     potion.Name = "Potion";
-    potion.Description = "Restores 50 HP.";
+    potion.Description = "Restores 20 HP.";
     potion.Kind = 6;
     potion.Price = 20;
-    potion.HpAmount = 50;
+    potion.HpAmount = kDemoPotionHeal;
 
     TVyrDataBase::ResetTable(*db.Player, 2);
     TVyrPlayerItem& hero = *db.Player->ItemAt(0);
@@ -310,19 +310,14 @@ void AddDemoEquip(TVyrDataBase& db) {
     iron.Kind = 1;
     iron.Price = 300;
     iron.Attack = kDemoIronSwordAttack;
-    // Equip, Status and Order join the commands in the order of their codes.
+    // Equip, Status and Order follow the menu's other commands, which keep
+    // their rows.
     TVyrSystem& system = *db.System;
-    std::vector<uint16_t> codes;
-    for (int32_t i = 0; i < system.MenuCommandCount; ++i)
-        if (system.GetMenuCommand(i) > 0) codes.push_back(static_cast<uint16_t>(system.GetMenuCommand(i)));
-    for (uint16_t code : {uint16_t{3}, uint16_t{5}, uint16_t{7}})
-        if (std::find(codes.begin(), codes.end(), code) == codes.end())
-            codes.insert(std::upper_bound(codes.begin(), codes.end(), code), code);
-    system.MenuCommandCount = static_cast<int32_t>(codes.size());
-    system.MenuCommands.assign(codes.size() * 2, 0);
-    for (size_t i = 0; i < codes.size(); ++i) {
-        system.MenuCommands[2 * i] = static_cast<uint8_t>(codes[i] & 0xFF);
-        system.MenuCommands[2 * i + 1] = static_cast<uint8_t>(codes[i] >> 8);
+    for (int32_t code : kDemoEquipCommands) {
+        system.MenuCommands.resize(static_cast<size_t>(system.MenuCommandCount) * 2);
+        system.MenuCommands.push_back(static_cast<uint8_t>(code & 0xFF));
+        system.MenuCommands.push_back(static_cast<uint8_t>(code >> 8));
+        system.MenuCommandCount += 1;
     }
 }
 
@@ -338,6 +333,25 @@ void AddDemoChest(TVyrMap& map) {
     open.Layer = 1;
     open.Condition.Flags = 1;
     open.Condition.SwitchA = kDemoChestSwitch;
+}
+
+// A bush in the party's way: walking into it the first time shows the
+// message and takes Aren's HP (never to 0); the switch leaves only the bush.
+void AddDemoBrambles(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& brambles = AddMapEvent(map, kDemoBrambles, kDemoBramblesX, kDemoBramblesY, "Brambles");
+    brambles.GraphicIndex = kDemoFenceTile;
+    brambles.Layer = 1;
+    brambles.Trigger = 1;  // touched by the party
+    W w;
+    w.MessageOptions(0, 2, false, false).Face("", 0, false, false).Message({kDemoBramblesText});
+    w.Line(10460, {1, 1, 1, 0, kDemoBramblesDamage, 0}).Switch(kDemoBramblesSwitch, 0);
+    w.WriteTo(brambles);
+    TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoBrambles));
+    done.GraphicIndex = kDemoFenceTile;
+    done.Layer = 1;
+    done.Condition.Flags = 1;
+    done.Condition.SwitchA = kDemoBramblesSwitch;
 }
 
 // A map of the demo's size, all grass.
@@ -395,6 +409,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoWelcome(map);
     AddDemoSage(map);
     AddDemoSign(map);
+    AddDemoBrambles(map);
     AddDemoChest(map);
 }
 
@@ -530,6 +545,57 @@ void AddDemoSaveScreens(TVyrDataBase& db, const std::string& gameOver) {
     words.LoadPrompt = "Load which file?";
 }
 
+// The menu's commands and words, and Mira's Mend.
+void AddDemoMenu(TVyrDataBase& db) {
+    TVyrSystem& system = *db.System;
+    system.MenuCommandCount = static_cast<int32_t>(std::size(kDemoMenuCommands));
+    system.MenuCommands.clear();
+    for (int32_t code : kDemoMenuCommands) {
+        system.MenuCommands.push_back(static_cast<uint8_t>(code & 0xFF));
+        system.MenuCommands.push_back(static_cast<uint8_t>(code >> 8));
+    }
+    TVyrVocabulary& words = *db.Vocabulary;
+    words.Possessed = "Held";
+    words.MenuStatus = "Status";
+    words.MenuRow = "Row";
+    words.MenuOrder = "Order";
+    words.WaitOn = "Wait ON";
+    words.WaitOff = "Wait OFF";
+    words.NoCondition = "Normal";
+    words.Experience = "Exp";
+    words.SpShort = "S";
+    words.SpCost = "Cost";
+    words.Attack = "Attack";
+    words.Defence = "Defence";
+    words.Spirit = "Spirit";
+    words.Agility = "Agility";
+    words.Weapon = "Weapon";
+    words.Shield = "Shield";
+    words.Armour = "Armour";
+    words.Helmet = "Helmet";
+    words.Accessory = "Other";
+    words.EndQuestion = "Quit the game?";
+    words.EndYes = "Yes";
+    words.EndNo = "No";
+
+    TVyrSkillItem& mend = *db.Skill->GetOrCreate(kDemoMendSkill);
+    mend.Name = "Mend";
+    mend.Description = "Restores an ally's HP.";
+    mend.SpCost = kDemoMendCost;
+    mend.Scope = 3;
+    mend.UsableInBattle = 1;
+    mend.AffectsHp = 1;
+    mend.BaseEffect = kDemoMendHeal;
+    mend.SpiritInfluence = 0;
+    mend.Variance = 0;
+    TVyrPlayerItem& mira = *db.Player->Find(kDemoMira);
+    mira.FaceSheet = kDemoFaceSetName;
+    mira.FaceIndex = 3;
+    TVyrLearningItem& learned = *mira.Learning.GetOrCreate(1);
+    learned.Level = 1;
+    learned.Skill = kDemoMendSkill;
+}
+
 // Slot 1 written by the runtime's own records over the written game and its
 // package, with the process-wide settings it touches put back afterwards.
 // The package is found through a settings file of its own in a temporary
@@ -620,6 +686,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoNames(builder.DataBase);
     AddDemoBattle(builder.DataBase, package);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
+    AddDemoMenu(builder.DataBase);
     AddDemoEquip(builder.DataBase);
     builder.WriteGame(game);
 

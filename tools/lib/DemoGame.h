@@ -101,6 +101,20 @@ inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
 
+// The menu: its commands (Item, Skill, Row, Gauge wait, Save) and words;
+// the Potion heals 20 HP, Mira knows Mend (one ally, in battle too).
+// Brambles beside the sage scratch Aren once when the party walks into them.
+inline constexpr int32_t kDemoMenuCommands[] = {1, 2, 6, 8, 4};
+inline constexpr int32_t kDemoPotionHeal = 20;
+inline constexpr int32_t kDemoMendSkill = 2;
+inline constexpr int32_t kDemoMendHeal = 25;
+inline constexpr int32_t kDemoMendCost = 3;
+inline constexpr int32_t kDemoBrambles = 30;
+inline constexpr int32_t kDemoBramblesX = 10, kDemoBramblesY = 9;
+inline constexpr int32_t kDemoBramblesSwitch = 30;
+inline constexpr int32_t kDemoBramblesDamage = 50;
+inline constexpr char kDemoBramblesText[] = "Brambles! Aren is scratched.";
+
 // The save in slot 1 that the demo comes with, so that Continue works on
 // the first run: the party on the meadow's east side, in fog, with the
 // emblem shown as picture 1, stamped with this time.
@@ -108,13 +122,15 @@ inline constexpr int32_t kDemoSaveX = 16, kDemoSaveY = 11;
 inline constexpr int64_t kDemoSaveTime = 1767268800;  // 1 January 2026, 12:00 UTC
 inline constexpr int32_t kDemoSavePicture = 1;
 
-// The equipment screens: the menu's Equip, Status and Order commands, an
-// Iron Sword stronger than Aren's, and a chest below the start that the
-// action key opens once for it (its switch shows the open page).
+// The equipment screens: the menu's Equip, Status and Order commands after
+// its others, an Iron Sword stronger than Aren's, and a chest left of the
+// tile above the start that the action key opens once for it (its switch
+// shows the open page).
+inline constexpr int32_t kDemoEquipCommands[] = {3, 5, 7};
 inline constexpr int32_t kDemoIronSword = 3;
 inline constexpr int32_t kDemoIronSwordAttack = 14;
 inline constexpr int32_t kDemoChest = 40;
-inline constexpr int32_t kDemoChestX = 9, kDemoChestY = 8;
+inline constexpr int32_t kDemoChestX = 8, kDemoChestY = 6;
 inline constexpr int32_t kDemoChestSwitch = 41;
 inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
 
