@@ -1,7 +1,5 @@
 #include "VORN_RT/scenes/VS_MenuEquip.h"
 
-#include <cstdio>
-
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Item.h"
 #include "VORN_RT/data/VD_Vocabulary.h"
@@ -13,13 +11,9 @@
 
 namespace {
 
-constexpr uint32_t kLeft = 1u << 1, kRight = 1u << 2, kDecision = 1u << 4, kCancel = 1u << 5;
+constexpr uint32_t kLeft = 1u << 1, kRight = 1u << 2;
 
 uint32_t Triggered() { return MultiInput ? MultiInput->Triggered : 0; }
-
-void PlaySystemSound(const TVyrSound& (TVyrgSystem::*sound)() const) {
-    if (VyrgSystem) VyrgSystem->PlaySound((VyrgSystem->*sound)());
-}
 
 // Item names come from the table; an id it lacks raises the table's error.
 const std::string& ItemName(int32_t id) { return VyrItem->FindByID(id).Name; }
@@ -27,12 +21,6 @@ const std::string& ItemName(int32_t id) { return VyrItem->FindByID(id).Name; }
 }  // namespace
 
 // ---- shared by the member screens ----------------------------------------------------
-
-std::string MenuNumber(const char* format, int32_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 void DrawEquipmentSlots(TVyrWindow& window, const TVyrgPlayerItem& actor) {
     const TVyrVocabulary& terms = *VyrVocabulary;
@@ -61,7 +49,7 @@ bool PageMember(int32_t& actorId, const std::function<void()>& redraw) {
     const uint32_t keys = Triggered();
     if ((keys & (kLeft | kRight)) == 0) return false;
     if (!VyrgPartyInfo || VyrgPartyInfo->MemberCount() < 2) return false;
-    PlaySystemSound(&TVyrgSystem::CursorSound);
+    if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->CursorSound());
     if (VyrMenuScene) VyrMenuScene->FadeOut(20);
     actorId = NeighbourMember(actorId, (keys & kRight) != 0);
     redraw();
@@ -96,7 +84,7 @@ void TVyrEquipSubWindow1::Refresh() {
     for (int32_t row = 0; row < 4; ++row) {
         const int32_t y = 24 + 16 * row;
         DrawText(8, y, *labels[row], 1, true);
-        DrawText(56, y, MenuNumber("%4d", old[row]), 0, true);
+        DrawText(56, y, TVyrMenuScene::Formatted("%4d", old[row]), 0, true);
         DrawText(80, y, "->", 1, true);
     }
     DrawNewValues();
@@ -112,7 +100,7 @@ void TVyrEquipSubWindow1::DrawNewValues() {
     const int32_t now[] = {actor.BattleAttack(), actor.BattleDefense(), actor.BattleSpirit(), actor.BattleAgility()};
     const int32_t old[] = {OldAttack, OldDefense, OldSpirit, OldAgility};
     for (int32_t row = 0; row < 4; ++row)
-        DrawText(92, 24 + 16 * row, MenuNumber("%4d", now[row]), CompareColor(now[row], old[row]), true);
+        DrawText(92, 24 + 16 * row, TVyrMenuScene::Formatted("%4d", now[row]), CompareColor(now[row], old[row]), true);
 }
 
 // ---- the slot window -----------------------------------------------------------------
@@ -163,7 +151,7 @@ void TVyrEquipWindow::DrawItem(int32_t x, int32_t y, int32_t item) {
     const int32_t id = Actor().EquippableAt(Slot, item);
     if (id == 0) return;
     DrawText(x, y, ItemName(id), 0, false);
-    DrawText(x + 120, y, MenuNumber(": %2d", VyrgPartyInfo ? VyrgPartyInfo->ItemCount(id) : 0), 0, false);
+    DrawText(x + 120, y, TVyrMenuScene::Formatted(": %2d", VyrgPartyInfo ? VyrgPartyInfo->ItemCount(id) : 0), 0, false);
 }
 
 void TVyrEquipWindow::UpdateHelp() {
@@ -186,10 +174,10 @@ void TVyrEquipWindow::ChooseSlot() {
     TVyrgPlayerItem& actor = Actor();
     const TVyrItemItem* held = VyrItem ? VyrItem->Find(actor.EquipmentAt(Slot)) : nullptr;
     if (actor.LockEquipment || (held && held->Cursed) || actor.LocksEquipment()) {
-        PlaySystemSound(&TVyrgSystem::BuzzerSound);
+        TVyrMenuScene::PlayBuzzer();
         return;
     }
-    PlaySystemSound(&TVyrgSystem::DecisionSound);
+    TVyrMenuScene::PlayDecision();
     SavedEquipment = actor.EquipmentSnapshot();
     SlotWindow->SetInputEnabled(false);
     SetInputEnabled(true);
@@ -198,7 +186,10 @@ void TVyrEquipWindow::ChooseSlot() {
 
 void TVyrEquipWindow::ChooseItem(bool decided) {
     TVyrgPlayerItem& actor = Actor();
-    PlaySystemSound(decided ? &TVyrgSystem::DecisionSound : &TVyrgSystem::CancelSound);
+    if (decided)
+        TVyrMenuScene::PlayDecision();
+    else
+        TVyrMenuScene::PlayCancel();
     SetActive(false);
     SlotWindow->SetInputEnabled(true);
     // The trial set stands in the slots: the real change starts from the
@@ -225,24 +216,23 @@ void TVyrEquipWindow::Update() {
         actor.SetEquipmentRaw(Slot, actor.EquippableAt(Slot, Index));
         ParamWindow->DrawNewValues();
     }
-    const uint32_t keys = Triggered();
     if (SlotWindow->InputEnabled) {
         if (SlotWindow->Index != Slot && SlotWindow->Index >= 0 && SlotWindow->Index < TVyrgPlayerItem::kSlots) {
             Slot = SlotWindow->Index;
             Refresh();
         }
-        if (keys & kDecision) {
+        if (TVyrMenuScene::DecisionPressed()) {
             ChooseSlot();
-        } else if (keys & kCancel) {
-            PlaySystemSound(&TVyrgSystem::CancelSound);
+        } else if (TVyrMenuScene::CancelPressed()) {
+            TVyrMenuScene::PlayCancel();
             Hide();
         } else {
             PageMember(ActorId, [this] { RefreshAll(); });
         }
     } else if (InputEnabled) {
-        if (keys & kDecision)
+        if (TVyrMenuScene::DecisionPressed())
             ChooseItem(true);
-        else if (keys & kCancel)
+        else if (TVyrMenuScene::CancelPressed())
             ChooseItem(false);
     }
 }
@@ -266,11 +256,7 @@ void TVyrEquipWindow::Hide() {
 void TVyrMenuScene::OpenEquipment() {
     const TVyrgPlayerItem* member = Member();
     if (!member) return;
-    FadeOut(20);
-    ClearToBackground();
-    SubState = ssEquipment;
-    EquipWindow->SetupActor(member->Id);
-    FadeIn(20);
+    OpenSubState(ssEquipment, [&] { EquipWindow->SetupActor(member->Id); });
 }
 
 void TVyrMenuScene::UpdateEquipment() {

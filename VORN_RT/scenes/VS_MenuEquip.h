@@ -88,8 +88,6 @@ private:
 // The five slot labels (the second by the two-weapon option) and the names of
 // what the slots hold, as the equipment and status screens show them.
 void DrawEquipmentSlots(TVyrWindow& window, const TVyrgPlayerItem& actor);
-// A number in a printf field, as the menu's screens print their figures.
-std::string MenuNumber(const char* format, int32_t value);
 // The actor after (Right) or before ActorId in party order, wrapping; an
 // actor outside the party counts from the first position.
 int32_t NeighbourMember(int32_t actorId, bool right);

@@ -10,20 +10,11 @@
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/GR_System.h"
-#include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/resources/StringTable.h"
 #include "VORN_RT/scenes/VS_Menu.h"
 #include "VORN_RT/scenes/VS_MenuEquip.h"
 
 namespace {
-
-constexpr uint32_t kDecision = 1u << 4, kCancel = 1u << 5;
-
-uint32_t Triggered() { return MultiInput ? MultiInput->Triggered : 0; }
-
-void PlaySystemSound(const TVyrSound& (TVyrgSystem::*sound)() const) {
-    if (VyrgSystem) VyrgSystem->PlaySound((VyrgSystem->*sound)());
-}
 
 // The party position of an actor; -1 outside the party.
 int32_t PartyPosition(int32_t actorId) {
@@ -50,12 +41,12 @@ void TVyrStatusViewHpWindow::SetupFor() {
     DrawText(8, 8, terms.Hp, 1, true);
     DrawText(8, 24, terms.Sp, 1, true);
     DrawText(8, 40, terms.Experience, 1, true);
-    DrawText(74, 8, MenuNumber("%4d", actor.Hp), actor.HpColor(), true);
-    DrawText(74, 24, MenuNumber("%4d", actor.Sp), actor.SpColor(), true);
-    DrawText(98, 8, MenuNumber("/%7d", actor.MaxHp()), 0, true);
-    DrawText(98, 24, MenuNumber("/%7d", actor.MaxSp()), 0, true);
+    DrawText(74, 8, TVyrMenuScene::Formatted("%4d", actor.Hp), actor.HpColor(), true);
+    DrawText(74, 24, TVyrMenuScene::Formatted("%4d", actor.Sp), actor.SpColor(), true);
+    DrawText(98, 8, TVyrMenuScene::Formatted("/%7d", actor.MaxHp()), 0, true);
+    DrawText(98, 24, TVyrMenuScene::Formatted("/%7d", actor.MaxSp()), 0, true);
     const std::string exp = actor.GetLevel() < actor.MaxLevel()
-                                ? MenuNumber("%7d", actor.GetExp()) + MenuNumber("/%7d", actor.NextLevelExp())
+                                ? TVyrMenuScene::Formatted("%7d", actor.GetExp()) + TVyrMenuScene::Formatted("/%7d", actor.NextLevelExp())
                                 : std::string("-------/-------");
     DrawText(56, 40, exp, 0, true);
 }
@@ -70,7 +61,7 @@ void TVyrStatusViewAbirityWindow::SetupFor() {
                                actor.BattleAgility()};
     for (int32_t row = 0; row < 4; ++row) {
         DrawText(8, 8 + 16 * row, *labels[row], 1, true);
-        DrawText(74, 8 + 16 * row, MenuNumber("%4d", figures[row]), 0, true);
+        DrawText(74, 8 + 16 * row, TVyrMenuScene::Formatted("%4d", figures[row]), 0, true);
     }
 }
 
@@ -128,7 +119,7 @@ void TVyrStatusViewWindow::Draw() {
     DrawText(8, 152, LoadResString(kConditionCaptionText), 1, true);
     DrawText(44, 168, actor.TopConditionName(), actor.TopConditionColor(), true);
     DrawText(8, 184, VyrVocabulary->Level, 1, true);
-    DrawText(74, 184, MenuNumber("%2d", actor.GetLevel()), 0, true);
+    DrawText(74, 184, TVyrMenuScene::Formatted("%2d", actor.GetLevel()), 0, true);
     const int32_t position = PartyPosition(ActorId);
     TNimbraBoard* screen = Graphic().ScreenBoard();
     if (position >= 0 && screen) VyrgPartyInfo->DrawFace(*screen, position, X + 8, Y + 8);
@@ -170,7 +161,7 @@ void TVyrSortWindow::Restart() {
 }
 
 void TVyrSortWindow::Confirm() {
-    PlaySystemSound(&TVyrgSystem::DecisionSound);
+    TVyrMenuScene::PlayDecision();
     for (int32_t n = VyrgPartyInfo->MemberCount(); n > 0; --n) VyrgPartyInfo->RemoveMember(VyrgPartyInfo->MemberId(n - 1));
     for (int32_t i = 0; i < ChosenCount; ++i) VyrgPartyInfo->AddMember(Chosen[static_cast<size_t>(i)]);
     if (VyrgParty) VyrgParty->RefreshGraphic();
@@ -179,10 +170,10 @@ void TVyrSortWindow::Confirm() {
 
 void TVyrSortWindow::Pick() {
     if (Index < 0 || Index >= Members() || ChosenCount >= kPositions || Remaining[static_cast<size_t>(Index)] == 0) {
-        PlaySystemSound(&TVyrgSystem::BuzzerSound);
+        TVyrMenuScene::PlayBuzzer();
         return;
     }
-    PlaySystemSound(&TVyrgSystem::DecisionSound);
+    TVyrMenuScene::PlayDecision();
     Refresh();
     ResultWindow->Refresh();
     const size_t c = static_cast<size_t>(ChosenCount);
@@ -203,7 +194,7 @@ void TVyrSortWindow::TakeBack() {
         Done = true;
         return;
     }
-    PlaySystemSound(&TVyrgSystem::CancelSound);
+    TVyrMenuScene::PlayCancel();
     Refresh();
     ResultWindow->Refresh();
     ChosenCount -= 1;
@@ -224,22 +215,22 @@ void TVyrSortWindow::DrawNames() {
 
 void TVyrSortWindow::Update() {
     TVyrWindow::Update();
-    const uint32_t keys = Triggered();
+    const bool decision = TVyrMenuScene::DecisionPressed(), cancel = TVyrMenuScene::CancelPressed();
     if (ConfirmWindow->InputEnabled) {
         ConfirmWindow->Update();
-        if ((keys & kDecision) && ConfirmWindow->Index == 0) {
+        if (decision && ConfirmWindow->Index == 0) {
             Confirm();
-        } else if (keys & (kDecision | kCancel)) {
-            PlaySystemSound(&TVyrgSystem::CancelSound);
+        } else if (decision || cancel) {
+            TVyrMenuScene::PlayCancel();
             Refresh();
             ResultWindow->Refresh();
             ConfirmWindow->Hide();
             Restart();
         }
     } else if (InputEnabled) {
-        if (keys & kDecision)
+        if (decision)
             Pick();
-        else if (keys & kCancel)
+        else if (cancel)
             TakeBack();
         DrawNames();
     }
@@ -262,29 +253,23 @@ void TVyrSortWindow::Hide() {
 void TVyrMenuScene::OpenStatus() {
     const TVyrgPlayerItem* member = Member();
     if (!member) return;
-    FadeOut(20);
-    ClearToBackground();
-    SubState = ssStatus;
-    StatusWindow->SetupActor(member->Id);
-    GoldWindow->SetupAndRefresh(0, 208, 124, 32, false);
-    FadeIn(20);
+    OpenSubState(ssStatus, [&] {
+        StatusWindow->SetupActor(member->Id);
+        GoldWindow->SetupAndRefresh(0, 208, 124, 32, false);
+    });
 }
 
 void TVyrMenuScene::UpdateStatus() {
     StatusWindow->Update();
-    if ((Triggered() & kCancel) == 0) return;
-    PlaySystemSound(&TVyrgSystem::CancelSound);
+    if (!CancelPressed()) return;
+    PlayCancel();
     StatusWindow->Hide();
     GoldWindow->SetupAndRefresh(0, 208, 88, 32, false);
     BackToCommands();
 }
 
 void TVyrMenuScene::OpenOrder() {
-    FadeOut(20);
-    ClearToBackground();
-    SubState = ssOrder;
-    OrderWindow->SetupOrder();
-    FadeIn(20);
+    OpenSubState(ssOrder, [&] { OrderWindow->SetupOrder(); });
 }
 
 void TVyrMenuScene::UpdateOrder() {

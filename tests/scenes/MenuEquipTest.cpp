@@ -4,6 +4,7 @@
 
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
+#include "VORN_RT/scenes/VS_Menu.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -67,10 +68,10 @@ protected:
         const char* labels[] = {"Atk", "Def", "Spi", "Agi"};
         for (int32_t row = 0; row < 4; ++row) {
             texts.push_back({8, 24 + 16 * row, labels[row], 1});
-            texts.push_back({56, 24 + 16 * row, MenuNumber("%4d", old[row]), 0});
+            texts.push_back({56, 24 + 16 * row, TVyrMenuScene::Formatted("%4d", old[row]), 0});
             texts.push_back({80, 24 + 16 * row, "->", 1});
             if (!preview.empty())
-                texts.push_back({92, 24 + 16 * row, MenuNumber("%4d", preview[row].first), preview[row].second});
+                texts.push_back({92, 24 + 16 * row, TVyrMenuScene::Formatted("%4d", preview[row].first), preview[row].second});
         }
         return texts;
     }

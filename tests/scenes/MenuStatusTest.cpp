@@ -84,7 +84,7 @@ TEST_F(MenuStatus, ThePanelShowsRowClassAndTheExperienceLine) {
             {8, 184, "Level", 1},   {74, 184, " 1", 0}};
         if (c.ClassId > 0) texts.push_back({44, 104, "Knight", 0});
         ExpectContents(status, texts);
-        const std::string exp = c.MaxLevel > 1 ? MenuNumber("%7d", a.GetExp()) + MenuNumber("/%7d", a.NextLevelExp())
+        const std::string exp = c.MaxLevel > 1 ? TVyrMenuScene::Formatted("%7d", a.GetExp()) + TVyrMenuScene::Formatted("/%7d", a.NextLevelExp())
                                                : std::string(c.ExpLine);
         ExpectContents(*status.HpWindow, {{8, 8, "HP", 1},
                                           {8, 24, "SP", 1},
@@ -193,7 +193,6 @@ TEST_F(MenuStatusScene, TheGoldWindowIsBackAfterTheStatusScreen) {
     scene->PartyWindow->Setup(88, 0, 232, 240, false);
     scene->PartyWindow->ItemCount = 3;
     scene->PartyWindow->SetIndex(1);
-    if (!scene->Member()) GTEST_SKIP() << "the menu's party window gives no member yet";
     scene->OpenStatus();
     EXPECT_EQ(scene->SubState, TVyrMenuScene::ssStatus);
     EXPECT_EQ(scene->StatusWindow->ActorId, 2);
