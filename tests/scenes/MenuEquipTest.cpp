@@ -245,3 +245,97 @@ TEST_F(MenuEquip, CancelInTheSlotChoiceHidesTheScreen) {
 }
 
 }  // namespace
+
+// ---- the screens on the real binary ------------------------------------------------------
+
+#include "RuntimeBinary.h"
+#include "VORN_RT/media/GR_CharSet.h"
+
+#ifdef VORN_RT_EXECUTABLE
+
+namespace {
+
+// The chest gives the Iron Sword; the equipment screen previews it with the
+// attack in the rising colour and equips it; the status screen shows the new
+// attack and the sword; the order screen puts Mira first, and the party
+// walker on the map takes her sprite.
+TEST_F(RuntimeBinary, EquipTheChestsSwordReadTheStatusAndPutMiraFirst) {
+    const int64_t escape = demo_path::kChestOpened + 7, ready = escape + 42;
+    std::string script = demo_path::HearTheSageKeys() + demo_path::OpenTheChestKeys();
+    auto tap = [&](int64_t frame, const char* key) { script += demo_path::TapKey(frame, key); };
+    auto shot = [&](int64_t frame, const char* name) {
+        script += "at " + std::to_string(frame) + " shot " + folder.Path() + name + "\n";
+    };
+    tap(escape, "Escape");
+    for (int64_t f = ready; f <= ready + 16; f += 4) tap(f, "Down");  // Equip, below the menu's five
+    tap(ready + 22, "Return");
+    tap(ready + 28, "Return");  // Aren
+    tap(ready + 70, "Return");  // the weapon slot
+    shot(ready + 78, "preview.ppm");
+    tap(ready + 80, "Return");  // the Iron Sword
+    shot(ready + 88, "equipped.ppm");
+    tap(ready + 90, "Escape");
+    tap(ready + 138, "Down");  // Status
+    tap(ready + 144, "Return");
+    tap(ready + 150, "Return");  // Aren
+    shot(ready + 188, "status.ppm");
+    tap(ready + 190, "Escape");
+    tap(ready + 238, "Down");  // Order
+    tap(ready + 244, "Return");
+    tap(ready + 280, "Down");
+    tap(ready + 284, "Return");  // Mira
+    tap(ready + 288, "Up");
+    tap(ready + 292, "Return");  // Aren
+    tap(ready + 300, "Return");  // Confirm
+    tap(ready + 350, "Escape");
+    shot(ready + 408, "map.ppm");
+    script += "at " + std::to_string(ready + 409) + " quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot preview, equipped, status, map;
+    ASSERT_TRUE(preview.Read(folder.Path() + "preview.ppm"));
+    ASSERT_TRUE(equipped.Read(folder.Path() + "equipped.ppm"));
+    ASSERT_TRUE(status.Read(folder.Path() + "status.ppm"));
+    ASSERT_TRUE(map.Read(folder.Path() + "map.ppm"));
+    Graphic();
+
+    // The old attack: the number of 1..999 whose glyphs all show there.
+    int32_t before = -1;
+    for (int32_t n = 999; n > 0 && before < 0; --n)
+        if (ShowsText(preview, 0, 32, {{56, 24, TVyrMenuScene::Formatted("%4d", n), 0}})) before = n;
+    ASSERT_GT(before, 0);
+    const int32_t after = before - 8 + kDemoIronSwordAttack;  // the Sword's 8 for the Iron Sword's attack
+    EXPECT_TRUE(ShowsText(preview, 0, 128, {{8, 8, "Iron Sword", 0}}));
+    EXPECT_TRUE(ShowsText(preview, 0, 32, {{92, 24, TVyrMenuScene::Formatted("%4d", after), 2}}));
+    EXPECT_TRUE(ShowsText(preview, 124, 32, {{68, 8, "Sword", 0}})) << "the slot stays during the preview";
+
+    EXPECT_TRUE(ShowsText(equipped, 124, 32, {{68, 8, "Iron Sword", 0}}));
+    EXPECT_TRUE(ShowsText(equipped, 0, 32, {{56, 24, TVyrMenuScene::Formatted("%4d", after), 0}}));
+
+    EXPECT_TRUE(ShowsText(status, 124, 64, {{74, 8, TVyrMenuScene::Formatted("%4d", after), 0}}));
+    EXPECT_TRUE(ShowsText(status, 124, 144, {{68, 8, "Iron Sword", 0}}));
+    EXPECT_TRUE(ShowsText(status, 0, 0, {{44, 72, "Aren", 0}}));
+
+    // The leader on the tile above the start, facing the chest on its left.
+    TVyrCharSetGraphic sprites;
+    sprites.ColorKey = true;  // as the map draws its walkers
+    const int32_t sheet = sprites.Acquire(kDemoCharSetName, true);
+    auto showsWalker = [&](int32_t charIndex) {
+        constexpr uint16_t kMarker = 0x0821;
+        for (int32_t y = 0; y < 240; ++y) std::fill_n(board.ScanLine(y), 320, kMarker);
+        sprites.Draw(board, 9 * 16 + 8, 6 * 16 + 16, sheet, charIndex, 3, 1, 0, 0);
+        int32_t inked = 0;
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                if (board.ScanLine(y)[x] != kMarker) {
+                    ++inked;
+                    if (!SameAsShot(board, map, x, y, 1, 1)) return false;
+                }
+        return inked > 0;
+    };
+    EXPECT_TRUE(showsWalker(3)) << "Mira leads";
+    EXPECT_FALSE(showsWalker(0)) << "Aren no longer does";
+}
+
+}  // namespace
+
+#endif

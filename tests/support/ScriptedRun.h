@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -36,6 +37,36 @@ inline constexpr int64_t kMapShown = kOnStartMap + 53;
 inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
+// A key pressed at Frame and released two frames later.
+inline std::string TapKey(int64_t frame, const std::string& key) {
+    return "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " + key +
+           "\n";
+}
+// NewGameKeys, then the welcome answered: the second choice, 42 seconds
+// typed in with the arrows and confirmed; its last message stands from
+// frame kOnStartMap + 189.
+inline std::string WelcomeAnsweredKeys() {
+    std::string script = NewGameKeys();
+    const std::pair<int64_t, const char*> taps[] = {{102, "Down"}, {106, "Return"}, {140, "Up"}, {144, "Up"},
+                                                    {148, "Up"},   {152, "Up"},     {156, "Right"}, {160, "Up"},
+                                                    {164, "Up"},   {168, "Return"}};
+    for (const auto& [f, key] : taps) script += TapKey(f + kOnStartMap - 21, key);
+    return script;
+}
+// Then its last line, the sage's words and the two level-ups he gives: Mira
+// has joined, and from kSageHeard the party stands at the start, free to walk.
+inline std::string HearTheSageKeys() {
+    std::string script = WelcomeAnsweredKeys();
+    for (int64_t f : {210, 252, 292, 332}) script += TapKey(f + kOnStartMap - 21, "Return");
+    return script;
+}
+inline constexpr int64_t kSageHeard = kOnStartMap + 361;
+// From kSageHeard: a step up, a turn left to the chest, the action key; the
+// Iron Sword is held from kChestOpened on.
+inline std::string OpenTheChestKeys() {
+    return TapKey(kSageHeard, "Up") + TapKey(kSageHeard + 14, "Left") + TapKey(kSageHeard + 22, "Return");
+}
+inline constexpr int64_t kChestOpened = kSageHeard + 40;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.
