@@ -2,9 +2,10 @@
 // tile layers, a parallax sky, 50 events of which 30 wander, rain at
 // strength 2 and 10 pictures of which two turn. Reported beside memcpy of
 // one screen board (x_memcpy). Beside it, the walker sort that the draw
-// does, with 200 walkers on the view.
+// does and the whole draw, with 200 walkers on the view.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/game/SaveData.h"
+#include "VORN_RT/game/VGD_Character.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_Picture.h"
@@ -154,10 +156,31 @@ void BM_FieldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// 200 standing walkers on the view: the draw gathers them by layer, sorts
-// each layer by row, column and the party, and draws them row by row.
+// 200 standing walkers on the view: the draw gathers them by layer and sorts
+// each layer by row, column and the party. Beside it, a plain sort of as many
+// 64-bit keys in the same order (x_sort).
 void BM_FieldWalkerSort(benchmark::State& state) {
     TFieldWorld world("sort", 200, 0, false);
+    world.Scene().Draw();
+    const std::vector<TVyrgCharacter*>& walkers = world.Scene().DrawList(1);
+    std::vector<int64_t> keys, sorted;
+    for (const TVyrgCharacter* w : walkers)
+        keys.push_back(int64_t{w->ScreenY()} << 32 | static_cast<uint32_t>(w->ScreenX()));
+    std::reverse(keys.begin(), keys.end());
+    RunWithReferences(
+        state, [&] { world.Scene().BuildDrawLists(); },
+        {{"sort", [&] {
+              sorted = keys;
+              std::sort(sorted.begin(), sorted.end());
+              benchmark::DoNotOptimize(sorted.data());
+          }}});
+    state.counters["walkers"] = static_cast<double>(walkers.size());
+}
+BENCHMARK(BM_FieldWalkerSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The whole draw of the same view: tiles, then the 200 walkers row by row.
+void BM_FieldWalkerDraw(benchmark::State& state) {
+    TFieldWorld world("draw", 200, 0, false);
     std::vector<uint16_t> copy(static_cast<size_t>(world.Board().Width() * world.Board().Height()));
     RunWithReferences(
         state, [&] { world.Scene().Draw(); },
@@ -167,6 +190,6 @@ void BM_FieldWalkerSort(benchmark::State& state) {
           }}});
     state.counters["walkers"] = static_cast<double>(world.Scene().DrawList(1).size());
 }
-BENCHMARK(BM_FieldWalkerSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldWalkerDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,14 +2,14 @@
 // of the status screen, whose panel texts are drawn again every frame, and
 // one of the equipment screen while the preview moves through 12 candidate
 // weapons, each move trying the weapon on and drawing the figures it gives.
-// Each reports x_memcpy, its time over a copy of the whole 320 x 240 screen
-// board timed in the same loop.
+// Each reports x_frame, its share of one 1/60 s frame, and x_memcpy, its time
+// over a copy of the whole 320 x 240 screen board measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
+#include <string>
 
-#include "BenchReference.h"
+#include "FrameReference.h"
+#include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/scenes/VS_MenuEquip.h"
 #include "VORN_RT/scenes/VS_MenuStatus.h"
 #include "WindowWorld.h"
@@ -18,14 +18,22 @@ namespace {
 
 constexpr int32_t kCandidates = 12;
 
-// Hero 1 alone in the party, with the words the screens show.
-void AddHero(TVyrDataBase& db) {
+// Hero 1 alone in the party with the first of 12 swords, the other 11 held,
+// and the words the screens show.
+void Fill(TVyrDataBase& db, const std::string&) {
+    for (int32_t id = 1; id <= kCandidates; ++id) {
+        TVyrItemItem& sword = *db.Item->GetOrCreate(id);
+        sword.Name = "Sword " + std::to_string(id);
+        sword.Description = "A sword of attack " + std::to_string(id);
+        sword.Kind = 1;
+        sword.Attack = id;
+    }
     TVyrPlayerItem& hero = *db.Player->GetOrCreate(1);
     hero.Name = "Aren";
     hero.Title = "Wanderer";
     for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level)
         for (int32_t param = 0; param < 6; ++param) hero.SetParam(param, level, 20 + level);
-    hero.SetInitialEquipment(0, 2);
+    hero.SetInitialEquipment(0, 1);
     db.System->PartyCount = 1;
     db.System->Party = {1, 0};
     TVyrVocabulary& words = *db.Vocabulary;
@@ -35,44 +43,45 @@ void AddHero(TVyrDataBase& db) {
         *w = "Word";
 }
 
-std::function<void()> ScreenCopy() {
-    auto from = std::make_shared<std::vector<uint16_t>>(320 * 240, 0x1234);
-    auto to = std::make_shared<std::vector<uint16_t>>(from->size());
-    return [from, to] {
-        std::memcpy(to->data(), from->data(), from->size() * 2);
-        benchmark::DoNotOptimize(to->data());
-        benchmark::ClobberMemory();
-    };
+void Started() {
+    for (int32_t id = 2; id <= kCandidates; ++id) VyrgPartyInfo->GainItem(id, 1);
+    VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
 }
 
 void BM_StatusScreenFrame(benchmark::State& state) {
-    TWindowWorld world("status", AddHero);
-    VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
+    TWindowWorld world("status", Fill, Started);
     TVyrStatusViewWindow status;
     status.SetupActor(1);
-    RunWithReferences(state, [&] {
-        status.Update();
-        status.Draw();
-    }, {{"memcpy", ScreenCopy()}});
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds += Timed([&] {
+            status.Update();
+            status.Draw();
+        });
+    }
+    ReportFrame(state, seconds);
 }
-BENCHMARK(BM_StatusScreenFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatusScreenFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_EquipmentPreviewFrame(benchmark::State& state) {
-    TWindowWorld world("equip", AddHero);
-    VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
+    TWindowWorld world("equip", Fill, Started);
     TVyrEquipWindow equip;
     equip.SetupActor(1);
     world.Input().Triggered = 1u << 4;  // decision on the weapon slot
     equip.Update();
     world.Input().Triggered = 0;
-    RunWithReferences(state, [&] {
+    world.Input().Repeated = 1u << 2;  // right, held: the next candidate each frame
+    if (!equip.InputEnabled || equip.ItemCount != kCandidates) state.SkipWithError("the list did not open");
+    double seconds = 0;
+    for (auto _ : state) {
         if (equip.Index >= kCandidates - 1) equip.SetIndex(0);
-        world.Input().Repeated = 1u << 2;  // right, held: the next candidate
-        equip.Update();
-        equip.Draw();
-    }, {{"memcpy", ScreenCopy()}});
-    if (!equip.InputEnabled) state.SkipWithError("the list never took input");
+        seconds += Timed([&] {
+            equip.Update();
+            equip.Draw();
+        });
+    }
+    ReportFrame(state, seconds);
 }
-BENCHMARK(BM_EquipmentPreviewFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EquipmentPreviewFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 void TVyrAnimationCellItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     switch (id) {
@@ -119,10 +120,10 @@ void TVyrAnimationItem::SaveToStream(TStream& stream) {
     stream.WriteBuffer(RecordBytes.Memory(), RecordBytes.Size());
 }
 
-TVyrAnimationItem& TVyrAnimation::FindByID(int32_t id) const { return FindOrRaise(*this, id, kBattleAnimationMissingMessage); }
+TVyrAnimationItem& TVyrAnimation::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kAnimation); }
 
 TVyrAnimationItem& TVyrAnimation::GetItem(int32_t index) const {
-    return ItemAtOrRaise(*this, index, kBattleAnimationMissingMessage);
+    return ItemAtOrRaise(*this, index, missing::kAnimation);
 }
 
 void TVyrAnimation::LoadItem(int32_t index, TStream& stream) {

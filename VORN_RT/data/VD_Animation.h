@@ -8,10 +8,6 @@
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/data/VD_System.h"
 
-// A battle animation or battler animation set that no row has: the two tables
-// and the battle settings' lookups of them say the same.
-inline constexpr char kBattleAnimationMissingMessage[] =
-    "Event script referenced a battle animation that does not exist.";
 
 class TVyrAnimationCellItem : public TCatalogItem {
 public:

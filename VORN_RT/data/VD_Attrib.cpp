@@ -1,4 +1,5 @@
 #include "VORN_RT/data/VD_Attrib.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
 const int32_t kRateDefaults[TVyrAttribItem::kRankCount] = {300, 200, 100, 50, 0};
@@ -25,5 +26,5 @@ void TVyrAttribItem::Clear() {
 int32_t TVyrAttribItem::GetRate(int32_t rank) const { return rank >= 0 && rank < kRankCount ? Rates[rank] : 0; }
 
 TVyrAttribItem& TVyrAttrib::FindByID(int32_t id) const {
-    return FindOrRaise(*this, id, "Event script referenced an attribute that does not exist.");
+    return FindOrRaise(*this, id, missing::kAttribute);
 }

@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kBattleCommandMissing[] = "Event script referenced a battle command that does not exist.";
-
 // Signed 32-bit sums and differences that wrap instead of overflowing: the
 // terms include values read from the terrain table.
 int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
@@ -91,10 +90,10 @@ void TVyrBattleCMDItem::Clear() {
     Kind = 0;
 }
 
-TVyrBattleCMDItem& TVyrBattleCMD::FindByID(int32_t id) const { return FindOrRaise(*this, id, kBattleCommandMissing); }
+TVyrBattleCMDItem& TVyrBattleCMD::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kBattleCommand); }
 
 TVyrBattleCMDItem& TVyrBattleCMD::GetItem(int32_t index) const {
-    return ItemAtOrRaise(*this, index, kBattleCommandMissing);
+    return ItemAtOrRaise(*this, index, missing::kBattleCommand);
 }
 
 void TVyrCBADataItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -129,7 +128,7 @@ void TVyrCBADataItem::Clear() {
 }
 
 TVyrCBADataItem& TVyrCBAData::FindByID(int32_t heroId) const {
-    return FindOrRaise(*this, heroId, kBattleAnimationMissingMessage);
+    return FindOrRaise(*this, heroId, missing::kAnimation);
 }
 
 void TVyrBattle::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -224,7 +223,7 @@ int32_t TVyrBattle::GetFormationCode(int32_t condition, int32_t index) {
 TVyrFormation BattleFormation(int32_t mode, int32_t terrainId) {
     TVyrFormation f;
     if (terrainId >= 1) {
-        if (!VyrGround) throw EVyrLookupError(kTerrainMissingMessage);
+        if (!VyrGround) throw EVyrLookupError(missing::kTerrain);
         const TVyrGroundItem& terrain = VyrGround->FindByID(terrainId);
         f.YBase = terrain.FormationYBase;
         f.Angle = terrain.FormationAngle;

@@ -1,11 +1,9 @@
 #include "VORN_RT/data/VD_BattleMyCharacter.h"
 
 #include "VORN_RT/data/VD_Animation.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kPoseMissing[] = "Event script referenced a battle pose that does not exist.";
-const char kWeaponMissing[] = "Event script referenced a weapon animation that does not exist.";
-
 const char* const kPoseNames[] = {"Idle Stance", "Right Hand", "Left Hand",    "Skill",
                                   "Dead",        "Damage",     "Bad Status",   "Defend",
                                   "Walking Left", "Walking Right", "Victory",  "Item"};
@@ -31,7 +29,7 @@ void TVyrBattleMyCharacterItem::Clear() {
 }
 
 TVyrBattleMyCharacterItem& TVyrBattleMyCharacter::GetItem(int32_t index) const {
-    return ItemAtOrRaise(*this, index, kPoseMissing);
+    return ItemAtOrRaise(*this, index, missing::kBattlePose);
 }
 
 void TVyrCBAWeaponItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -49,7 +47,7 @@ void TVyrCBAWeaponItem::Clear() {
     Row = 0;
 }
 
-TVyrCBAWeaponItem& TVyrCBAWeapon::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, kWeaponMissing); }
+TVyrCBAWeaponItem& TVyrCBAWeapon::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, missing::kWeaponAnimation); }
 
 void TVyrAnimation2Item::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     switch (id) {
@@ -70,6 +68,6 @@ void TVyrAnimation2Item::Clear() {
     AttackFrameTime = 20;
 }
 
-TVyrAnimation2Item& TVyrAnimation2::FindByID(int32_t id) const { return FindOrRaise(*this, id, kBattleAnimationMissingMessage); }
+TVyrAnimation2Item& TVyrAnimation2::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kAnimation); }
 
-TVyrAnimation2Item& TVyrAnimation2::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, kBattleAnimationMissingMessage); }
+TVyrAnimation2Item& TVyrAnimation2::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, missing::kAnimation); }

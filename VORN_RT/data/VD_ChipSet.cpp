@@ -1,4 +1,5 @@
 #include "VORN_RT/data/VD_ChipSet.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 #include <algorithm>
 
@@ -74,5 +75,5 @@ bool TVyrChipSetItem::UpperPassagesChanged() const {
 }
 
 TVyrChipSetItem& TVyrChipSet::FindByID(int32_t id) const {
-    return FindOrRaise(*this, id, "Event script referenced a tileset that does not exist.");
+    return FindOrRaise(*this, id, missing::kTileset);
 }

@@ -1,7 +1,7 @@
 #include "VORN_RT/data/VD_CmnEvent.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kCommonEventMissing[] = "Event script referenced a common event that does not exist.";
 }
 
 void TVyrCommonEventItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -24,9 +24,9 @@ void TVyrCommonEventItem::Clear() {
 }
 
 TVyrCommonEventItem& TVyrCommonEvent::FindByID(int32_t id) const {
-    return FindOrRaise(*this, id, kCommonEventMissing);
+    return FindOrRaise(*this, id, missing::kCommonEvent);
 }
 
 TVyrCommonEventItem& TVyrCommonEvent::GetItem(int32_t index) const {
-    return ItemAtOrRaise(*this, index, kCommonEventMissing);
+    return ItemAtOrRaise(*this, index, missing::kCommonEvent);
 }

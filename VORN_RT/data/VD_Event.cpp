@@ -4,11 +4,9 @@
 #include <utility>
 
 #include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kEventMissing[] = "Event script referenced an event that does not exist.";
-const char kEventPageMissing[] = "Event script referenced an event page that does not exist.";
-
 // The whole lines ahead, counted without decoding them, so that a script's
 // list is allocated once. Damage ends the count; the decode then reports it.
 size_t CountLines(const TByteCursor& cursor) {
@@ -210,9 +208,9 @@ void TVyrEventPageItem::Clear() {
     TVyrBaseEventPageItem::Clear();
 }
 
-TVyrEventPageItem& TVyrEventPage::FindByID(int32_t id) const { return FindOrRaise(*this, id, kEventPageMissing); }
+TVyrEventPageItem& TVyrEventPage::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kEventPage); }
 
-TVyrEventPageItem& TVyrEventPage::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, kEventPageMissing); }
+TVyrEventPageItem& TVyrEventPage::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, missing::kEventPage); }
 
 void TVyrEventItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     switch (id) {
@@ -231,6 +229,6 @@ void TVyrEventItem::Clear() {
     Pages.SetCount(1);
 }
 
-TVyrEventItem& TVyrEvent::FindByID(int32_t id) const { return FindOrRaise(*this, id, kEventMissing); }
+TVyrEventItem& TVyrEvent::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kEvent); }
 
-TVyrEventItem& TVyrEvent::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, kEventMissing); }
+TVyrEventItem& TVyrEvent::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, missing::kEvent); }

@@ -1,4 +1,5 @@
 #include "VORN_RT/data/VD_Ground.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 void TVyrGroundItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     switch (id) {
@@ -74,5 +75,5 @@ void TVyrGroundItem::Clear() {
 }
 
 TVyrGroundItem& TVyrGround::FindByID(int32_t id) const {
-    return FindOrRaise(*this, id, kTerrainMissingMessage);
+    return FindOrRaise(*this, id, missing::kTerrain);
 }

@@ -3,9 +3,6 @@
 #include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/data/VD_System.h"
 
-// A terrain id that no row has, wherever it is looked up.
-inline constexpr char kTerrainMissingMessage[] = "Event script referenced terrain that does not exist.";
-
 class TVyrGroundItem : public TCatalogItem {
 public:
     explicit TVyrGroundItem(int32_t id = 0) : TCatalogItem(id) { TVyrGroundItem::Clear(); }

@@ -2,9 +2,9 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Ranks.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kItemMissing[] = "Event script referenced an item that does not exist.";
 }  // namespace
 
 void TVyrItemItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -125,4 +125,4 @@ int32_t TVyrItemItem::EquipSlot() const { return Kind >= 1 && Kind <= 5 ? Kind -
 
 void TVyrItemItem::ResetBattlerAnimations(TVyrCBAData& list, int32_t n) { list.SetCount(n); }
 
-TVyrItemItem& TVyrItem::FindByID(int32_t id) const { return FindOrRaise(*this, id, kItemMissing); }
+TVyrItemItem& TVyrItem::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kItem); }

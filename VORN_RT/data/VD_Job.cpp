@@ -2,9 +2,9 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Ranks.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kJobMissing[] = "Event script referenced a job class that does not exist.";
 const uint8_t kRankOutside = 2;
 }  // namespace
 
@@ -103,4 +103,4 @@ void TVyrJobItem::Clear() {
     TVyrGrowthItem::Clear();
 }
 
-TVyrJobItem& TVyrJob::FindByID(int32_t id) const { return FindOrRaise(*this, id, kJobMissing); }
+TVyrJobItem& TVyrJob::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kJobClass); }

@@ -2,9 +2,9 @@
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/platform/core/Files.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kMapMissing[] = "Event script referenced a map that does not exist.";
 }  // namespace
 
 void TVyrEncountItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -94,9 +94,9 @@ void TVyrMapTree::LoadTree(TStream& stream) {
     StartPosition.LoadFromStream(stream);
 }
 
-TVyrMapTreeItem& TVyrMapTree::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, kMapMissing); }
+TVyrMapTreeItem& TVyrMapTree::GetItem(int32_t index) const { return ItemAtOrRaise(*this, index, missing::kMap); }
 
-TVyrMapTreeItem& TVyrMapTree::FindByID(int32_t id) const { return FindOrRaise(*this, id, kMapMissing); }
+TVyrMapTreeItem& TVyrMapTree::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kMap); }
 
 const TVyrMapTreeItem* TVyrMapTree::DecidingRow(int32_t mapId, uint8_t TVyrMapTreeItem::*setting) const {
     int32_t id = mapId;

@@ -1,9 +1,9 @@
 #include "VORN_RT/data/VD_MonGroup.h"
 
 #include "VORN_RT/data/VD_Ranks.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kMonGroupMissing[] = "Event script referenced a monster group that does not exist.";
 }  // namespace
 
 void TVyrMonGroupMonsterItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -108,4 +108,4 @@ uint8_t TVyrMonGroupItem::AllowedOnTerrain(int32_t terrainId) const {
 
 void TVyrMonGroupItem::SetTerrainCount(int32_t n) { ResizeSet(TerrainSet, TerrainCount, n, 0); }
 
-TVyrMonGroupItem& TVyrMonGroup::FindByID(int32_t id) const { return FindOrRaise(*this, id, kMonGroupMissing); }
+TVyrMonGroupItem& TVyrMonGroup::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kMonsterGroup); }

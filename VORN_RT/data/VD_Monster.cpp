@@ -2,9 +2,9 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Ranks.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kMonsterMissing[] = "Event script referenced a monster that does not exist.";
 const uint8_t kConditionOutside = 1;
 const uint8_t kAttributeOutside = 2;
 }  // namespace
@@ -117,4 +117,4 @@ void TVyrMonsterItem::SetAttributeRankCount(int32_t n) {
     ResizeSet(AttributeRanks, AttributeRankCount, n, kAttributeOutside);
 }
 
-TVyrMonsterItem& TVyrMonster::FindByID(int32_t id) const { return FindOrRaise(*this, id, kMonsterMissing); }
+TVyrMonsterItem& TVyrMonster::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kMonster); }

@@ -1,7 +1,7 @@
 #include "VORN_RT/data/VD_Player.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kHeroMissing[] = "Event script referenced a hero that does not exist.";
 }  // namespace
 
 void TVyrPlayerItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -63,4 +63,4 @@ void TVyrPlayerItem::SetInitialEquipment(int32_t slot, int32_t itemId) {
     if (slot >= 0 && slot < kSlots) InitialEquipment[slot] = static_cast<uint16_t>(itemId);
 }
 
-TVyrPlayerItem& TVyrPlayer::FindByID(int32_t id) const { return FindOrRaise(*this, id, kHeroMissing); }
+TVyrPlayerItem& TVyrPlayer::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kHero); }

@@ -2,9 +2,9 @@
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Ranks.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-const char kSkillMissing[] = "Event script referenced a skill that does not exist.";
 }  // namespace
 
 void TVyrSkillItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
@@ -90,4 +90,4 @@ uint8_t TVyrSkillItem::GetAttributeFlag(int32_t id) const { return SetEntry(Attr
 void TVyrSkillItem::SetConditionCount(int32_t n) { ResizeSet(ConditionSet, ConditionCount, n, 0); }
 void TVyrSkillItem::SetAttributeCount(int32_t n) { ResizeSet(AttributeSet, AttributeCount, n, 0); }
 
-TVyrSkillItem& TVyrSkill::FindByID(int32_t id) const { return FindOrRaise(*this, id, kSkillMissing); }
+TVyrSkillItem& TVyrSkill::FindByID(int32_t id) const { return FindOrRaise(*this, id, missing::kSkill); }

@@ -1,4 +1,5 @@
 #include "VORN_RT/data/VD_Status.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
 const int32_t kChanceDefaults[TVyrStatusItem::kRankCount] = {100, 80, 60, 30, 0};
@@ -99,5 +100,5 @@ void TVyrStatusItem::LoadFromStream(TStream& stream) {
 }
 
 TVyrStatusItem& TVyrStatus::FindByID(int32_t id) const {
-    return FindOrRaise(*this, id, "Event script referenced a condition that does not exist.");
+    return FindOrRaise(*this, id, missing::kCondition);
 }

@@ -16,10 +16,9 @@
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-
-constexpr char kAnimationMissing[] = "Event script referenced a battle animation that does not exist.";
 constexpr int32_t kPoseCell = 48;
 constexpr int32_t kWeaponCell = 64;
 
@@ -41,7 +40,7 @@ void TintBattlerSheet(TNimbraSheet& sheet, const TVyrgUnitItem& battler) {
 }
 
 const TVyrAnimationItem& BattleAnimationRow(int32_t animId) {
-    if (!VyrAnimation) throw EVyrLookupError(kAnimationMissing);
+    if (!VyrAnimation) throw EVyrLookupError(missing::kAnimation);
     return VyrAnimation->FindByID(animId);
 }
 

@@ -8,12 +8,11 @@
 #include "VORN_RT/game/VGD_Party.h"
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgCommonEvent* VyrgCommonEvent = nullptr;
 
 namespace {
-
-constexpr char kCommonEventMissing[] = "Event script referenced a common event that does not exist.";
 constexpr uint8_t kAutoStart = 3;
 constexpr uint8_t kParallel = 4;
 
@@ -34,7 +33,7 @@ void TVyrgCommonEventItem::DescribeField(int32_t id, TCatalogVarData& vd, bool) 
 }
 
 const TVyrCommonEventItem& TVyrgCommonEventItem::Record() const {
-    if (!VyrCommonEvent) throw EVyrLookupError(kCommonEventMissing);
+    if (!VyrCommonEvent) throw EVyrLookupError(missing::kCommonEvent);
     return VyrCommonEvent->FindByID(Id);
 }
 
@@ -69,7 +68,7 @@ void TVyrgCommonEvent::LoadFromStream(TStream& stream) {
 }
 
 TVyrgCommonEventItem& TVyrgCommonEvent::ItemAtOrRaise(int32_t position) const {
-    return ::ItemAtOrRaise(*this, position, kCommonEventMissing);
+    return ::ItemAtOrRaise(*this, position, missing::kCommonEvent);
 }
 
 TVyrgCommonEventItem* TVyrgCommonEvent::FirstReadyToAutoStart() const {

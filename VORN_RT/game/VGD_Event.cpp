@@ -11,11 +11,9 @@
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-
-const char kEventMissing[] = "Event script referenced an event that does not exist.";
-
 // The party-info tests of a page condition.
 bool PartyHasItem(int32_t id) { return VyrgPartyInfo && VyrgPartyInfo->HasItem(id); }
 bool PartyHasMember(int32_t id) { return VyrgPartyInfo && VyrgPartyInfo->HasMember(id); }
@@ -46,7 +44,7 @@ void TVyrgEventItem::Clear() {
     TVyrgCharacter::Clear();
     ActivePage = nullptr;
     EventRecord = VyrMap ? VyrMap->Events.Find(Id) : nullptr;
-    if (!EventRecord) throw EVyrLookupError(kEventMissing);
+    if (!EventRecord) throw EVyrLookupError(missing::kEvent);
     MapId = VyrMap->Id;
     X = EventRecord->X;
     Y = EventRecord->Y;
@@ -62,7 +60,7 @@ void TVyrgEventItem::LoadFromStream(TStream& stream) {
     TVyrgCharacter::LoadFromStream(stream);
     CustomRouteIndex = std::max(CustomRouteIndex, 0);
     EventRecord = VyrMap ? VyrMap->Events.Find(Id) : nullptr;
-    if (!EventRecord) throw EVyrLookupError(kEventMissing);
+    if (!EventRecord) throw EVyrLookupError(missing::kEvent);
     SelectPage();
     // A forced route restored from the save ends at its page's frequency.
     if (ActivePage) SavedFrequency = ClampFrequency(ActivePage->Frequency);
@@ -284,9 +282,9 @@ void TVyrgEventItem::Draw(TNimbraBoard& board) {
 
 // ---- the list ----------------------------------------------------------------
 
-TVyrgEventItem& TVyrgEvent::ItemAtOrRaise(int32_t index) const { return ::ItemAtOrRaise(*this, index, kEventMissing); }
+TVyrgEventItem& TVyrgEvent::ItemAtOrRaise(int32_t index) const { return ::ItemAtOrRaise(*this, index, missing::kEvent); }
 
-TVyrgEventItem& TVyrgEvent::FindById(int32_t id) const { return FindOrRaise(*this, id, kEventMissing); }
+TVyrgEventItem& TVyrgEvent::FindById(int32_t id) const { return FindOrRaise(*this, id, missing::kEvent); }
 
 void TVyrgEvent::RefreshPages() {
     for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->SelectPage();

@@ -16,13 +16,11 @@
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgMap* VyrgMap = nullptr;
 
 namespace {
-
-const char kMapMissing[] = "Event script referenced a map that does not exist.";
-
 // What follows the view: the parallax background moves with it, the
 // map-following pictures and the weather pattern against it.
 enum TScrollWay { swDown, swUp, swLeft, swRight };
@@ -292,7 +290,7 @@ bool TVyrgMap::SaveCountsMatch() const {
 
 void TVyrgMap::EnterMap(bool reset) {
     if (reset) Clear();
-    if (!VyrgParty || VyrgParty->MapId == 0) throw EVyrLookupError(kMapMissing);
+    if (!VyrgParty || VyrgParty->MapId == 0) throw EVyrLookupError(missing::kMap);
     // No run-time event may outlive the records of the map being replaced,
     // and no frame may still name one: a running list then ends or raises
     // on another map's event of the same id.

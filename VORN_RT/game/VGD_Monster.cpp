@@ -15,14 +15,11 @@
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgMonster* VyrgMonster = nullptr;
 
 namespace {
-
-constexpr char kMonsterMissing[] = "Event script referenced a monster that does not exist.";
-constexpr char kGroupMissing[] = "Event script referenced a monster group that does not exist.";
-
 int32_t PartySize() { return VyrgPartyInfo ? VyrgPartyInfo->MemberCount() : 0; }
 
 TVyrgUnitItem* PartyMember(int32_t position) { return VyrgPartyInfo ? VyrgPartyInfo->GetMember(position) : nullptr; }
@@ -73,7 +70,7 @@ void TVyrgMonsterItem::Clear() {
 }
 
 const TVyrMonsterItem& TVyrgMonsterItem::Monster() const {
-    if (!VyrMonster) throw EVyrLookupError(kMonsterMissing);
+    if (!VyrMonster) throw EVyrLookupError(missing::kMonster);
     return VyrMonster->FindByID(MonsterId);
 }
 
@@ -303,12 +300,12 @@ void TVyrgMonster::Reset() {
     AnimPlaying = false;
 }
 
-TVyrgMonsterItem& TVyrgMonster::ItemByIndex(int32_t index) const { return ItemAtOrRaise(*this, index, kMonsterMissing); }
+TVyrgMonsterItem& TVyrgMonster::ItemByIndex(int32_t index) const { return ItemAtOrRaise(*this, index, missing::kMonster); }
 
 void TVyrgMonster::SetupTroop(int32_t groupId) {
     Clear();
     TroopId = groupId;
-    if (!VyrMonGroup) throw EVyrLookupError(kGroupMissing);
+    if (!VyrMonGroup) throw EVyrLookupError(missing::kMonsterGroup);
     const TVyrMonGroupItem& group = VyrMonGroup->FindByID(groupId);
     // Only the first 8 members can be placed and aimed at.
     const int32_t members = std::min(group.Members.Count(), kMaxEnemies);

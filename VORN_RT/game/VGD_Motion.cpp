@@ -16,11 +16,9 @@
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-
-constexpr char kSetMissing[] = "Event script referenced a battle animation that does not exist.";
-
 int32_t PartySize() { return VyrgPartyInfo ? VyrgPartyInfo->MemberCount() : 0; }
 TVyrgUnitItem* PartyMember(int32_t i) { return VyrgPartyInfo ? VyrgPartyInfo->GetMember(i) : nullptr; }
 
@@ -69,7 +67,7 @@ int32_t PoseCell(uint8_t pose, int32_t poseTimer, int32_t attackFrameTime) {
 }
 
 const TVyrAnimation2Item& BattlerSetOf(const TVyrgPlayerItem& actor) {
-    if (!VyrAnimation2) throw EVyrLookupError(kSetMissing);
+    if (!VyrAnimation2) throw EVyrLookupError(missing::kAnimation);
     return VyrAnimation2->FindByID(actor.GetBattlerSet());
 }
 
@@ -135,7 +133,7 @@ void TVyrgPlayerItem::SetPoseAnimation(int32_t animId, int32_t mirrored) {
         PoseAnimation.Clear();
         return;
     }
-    if (!VyrAnimation) throw EVyrLookupError("Event script referenced a battle animation that does not exist.");
+    if (!VyrAnimation) throw EVyrLookupError(missing::kAnimation);
     PoseAnimation.SetAnimation(&VyrAnimation->FindByID(animId), mirrored, false);
 }
 

@@ -17,24 +17,20 @@
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgPlayer* VyrgPlayer = nullptr;
 
 namespace {
-
-constexpr char kHeroMissing[] = "Event script referenced a hero that does not exist.";
-constexpr char kItemMissing[] = "Event script referenced an item that does not exist.";
-constexpr char kClassMissing[] = "Event script referenced a job class that does not exist.";
-
 int32_t Sat(int64_t v) { return ClampedInt(v); }
 
 const TVyrItemItem& ItemOf(int32_t id) {
-    if (!VyrItem) throw EVyrLookupError(kItemMissing);
+    if (!VyrItem) throw EVyrLookupError(missing::kItem);
     return VyrItem->FindByID(id);
 }
 
 const TVyrSkillItem& SkillOf(int32_t id) {
-    if (!VyrSkill) throw EVyrLookupError("Event script referenced a skill that does not exist.");
+    if (!VyrSkill) throw EVyrLookupError(missing::kSkill);
     return VyrSkill->FindByID(id);
 }
 
@@ -138,7 +134,7 @@ const TVyrPlayerItem& TVyrgPlayerItem::Hero() const {
 const TVyrGrowthItem& TVyrgPlayerItem::Growth() const {
     const int32_t cls = ClassId();
     if (cls <= 0) return Hero();
-    if (!VyrJob) throw EVyrLookupError(kClassMissing);
+    if (!VyrJob) throw EVyrLookupError(missing::kJobClass);
     return VyrJob->FindByID(cls);
 }
 
@@ -951,7 +947,7 @@ void TVyrgPlayerItem::ChangeClass(int32_t classId, bool stayAtLevel1, int32_t sk
     if (classId == 0) {
         source = &Hero();
     } else if (classId > 0) {
-        if (!VyrJob) throw EVyrLookupError(kClassMissing);
+        if (!VyrJob) throw EVyrLookupError(missing::kJobClass);
         source = &VyrJob->FindByID(classId);
     }
     ClassChanged = classId != StoredClassId;
@@ -1054,9 +1050,9 @@ void TVyrgPlayer::LoadFromStream(TStream& stream) {
     for (int32_t id = 1; id <= heroes; ++id) GetOrCreate(id);
 }
 
-TVyrgPlayerItem& TVyrgPlayer::ItemById(int32_t id) const { return FindOrRaise(*this, id, kHeroMissing); }
+TVyrgPlayerItem& TVyrgPlayer::ItemById(int32_t id) const { return FindOrRaise(*this, id, missing::kHero); }
 
-TVyrgPlayerItem& TVyrgPlayer::ItemByIndex(int32_t index) const { return ItemAtOrRaise(*this, index, kHeroMissing); }
+TVyrgPlayerItem& TVyrgPlayer::ItemByIndex(int32_t index) const { return ItemAtOrRaise(*this, index, missing::kHero); }
 
 namespace {
 

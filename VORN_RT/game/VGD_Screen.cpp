@@ -6,13 +6,11 @@
 #include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Hooks.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgScreen* VyrgScreen = nullptr;
 
 namespace {
-
-constexpr char kEventMissing[] = "Event script referenced an event that does not exist.";
-constexpr char kAnimationMissing[] = "Event script referenced a battle animation that does not exist.";
 constexpr int32_t kFieldWidth = 320;   // the rain and snow particle field
 constexpr int32_t kFieldHeight = 160;
 
@@ -313,7 +311,7 @@ const TVyrAnimationItem* TVyrgScreen::AnimationRow() const {
 
 TVyrgScreenTarget* TVyrgScreen::ResolveTarget(bool raise) const {
     TVyrgScreenTarget* target = TVyrgHooks::CallWalkerById(AnimationTargetId);
-    if (!target && raise && !IsVehicleOrParty(AnimationTargetId)) throw EVyrLookupError(kEventMissing);
+    if (!target && raise && !IsVehicleOrParty(AnimationTargetId)) throw EVyrLookupError(missing::kEvent);
     return target;
 }
 
@@ -325,7 +323,7 @@ void TVyrgScreen::StartAnimation(int32_t animationId, int32_t mirror, int32_t ta
     AnimationId = animationId;
     AnimationTargetId = targetId;
     AnimationCounter = 0;
-    if (!VyrAnimation) throw EVyrLookupError(kAnimationMissing);
+    if (!VyrAnimation) throw EVyrLookupError(missing::kAnimation);
     AnimationGraphic.SetAnimation(&VyrAnimation->FindByID(animationId), mirror, false);
     ResolveTarget(true);
     AnimationActive = 1;

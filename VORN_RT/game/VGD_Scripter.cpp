@@ -25,6 +25,7 @@
 #include "VORN_RT/platform/Platform.h"
 #include "VORN_RT/platform/PlatformKeys.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgScripter* VyrgScripter = nullptr;
 TVyrgBattleScripter* VyrgBattleScripter = nullptr;
@@ -37,8 +38,6 @@ TVyrgScenePort& ScenePort() {
 }
 
 namespace {
-
-const char kEventMissing[] = "Event script referenced an event that does not exist.";
 const char kStackOverflow[] = "Event call stack overflow.";
 
 // Command codes the interpreter itself looks at.
@@ -114,6 +113,7 @@ struct TCommand {
 
 constexpr uint8_t kAll = TVyrgBaseScripter::skAll;
 constexpr uint8_t kMapSide = TVyrgBaseScripter::skMap | TVyrgBaseScripter::skParallel;
+constexpr uint8_t kBattleOnly = TVyrgBaseScripter::skBattle;
 
 const TCommand kCommands[] = {
     {1005, &TVyrgBaseScripter::CallCommonEventCommand, kAll},
@@ -222,6 +222,17 @@ const TCommand kCommands[] = {
     {11960, &TVyrgBaseScripter::AllowMenu, kAll},
     {12420, &TVyrgBaseScripter::GameOver, kAll},
     {12510, &TVyrgBaseScripter::ReturnToTitle, kAll},
+    // A battle command on the map would act on a battle that is not there.
+    {1006, &TVyrgBaseScripter::ForceFlee, kBattleOnly},
+    {13110, &TVyrgBaseScripter::ChangeEnemyHp, kBattleOnly},
+    {13120, &TVyrgBaseScripter::ChangeEnemySp, kBattleOnly},
+    {13130, &TVyrgBaseScripter::ChangeEnemyCondition, kBattleOnly},
+    {13150, &TVyrgBaseScripter::RevealEnemy, kBattleOnly},
+    {13210, &TVyrgBaseScripter::ChangeBackdrop, kBattleOnly},
+    {13260, &TVyrgBaseScripter::ShowBattleAnimation, kBattleOnly},
+    {13310, &TVyrgBaseScripter::BattleBranch, kAll},
+    {23310, &TVyrgBaseScripter::BattleBranchElse, kAll},
+    {13410, &TVyrgBaseScripter::EndBattle, kBattleOnly},
 };
 
 // Codes are below 32768; each slot holds the position of its command + 1.
@@ -545,7 +556,7 @@ void TVyrgBaseScripter::EndFrame() {
     if (Frames->Count() == 1) {
         const int32_t eventId = Frames->FrameAt(0)->EventId;
         if (eventId != 0) {
-            if (!VyrgMap) throw EVyrLookupError(kEventMissing);
+            if (!VyrgMap) throw EVyrLookupError(missing::kEvent);
             TVyrgEventItem& event = VyrgMap->Events->FindById(eventId);
             event.SyncSpriteDir();
             event.EventRunning = 0;
@@ -563,7 +574,7 @@ bool TVyrgBaseScripter::IsRunning() const { return Frames->Count() > 0; }
 
 TVyrgScriptData& TVyrgBaseScripter::TopFrame() const {
     TVyrgScriptData* top = Frames->FrameAt(Frames->Count() - 1);
-    if (!top) throw EVyrLookupError(kEventMissing);
+    if (!top) throw EVyrLookupError(missing::kEvent);
     return *top;
 }
 
@@ -588,7 +599,7 @@ void TVyrgBaseScripter::CheckCallDepth() const {
 
 void TVyrgBaseScripter::CallCommonEvent(int32_t commonEventId) {
     CheckCallDepth();
-    if (!VyrCommonEvent) throw EVyrLookupError("Event script referenced a common event that does not exist.");
+    if (!VyrCommonEvent) throw EVyrLookupError(missing::kCommonEvent);
     PushList(VyrCommonEvent->FindByID(commonEventId).Commands, 0);
 }
 
@@ -596,10 +607,10 @@ TVyrgCharacter& TVyrgBaseScripter::ResolveCharacter(int32_t targetId, const TVyr
     if (targetId == kPartyWalkerId && VyrgParty) return *VyrgParty;
     if (targetId >= kBoatWalkerId && targetId <= kAirshipWalkerId) {
         if (TVyrgShip* vehicle = VyrgVehicle(targetId - kPartyWalkerId)) return *vehicle;
-        throw EVyrLookupError(kEventMissing);
+        throw EVyrLookupError(missing::kEvent);
     }
     const int32_t id = targetId == kThisEventWalkerId ? frame.EventId : targetId;
-    if (!VyrgMap) throw EVyrLookupError(kEventMissing);
+    if (!VyrgMap) throw EVyrLookupError(missing::kEvent);
     return VyrgMap->Events->FindById(id);
 }
 
@@ -863,9 +874,6 @@ void TVyrgBattleScripter::EndFrame() {
 
 void TVyrgBattleScripter::ResetPageFlags() { PageRun.clear(); }
 
-// Battle event pages start with the battle event commands.
-bool TVyrgBattleScripter::StartTriggeredPage(int32_t, int32_t, TVyrgUnitItem*) { return false; }
-
 void TVyrgBattleScripter::Update() {
     const std::shared_ptr<bool> alive = alive_;
     TVyrgScenePort& port = ScenePort();
@@ -915,7 +923,7 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
         return p2 == 0 ? has : !has;
     }
     case 5: {
-        if (!VyrgPlayer) throw EVyrLookupError("Event script referenced a hero that does not exist.");
+        if (!VyrgPlayer) throw EVyrLookupError(missing::kHero);
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p1);
         switch (p2) {
         case 0: return party && party->HasMember(p1);
@@ -940,10 +948,13 @@ bool TVyrgBaseScripter::ConditionHolds(const TVyrgScriptData& frame, const TVyrE
     }
 }
 
-void TVyrgBaseScripter::ConditionalBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
-    const bool holds = ConditionHolds(frame, line);
+void TVyrgBaseScripter::TakeBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line, bool holds) {
     frame.SetBranchByte(line.Indent, holds ? 255 : 1);
     if (!holds) SkipToSameIndent(frame, line);
+}
+
+void TVyrgBaseScripter::ConditionalBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
+    TakeBranch(frame, line, ConditionHolds(frame, line));
 }
 
 void TVyrgBaseScripter::ElseCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line) {
@@ -993,7 +1004,7 @@ void TVyrgBaseScripter::CallEventCommand(TVyrgScriptData& frame, const TVyrEvent
         eventId = Var(line.GetParam(1));
         pageId = Var(line.GetParam(2));
     }
-    if (!VyrMap) throw EVyrLookupError(kEventMissing);
+    if (!VyrMap) throw EVyrLookupError(missing::kEvent);
     const TVyrEventPageItem& page = VyrMap->Events.FindByID(eventId).Pages.FindByID(pageId);
     PushList(page.Commands, eventId);
 }
@@ -1042,7 +1053,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         if (p6 == 1) return party->EquippedCount(p5);
         return 0;
     case 5: {
-        if (!VyrgPlayer) throw EVyrLookupError("Event script referenced a hero that does not exist.");
+        if (!VyrgPlayer) throw EVyrLookupError(missing::kHero);
         const TVyrgPlayerItem& actor = VyrgPlayer->ItemById(p5);
         switch (p6) {
         case 0: return actor.GetLevel();
@@ -1086,7 +1097,7 @@ int32_t TVyrgBaseScripter::VariableOperand(const TVyrgScriptData& frame, const T
         default: return 0;
         }
     case 8: {
-        if (!VyrgMonster) throw EVyrLookupError("Event script referenced a monster that does not exist.");
+        if (!VyrgMonster) throw EVyrLookupError(missing::kMonster);
         const TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(p5);
         switch (p6) {
         case 0: return enemy.Hp;

@@ -324,6 +324,19 @@ public:
     void AllowMenu(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void GameOver(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     void ReturnToTitle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // The commands on the running battle (VGD_ScripterBattle): all but the
+    // battle branch and its else case run on the battle interpreter only.
+    void ForceFlee(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeEnemyHp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeEnemySp(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeEnemyCondition(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void RevealEnemy(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ChangeBackdrop(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void ShowBattleAnimation(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // Kinds 3 to 5 read the battle: on any other interpreter they are false.
+    void BattleBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void BattleBranchElse(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    void EndBattle(TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     // A case line of a command's outcome: runs its block when the branch byte
     // of its indent holds Value.
     void OutcomeCase(TVyrgScriptData& frame, const TVyrEventScriptLine& line, uint8_t value);
@@ -350,6 +363,9 @@ protected:
 private:
     bool Step();
     bool ConditionHolds(const TVyrgScriptData& frame, const TVyrEventScriptLine& line);
+    // The branch byte of the line's indent by Holds: the block runs, or the
+    // frame walks to the next line of that indent.
+    void TakeBranch(TVyrgScriptData& frame, const TVyrEventScriptLine& line, bool holds);
     int32_t VariableOperand(const TVyrgScriptData& frame, const TVyrEventScriptLine& line);
     uint8_t keyVariableLow_ = 0;    // chunk 22
     int32_t keyVariableWide_ = 0;   // chunk 29: the id when it does not fit a byte

@@ -15,11 +15,9 @@
 #include "VORN_RT/game/VGD_Scripter.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 namespace {
-
-constexpr char kHeroMissing[] = "Event script referenced a hero that does not exist.";
-
 int32_t Var(int32_t id) { return VyrgSystem ? VyrgSystem->GetVariable(id) : 0; }
 
 // An amount pair: kind 0 the value, kind 1 the variable of that id, other kinds 0.
@@ -33,7 +31,7 @@ int32_t Amount(const TVyrEventScriptLine& line, int32_t kindParam) {
 }
 
 TVyrgPlayerItem& Actor(int32_t id) {
-    if (!VyrgPlayer) throw EVyrLookupError(kHeroMissing);
+    if (!VyrgPlayer) throw EVyrLookupError(missing::kHero);
     return VyrgPlayer->ItemById(id);
 }
 
@@ -70,7 +68,7 @@ void TVyrgBaseScripter::ChangeItems(TVyrgScriptData&, const TVyrEventScriptLine&
     if (VyrgPartyInfo) {
         if (line.GetParam(0) == 0) {
             // An unknown id raises the table's error; stored, it would be cut to 16 bits.
-            if (!VyrItem) throw EVyrLookupError("Event script referenced an item that does not exist.");
+            if (!VyrItem) throw EVyrLookupError(missing::kItem);
             VyrItem->FindByID(itemId);
             VyrgPartyInfo->GainItem(itemId, count);
         } else if (line.GetParam(0) == 1) {
@@ -144,7 +142,7 @@ void TVyrgBaseScripter::ChangeSkills(TVyrgScriptData&, const TVyrEventScriptLine
     const int32_t skillId = Amount(line, 3);
     ForEachActor(line, [&](TVyrgPlayerItem& a) {
         if (line.GetParam(2) == 0) {
-            if (!VyrSkill) throw EVyrLookupError("Event script referenced a skill that does not exist.");
+            if (!VyrSkill) throw EVyrLookupError(missing::kSkill);
             VyrSkill->FindByID(skillId);
             a.LearnSkill(skillId);
         } else {
@@ -158,7 +156,7 @@ void TVyrgBaseScripter::ChangeEquipment(TVyrgScriptData&, const TVyrEventScriptL
     const int32_t itemId = equip ? Amount(line, 3) : 0;
     ForEachActor(line, [&](TVyrgPlayerItem& a) {
         if (equip) {
-            if (!VyrItem) throw EVyrLookupError("Event script referenced an item that does not exist.");
+            if (!VyrItem) throw EVyrLookupError(missing::kItem);
             const TVyrItemItem& item = VyrItem->FindByID(itemId);
             int32_t slot = item.EquipSlot();
             const TVyrItemItem* first = a.EquipmentAt(0) && VyrItem ? VyrItem->Find(a.EquipmentAt(0)) : nullptr;

@@ -20,6 +20,7 @@
 #include "VORN_RT/game/VGD_Teleport.h"
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 TVyrgTroopView* VyrgTroopView = nullptr;
 
@@ -42,7 +43,7 @@ int32_t ConditionRows() { return VyrStatus ? VyrStatus->Count() : 0; }
 int32_t AttributeRows() { return VyrAttrib ? VyrAttrib->Count() : 0; }
 
 const TVyrSkillItem& SkillOf(int32_t id) {
-    if (!VyrSkill) throw EVyrLookupError("Event script referenced a skill that does not exist.");
+    if (!VyrSkill) throw EVyrLookupError(missing::kSkill);
     return VyrSkill->FindByID(id);
 }
 

@@ -249,6 +249,42 @@ struct TPixelRule {
     }
 };
 
+// Narrows [First, Last) to the steps K with Lo <= Start + K * Step < Hi,
+// exactly. Start and Step come through SafeInt64 (at most 2^52 either way)
+// and Lo, Hi are 16.16 coordinates of a sheet, so every difference fits.
+void KeepSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };  // b > 0
+    int64_t from, to;  // inclusive
+    if (step > 0) {
+        from = -floorDiv(start - lo, step);
+        to = floorDiv(hi - 1 - start, step);
+    } else if (step < 0) {
+        from = -floorDiv(hi - 1 - start, -step);
+        to = floorDiv(start - lo, -step);
+    } else {
+        if (start < lo || start >= hi) last = first;
+        return;
+    }
+    first = std::clamp(from, first, last);
+    last = std::clamp(to + 1, first, last);
+}
+
+// One row of a turned sheet: N steps from source point (U, V) in 16.16,
+// every one inside the sheet.
+template <bool Key, bool Mix>
+void TurnedRow(uint16_t* target, const uint8_t* pixels, int64_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv,
+               int64_t n, const uint16_t* table, uint32_t a) {
+    for (int64_t k = 0; k < n; ++k, u += du, v += dv) {
+        const uint8_t index = pixels[(v >> 16) * pitch + (u >> 16)];
+        if (Key && index == 0) continue;
+        target[k] = Mix ? Blend(table[index], target[k], a) : table[index];
+    }
+}
+using TTurnedRow = void (*)(uint16_t*, const uint8_t*, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t,
+                            const uint16_t*, uint32_t);
+constexpr TTurnedRow kTurnedRows[4] = {TurnedRow<false, false>, TurnedRow<true, false>, TurnedRow<false, true>,
+                                       TurnedRow<true, true>};
+
 TPixelRule RuleOf(const TNimbraSheet& sheet) {
     const int32_t opacity = std::clamp(sheet.Opacity, 0, 255);
     return {sheet.ColorTable.data(), sheet.Transparent, opacity >= 255, static_cast<uint32_t>(opacity + 1)};
@@ -800,16 +836,23 @@ void TNimbraBoard::DrawSheetRotated(int32_t centerX, int32_t centerY, TNimbraShe
     const double cx = static_cast<double>(sourceRect.Left) + halfWidth;
     const double cy = static_cast<double>(sourceRect.Top) + halfHeight;
     const TPixelRule rule = RuleOf(sheet);
+    const TTurnedRow row = kTurnedRows[(rule.transparent ? 1 : 0) + (rule.opaque ? 0 : 2)];
+    const uint8_t* pixels = std::as_const(sheet).Pixels();
+    const int64_t pitch = sheet.Width();
+    const int64_t uLo = int64_t{src.Left} << 16, uHi = int64_t{src.Right} << 16;
+    const int64_t vLo = int64_t{src.Top} << 16, vHi = int64_t{src.Bottom} << 16;
     for (int32_t y = by0; y < by1; ++y) {
         const double dx = static_cast<double>(bx0) - centerX, dy = static_cast<double>(y) - centerY;
-        int64_t u = SafeInt64(std::trunc(((dx * c + dy * s) / zoom + cx) * 65536.0));
-        int64_t v = SafeInt64(std::trunc(((-dx * s + dy * c) / zoom + cy) * 65536.0));
-        uint16_t* dst = ScanLine(y);
-        for (int32_t x = bx0; x < bx1; ++x, u += du, v += dv) {
-            const int64_t sx = u >> 16, sy = v >> 16;
-            if (sx >= src.Left && sx < src.Right && sy >= src.Top && sy < src.Bottom)
-                rule.Put(dst + x, std::as_const(sheet).ScanLine(static_cast<int32_t>(sy))[sx]);
-        }
+        const int64_t u0 = SafeInt64(std::trunc(((dx * c + dy * s) / zoom + cx) * 65536.0));
+        const int64_t v0 = SafeInt64(std::trunc(((-dx * s + dy * c) / zoom + cy) * 65536.0));
+        // Step K of the row reads source (U0 + K DU) >> 16, (V0 + K DV) >> 16;
+        // only the steps whose point lies in the source rectangle are walked.
+        int64_t first = 0, last = int64_t{bx1} - bx0;
+        KeepSteps(u0, du, uLo, uHi, first, last);
+        KeepSteps(v0, dv, vLo, vHi, first, last);
+        if (first >= last) continue;
+        row(ScanLine(y) + bx0 + first, pixels, pitch, u0 + first * du, v0 + first * dv, du, dv, last - first, rule.table,
+            rule.a);
     }
 }
 

@@ -28,10 +28,11 @@
 #include "VORN_RT/scenes/VS_SaveFile.h"
 #include "VORN_RT/scenes/VS_Shop.h"
 #include "VORN_RT/scenes/VS_Title.h"
+#include "VORN_RT/data/LookupMessages.h"
 
 inline constexpr char kPackageMissingText[] = "The Vorncraft Runtime Package is not present or not registered.";
 inline constexpr char kPackageMissingCaption[] = "Vorncraft";
-inline constexpr char kBattleTestArgumentsMessage[] = "Event script referenced a monster group that does not exist.";
+inline constexpr const char* kBattleTestArgumentsMessage = missing::kMonsterGroup;
 // Exit status when the runtime package is missing.
 inline constexpr int kExitNoPackage = 2;
 

@@ -10,6 +10,7 @@
 // EVyrBattleEnd ends a battle: it unwinds every nested loop of the battle and
 // only Update catches it. Main thread only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "VORN_RT/game/BattleContext.h"
@@ -20,6 +21,8 @@
 
 // Not an EVornError: nothing that handles errors may swallow the end of a battle.
 class EVyrBattleEnd {};
+
+class TVyrgPlayerItem;
 
 class TVyrBattleScene : public TVyrScene, public TVyrgBattleContext {
 public:
@@ -100,8 +103,85 @@ public:
     // cannot run yet (an animation or another battler's motion is playing) and
     // is tried again next frame.
     bool ExecuteAction(TVyrgUnitItem& battler);
-    // (declarations of the actions go here)
+    // One turn of condition counting: recoveries, then the HP and SP effects.
+    void TickStates(TVyrgUnitItem& battler);
+    // Moves a one-member or one-enemy target to the lowest living position
+    // when its own is down; whether the target is alive.
+    bool RetargetIfDead(TVyrgUnitItem& battler) override;
+    void ExecuteBasicAction(TVyrgUnitItem& battler);
+    void AttackAction(TVyrgUnitItem& battler);
+    // An enemy's normal attack on one battler, twice for a double attack.
+    void AttackTarget(TVyrgUnitItem& attacker, TVyrgUnitItem& target);
+    // An actor's weapon strike, called back by its motion.
+    void WeaponAttackTarget(TVyrgUnitItem& attacker, TVyrgUnitItem& target) override;
+    // Hit, evasion, critical hit, damage with its variance, and the
+    // weapon's conditions.
+    void ResolveAttack(TVyrgUnitItem& attacker, TVyrgUnitItem& target);
+    void ResolveWeaponAttack(TVyrgUnitItem& attacker, TVyrgUnitItem& target);
+    // An enemy vanishes and harms the party; an actor's fails (pose 17).
+    void SelfDestruct(TVyrgUnitItem& battler);
+    void UnitEscape(TVyrgUnitItem& battler) override;
+    bool TryEscape();
+    void EscapeFailed();
+    // Actors only: pose 12 and the movement style, animation and target
+    // position of the attack or skill motion.
+    void PrepareActorMotion(TVyrgPlayerItem& actor);
 
+    void SkillAction(TVyrgUnitItem& battler);
+    // The whole skill at once: enemies, and skills that items invoke.
+    void ApplySkill(TVyrgUnitItem& battler);
+    // The actors' motion calls these three at the frames of a skill.
+    void PlaySkillAnimation(TVyrgUnitItem& actor) override;
+    bool PlayReflectAnimation(TVyrgUnitItem& actor) override;
+    void ApplySkillEffects(TVyrgUnitItem& actor) override;
+    void ApplySkillToTarget(TVyrgUnitItem& user, TVyrgUnitItem& target);
+    void TransformAction(TVyrgUnitItem& battler);
+    void UseItem(TVyrgUnitItem& battler);
+    void ApplyItemToTarget(TVyrgUnitItem& user, TVyrgUnitItem& target);
+
+    // The effects: each draws Random(100) against Chance first and returns
+    // whether it took effect. Parameters: 1 SP, 2 attack, 3 defence, 4
+    // spirit, 5 agility.
+    bool ApplyHpDamage(TVyrgUnitItem& target, int32_t amount, int32_t chance, int32_t releaseChance, int32_t popup);
+    bool ApplyHeal(TVyrgUnitItem& target, int32_t amount, int32_t chance);
+    bool ApplyParamDown(TVyrgUnitItem& target, int32_t parameter, int32_t chance, int32_t amount);
+    bool ApplyParamUp(TVyrgUnitItem& target, int32_t parameter, int32_t chance, int32_t amount);
+    bool AbsorbHp(TVyrgUnitItem& user, TVyrgUnitItem& target, int32_t chance, int32_t amount);
+    bool AbsorbSp(TVyrgUnitItem& user, TVyrgUnitItem& target, int32_t chance, int32_t amount);
+    bool InflictState(TVyrgUnitItem& target, int32_t condition, int32_t chance);
+    bool CureState(TVyrgUnitItem& target, int32_t condition, int32_t chance);
+    bool LowerAttribute(TVyrgUnitItem& target, int32_t attribute, int32_t chance);
+    bool RaiseAttribute(TVyrgUnitItem& target, int32_t attribute, int32_t chance);
+    void Evade(TVyrgUnitItem& target);
+    bool Collapse(TVyrgUnitItem& target);
+    void ReleaseOnDamage(TVyrgUnitItem& target);
+    // Empties the message lines from MessageLine to 3.
+    void ClearMessageLines();
+
+    // A battler by id (side and troop index or actor id), never by address.
+    static TQueued BattlerId(const TVyrgUnitItem& battler);
+    // The first message line that effects clear.
+    int32_t MessageLine = 0;
+    // The user of the skill being reflected, for one skill use; Side -1 none.
+    TQueued ReflectSource{-1, 0};
+    // Where the reflection lands: 1 the acting actor, 2 the party, 3 the
+    // acting enemy, 4 the troop.
+    int32_t ReflectKind = 0;
+    bool ReflectPending = false;
+
+private:
+    // The shared body of the two attacks; the action message; the skill's
+    // animation where its target kind puts it.
+    void ResolveStrike(TVyrgUnitItem& attacker, TVyrgUnitItem& target, bool weapon);
+    void ShowActionMessage(const std::string& text);
+    void StartSkillAnimation(TVyrgUnitItem& user, bool mirrored);
+    // The reflected animation and the target of the reflection.
+    void PlayReflected(TVyrgUnitItem& user, bool mirrored);
+    void ApplyReflected(TVyrgUnitItem& user);
+    void ApplyToSkillTargets(TVyrgUnitItem& user);
+    void WaitWhileAnimation(bool partySide);
+
+public:
     // ---- the party's windows and command input (VS_BattleInput.cpp)
     // (declarations of the windows and the input go here)
 

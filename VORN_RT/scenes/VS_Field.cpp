@@ -77,16 +77,6 @@ bool DrawsAbove(const TVyrChipSetItem* tileset, int32_t tileId, bool upper) {
     return (passage & kAboveWalkers) != 0;
 }
 
-// Layer, then screen y, then the party walker after the others, then x.
-bool DrawsBefore(const TVyrgCharacter* a, const TVyrgCharacter* b) {
-    if (a->Layer != b->Layer) return a->Layer < b->Layer;
-    const int32_t ay = a->ScreenY(), by = b->ScreenY();
-    if (ay != by) return ay < by;
-    const bool ap = a == VyrgParty, bp = b == VyrgParty;
-    if (ap != bp) return bp;
-    return a->ScreenX() < b->ScreenX();
-}
-
 }  // namespace
 
 void TVyrFieldScene::Reset() {
@@ -164,27 +154,45 @@ void TVyrFieldScene::DrawTiles(int32_t firstColumn, int32_t firstRow, int32_t ox
         }
 }
 
-void TVyrFieldScene::Draw() {
-    forceDraw_ = false;
+void TVyrFieldScene::BuildDrawLists() {
     for (auto& list : lists_) list.clear();
-    TNimbraBoard& board = Screen();
+    rowY_.clear();
+    keys_.clear();
     if (VyrgMap) {
         const bool aboard = PartyAboardAirship();
-        for (int32_t i = 0; i < VyrgMap->CharacterCount(); ++i) {
+        // Biased so that signed order is unsigned order.
+        auto field = [](int32_t v) -> unsigned __int128 { return static_cast<uint32_t>(v) ^ 0x80000000u; };
+        const int32_t count = VyrgMap->CharacterCount();
+        for (int32_t i = 0; i < count; ++i) {
             TVyrgCharacter* walker = VyrgMap->CharacterAt(i);
             if (!walker) continue;
-            if (walker == VyrgParty) {
-                lists_[1].push_back(walker);
-            } else if (walker == VyrgAirship) {
-                if (walker->IsOnScreen()) lists_[aboard ? 3 : 1].push_back(walker);
-            } else if (walker == VyrgBoat || walker == VyrgShip) {
-                if (walker->IsOnScreen()) lists_[1].push_back(walker);
-            } else if (walker->IsOnScreen()) {
-                lists_[std::min<int32_t>(walker->Layer, 2)].push_back(walker);
-            }
+            int32_t list;
+            if (walker == VyrgParty) list = 1;
+            else if (!walker->IsOnScreen()) continue;
+            else if (walker == VyrgAirship) list = aboard ? 3 : 1;
+            else if (walker == VyrgBoat || walker == VyrgShip) list = 1;
+            else list = std::min<int32_t>(walker->Layer, 2);
+            // Within a list: layer, then screen y, then the party walker after
+            // the others, then x; walkers that tie keep the gathering order.
+            const int32_t y = walker->ScreenY();
+            const unsigned __int128 order = static_cast<unsigned __int128>(list) << 106 |
+                                            static_cast<unsigned __int128>(walker->Layer) << 98 | field(y) << 66 |
+                                            static_cast<unsigned __int128>(walker == VyrgParty) << 65 |
+                                            field(walker->ScreenX()) << 32 | static_cast<uint32_t>(i);
+            keys_.push_back({order, walker, list, y});
         }
-        for (int32_t l = 0; l < 3; ++l) std::stable_sort(lists_[l].begin(), lists_[l].end(), DrawsBefore);
+        std::sort(keys_.begin(), keys_.end(), [](const TDrawKey& a, const TDrawKey& b) { return a.order < b.order; });
+        for (const TDrawKey& key : keys_) {
+            lists_[key.list].push_back(key.walker);
+            if (key.list == 1) rowY_.push_back(key.y);
+        }
     }
+}
+
+void TVyrFieldScene::Draw() {
+    forceDraw_ = false;
+    BuildDrawLists();
+    TNimbraBoard& board = Screen();
     board.Clear();
     if (VyrgMap && VyrgScreen) {
         const int32_t sx = VyrgMap->ScrollX - 16 * VyrgScreen->ShakeX;
@@ -199,10 +207,8 @@ void TVyrFieldScene::Draw() {
         // row above it; walkers outside every band are culled.
         for (int32_t r = -1; r <= kViewRows + 1; ++r) {
             const int32_t top = kTileSize * r - oy;
-            for (TVyrgCharacter* walker : lists_[1]) {
-                const int32_t y = walker->ScreenY();
-                if (y > top && y <= top + kTileSize) walker->Draw(board);
-            }
+            for (size_t k = 0; k < rowY_.size(); ++k)
+                if (rowY_[k] > top && rowY_[k] <= top + kTileSize) lists_[1][k]->Draw(board);
         }
         DrawTiles(firstColumn, firstRow, ox, oy, true);
         for (TVyrgCharacter* walker : lists_[2]) walker->Draw(board);

@@ -54,14 +54,27 @@ public:
     // The walkers Draw puts in each layer, in drawing order (below, same
     // level, above the party), as the last drawn frame built them.
     const std::vector<TVyrgCharacter*>& DrawList(int32_t layer) const { return lists_[layer & 3]; }
+    // Draw's first step: gathers the walkers on the screen into the lists
+    // and sorts them.
+    void BuildDrawLists();
 
 private:
     // Update with Interpreters false: walkers, windows and effects only.
     void Advance(bool interpreters);
     void DrawTiles(int32_t firstColumn, int32_t firstRow, int32_t ox, int32_t oy, bool above);
 
+    // A walker's place in the drawing order: list, layer, screen y, party
+    // last, screen x and the gathering order packed into one number.
+    struct TDrawKey {
+        unsigned __int128 order;
+        TVyrgCharacter* walker;
+        int32_t list, y;
+    };
+
     bool forceDraw_ = false;
     std::vector<TVyrgCharacter*> lists_[4];  // 3: the airship drawn last
+    std::vector<int32_t> rowY_;              // screen y of each walker in lists_[1]
+    std::vector<TDrawKey> keys_;             // kept between frames for its capacity
 };
 
 extern TVyrFieldScene* VyrFieldScene;

@@ -32,7 +32,11 @@ const TVyrVocabulary& Terms() {
     return VyrVocabulary ? *VyrVocabulary : none;
 }
 
-int32_t TextLength(const std::string& text) { return static_cast<int32_t>(text.size()); }
+// A window wide enough for Bytes bytes of text; the terms come from the
+// database, and a window wider than the screen would show no more of them.
+int32_t TextWindowWidth(size_t bytes) {
+    return static_cast<int32_t>(std::min<uint64_t>(uint64_t{bytes} * 6 + 16, 320));
+}
 
 }  // namespace
 
@@ -92,10 +96,10 @@ TVyrEndWindow::~TVyrEndWindow() = default;
 
 void TVyrEndWindow::SetupChoices() {
     const TVyrVocabulary& terms = Terms();
-    const int32_t question = TextLength(terms.EndQuestion) * 6 + 16;
+    const int32_t question = TextWindowWidth(terms.EndQuestion.size());
     QuestionWindow->Setup(160 - question / 2, 72, question, 32, false);
     QuestionWindow->DrawText(8, 8, terms.EndQuestion, 0, true);
-    const int32_t answers = std::max(TextLength(terms.EndYes), TextLength(terms.EndNo)) * 6 + 16;
+    const int32_t answers = TextWindowWidth(std::max(terms.EndYes.size(), terms.EndNo.size()));
     Setup(160 - answers / 2, 120, answers, 48, false);
     DrawText(8, 8, terms.EndYes, 0, true);
     DrawText(8, 24, terms.EndNo, 0, true);
@@ -277,16 +281,12 @@ void TVyrMenuScene::BuildCommandList() {
     CommandWindow->SetInputEnabled(true);
 }
 
-void TVyrMenuScene::Close() {
-    FadeOut(20);
-    Screen().Clear();
-    Present();
-    Reset();
-    VyrgSystem->SceneId = TVyrgSystem::sceneMap;
-}
+void TVyrMenuScene::Close() { Leave(20); }
 
-void TVyrMenuScene::CloseFast() {
-    FadeOut(4);
+void TVyrMenuScene::CloseFast() { Leave(4); }
+
+void TVyrMenuScene::Leave(double fadeStep) {
+    FadeOut(fadeStep);
     Screen().Clear();
     Present();
     Reset();
@@ -419,37 +419,3 @@ void TVyrMenuScene::UpdateQuit() {
     }
 }
 
-// ---- sub-states 1-5: VS_MenuUse.cpp
-
-TVyrMenuStatusWindow2::TVyrMenuStatusWindow2()
-    : NameWindow(std::make_unique<TVyrWindow>()), CountWindow(std::make_unique<TVyrWindow>()) {}
-TVyrMenuStatusWindow2::~TVyrMenuStatusWindow2() = default;
-void TVyrMenuStatusWindow2::SetupTargets() {}
-void TVyrMenuStatusWindow2::Refresh() { TVyrWindow::Refresh(); }
-void TVyrMenuStatusWindow2::Hide() {
-    NameWindow->Hide();
-    CountWindow->Hide();
-    TVyrWindow::Hide();
-}
-void TVyrMenuStatusWindow2::Draw() { TVyrWindow::Draw(); }
-void TVyrTeleportWindow::SetupList() {}
-void TVyrTeleportWindow::DrawItem(int32_t, int32_t, int32_t) {}
-void TVyrMenuScene::UpdateItemList() {}
-void TVyrMenuScene::UpdateItemTarget() {}
-void TVyrMenuScene::UpdateSkillList() {}
-void TVyrMenuScene::UpdateSkillTarget() {}
-void TVyrMenuScene::UpdateTeleport() {}
-void TVyrMenuScene::OpenItemList() {}
-void TVyrMenuScene::OpenItemTarget() {}
-void TVyrMenuScene::ReturnToItemList() {}
-void TVyrMenuScene::OpenSkillList() {}
-void TVyrMenuScene::OpenSkillTarget() {}
-void TVyrMenuScene::ReturnToSkillList() {}
-void TVyrMenuScene::OpenTeleport() {}
-void TVyrMenuScene::UseItemOnTarget() {}
-bool TVyrMenuScene::ApplyMedicine(TVyrgPlayerItem&) { return false; }
-void TVyrMenuScene::UseSkill() {}
-bool TVyrMenuScene::ApplySkill(TVyrgPlayerItem&, TVyrgPlayerItem&) { return false; }
-void TVyrMenuScene::UseSpecialSkill() {}
-void TVyrMenuScene::RefreshItemHeader() {}
-void TVyrMenuScene::RefreshSkillHeader() {}

@@ -181,6 +181,9 @@ public:
     void UseSpecialSkill();
     void RefreshItemHeader();
     void RefreshSkillHeader();
+    // The target window's set-up inside the openers' fades.
+    void SetupItemTargets();
+    void SetupSkillTargets();
 
     // ---- sub-states 6, 8, 9: VS_MenuEquip.cpp, VS_MenuStatus.cpp
     void OpenEquipment();
@@ -189,6 +192,10 @@ public:
     void UpdateEquipment();
     void UpdateStatus();
     void UpdateOrder();
+
+private:
+    // Close and CloseFast: the fade out, a black screen, the reset, the map.
+    void Leave(double fadeStep);
 };
 
 extern TVyrMenuScene* VyrMenuScene;

@@ -250,6 +250,72 @@ TEST(NimbraBoard, RotatedDraws) {
         for (int x = 0; x < 20; ++x) ASSERT_LE(At(o, x, y), 16);
 }
 
+// The rotated blit by its definition: every pixel of the turned corners' box
+// maps back through the inverse turn, stepped in 16.16 fixed point along the
+// row, and is drawn when it lands inside both the source rectangle and the
+// sheet. The blit itself walks only the part of each row that lands inside.
+void RotatedByDefinition(TNimbraBoard& b, int cx, int cy, const TNimbraSheet& s, const TRect& r, int hw, int hh,
+                         uint8_t angle, double zoom) {
+    const double sn = SinOf(angle), cs = CosOf(angle), w = r.Width(), h = r.Height();
+    const int x0 = static_cast<int>(cx - (hw * cs - hh * sn) * zoom), y0 = static_cast<int>(cy - (hw * sn + hh * cs) * zoom);
+    const int xs[] = {x0, static_cast<int>(w * cs * zoom + x0), static_cast<int>(x0 - h * sn * zoom),
+                      static_cast<int>(w * cs * zoom + static_cast<int>(x0 - h * sn * zoom))};
+    const int ys[] = {y0, static_cast<int>(w * sn * zoom + y0), static_cast<int>(h * cs * zoom + y0),
+                      static_cast<int>(w * sn * zoom + static_cast<int>(h * cs * zoom + y0))};
+    const int left = std::max({r.Left, 0}), top = std::max({r.Top, 0});
+    const int right = std::min(r.Right, s.Width()), bottom = std::min(r.Bottom, s.Height());
+    const int64_t du = static_cast<int64_t>(65536.0 * cs / zoom), dv = static_cast<int64_t>(-65536.0 * sn / zoom);
+    for (int y = std::max(0, *std::min_element(ys, ys + 4)); y < std::min(b.Height(), *std::max_element(ys, ys + 4)); ++y) {
+        const int bx0 = std::max(0, *std::min_element(xs, xs + 4));
+        const double dx = bx0 - cx, dy = y - cy;
+        const int64_t u0 = static_cast<int64_t>(((dx * cs + dy * sn) / zoom + r.Left + hw) * 65536.0);
+        const int64_t v0 = static_cast<int64_t>(((-dx * sn + dy * cs) / zoom + r.Top + hh) * 65536.0);
+        for (int x = bx0; x < std::min(b.Width(), *std::max_element(xs, xs + 4)); ++x) {
+            const int64_t sx = (u0 + (x - bx0) * du) >> 16, sy = (v0 + (x - bx0) * dv) >> 16;
+            if (sx < left || sx >= right || sy < top || sy >= bottom) continue;
+            const uint8_t index = s.ScanLine(static_cast<int32_t>(sy))[sx];
+            if (!s.Transparent || index) b.ScanLine(y)[x] = s.ColorTable[index];
+        }
+    }
+}
+
+TEST(NimbraBoard, RotatedDrawsExactlyTheTurnedPixels) {
+    const struct {
+        int sw, sh, cx, cy, hw, hh;
+        TRect src;
+        double zoom;
+        bool transparent;
+    } cases[] = {
+        {7, 5, 20, 17, 3, 2, {0, 0, 7, 5}, 1.0, false},
+        {7, 5, 20, 17, 3, 2, {0, 0, 7, 5}, 2.5, true},
+        {9, 11, 3, 30, 4, 5, {0, 0, 9, 11}, 1.7, false},       // cut by the left edge
+        {9, 11, 38, 2, 4, 5, {0, 0, 9, 11}, 3.0, true},        // cut by the top and right edges
+        {8, 8, 20, 18, 4, 4, {2, 1, 7, 6}, 1.3, false},        // a part of the sheet
+        {6, 5, 21, 19, 8, 8, {-3, -2, 9, 8}, 1.0, true},       // a rectangle reaching past the sheet
+        {15, 13, 20, 18, 7, 6, {0, 0, 15, 13}, 0.45, false},   // shrunk
+        {16, 16, 20, 18, 0, 0, {0, 0, 16, 16}, 1.1, false},    // turned about its corner
+        {5, 3, 19, 17, 2, 1, {0, 0, 5, 3}, 4.2, true},         // odd sizes, strongly zoomed
+    };
+    for (const auto& c : cases) {
+        TNimbraSheet s;
+        MakeSheet(s, c.sw, c.sh, true);
+        s.Transparent = c.transparent;
+        for (int angle = 0; angle < 256; angle += 7) {
+            TNimbraBoard drawn, expected;
+            drawn.SetSize(41, 37);
+            expected.SetSize(41, 37);
+            FillBoard(drawn, kWhite);
+            FillBoard(expected, kWhite);
+            drawn.DrawSheetRotated(c.cx, c.cy, s, c.src, c.hw, c.hh, static_cast<uint8_t>(angle), c.zoom);
+            RotatedByDefinition(expected, c.cx, c.cy, s, c.src, c.hw, c.hh, static_cast<uint8_t>(angle), c.zoom);
+            for (int y = 0; y < 37; ++y)
+                for (int x = 0; x < 41; ++x)
+                    ASSERT_EQ(At(drawn, x, y), At(expected, x, y))
+                        << c.sw << "x" << c.sh << " zoom " << c.zoom << " angle " << angle << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(NimbraBoard, WavedDraws) {
     TNimbraSheet s;
     MakeSheet(s, 8, 8);

@@ -261,11 +261,9 @@ namespace {
 // walker on the map takes her sprite.
 TEST_F(RuntimeBinary, EquipTheChestsSwordReadTheStatusAndPutMiraFirst) {
     const int64_t escape = demo_path::kChestOpened + 7, ready = escape + 42;
-    std::string script = demo_path::HearTheSageKeys() + demo_path::OpenTheChestKeys();
-    auto tap = [&](int64_t frame, const char* key) { script += demo_path::TapKey(frame, key); };
-    auto shot = [&](int64_t frame, const char* name) {
-        script += "at " + std::to_string(frame) + " shot " + folder.Path() + name + "\n";
-    };
+    std::string script = demo_path::AnswerTheWelcome() + demo_path::HearTheSage() + demo_path::OpenTheChest();
+    auto tap = [&](int64_t frame, const char* key) { script += demo_path::Tap(frame, key); };
+    auto shot = [&](int64_t frame, const char* name) { script += demo_path::Shot(frame, folder.Path() + name); };
     tap(escape, "Escape");
     for (int64_t f = ready; f <= ready + 16; f += 4) tap(f, "Down");  // Equip, below the menu's five
     tap(ready + 22, "Return");

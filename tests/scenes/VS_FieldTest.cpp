@@ -21,6 +21,7 @@
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_Screen.h"
 #include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/game/VGD_Ship.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/scenes/GameWindows.h"
@@ -167,6 +168,79 @@ TEST_F(FieldScene, BattleStartRollsTheTerrainsConditions) {
     }
 }
 
+// Which walkers each draw list holds, in order: three demo events placed
+// around the party (offsets in tiles), the boat and the airship.
+TEST_F(FieldScene, DrawOrderByLayerRowPartyAndColumn) {
+    struct TPlace {
+        bool Shown;
+        int32_t Dx, Dy;
+        uint8_t Layer;
+    };
+    constexpr TPlace kAway{false, 0, 0, 1};
+    const struct {
+        const char* Name;
+        TPlace Villager, Guard, Crate, Boat, Airship;
+        bool Aboard;
+        const char* Lists[4];
+    } cases[] = {
+        {"one row: left to right, the party last", {true, 1, 0, 1}, {true, -1, 0, 1}, {true, 0, 0, 1}, kAway, kAway,
+         false, {"", "guard crate villager party", "", ""}},
+        {"rows from the top", {true, 0, 1, 1}, {true, 0, -1, 1}, {true, 2, -1, 1}, kAway, kAway, false,
+         {"", "guard crate party villager", "", ""}},
+        {"below and above the party", {true, 0, 1, 0}, {true, 0, -1, 2}, {true, -1, 1, 0}, kAway, kAway, false,
+         {"crate villager", "party", "guard", ""}},
+        {"a tie keeps the map's order", {true, 2, 0, 1}, {true, 2, 0, 1}, kAway, kAway, kAway, false,
+         {"", "villager guard party", "", ""}},
+        {"off the screen", {true, 30, 0, 1}, {true, 0, -20, 2}, kAway, kAway, kAway, false, {"", "party", "", ""}},
+        {"vehicles with the party", kAway, kAway, kAway, {true, 1, 0, 1}, {true, -1, 0, 1}, false,
+         {"", "airship boat party", "", ""}},
+        {"aboard the airship: drawn last", {true, 0, 1, 2}, kAway, kAway, {true, 1, 0, 1}, {true, 0, 0, 1}, true,
+         {"", "boat party", "villager", "airship"}},
+    };
+    RunAt(kAt, [&] {
+        const int32_t px = VyrgParty->X, py = VyrgParty->Y;
+        TVyrgCharacter* villager = &VyrgMap->Events->FindById(kDemoVillager);
+        TVyrgCharacter* guard = &VyrgMap->Events->FindById(kDemoGuard);
+        TVyrgCharacter* crate = &VyrgMap->Events->FindById(kDemoCrate);
+        auto nameOf = [&](const TVyrgCharacter* w) -> std::string {
+            if (w == VyrgParty) return "party";
+            if (w == villager) return "villager";
+            if (w == guard) return "guard";
+            if (w == crate) return "crate";
+            if (w == VyrgBoat) return "boat";
+            if (w == VyrgAirship) return "airship";
+            return "other";
+        };
+        auto place = [&](TVyrgCharacter& w, const TPlace& p) {
+            w.X = p.Shown ? px + p.Dx : -100;
+            w.Y = p.Shown ? py + p.Dy : -100;
+            w.Layer = p.Layer;
+            w.Remaining = 0;
+            w.Jumping = 0;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            for (int32_t i = 0; i < VyrgMap->Events->Count(); ++i)
+                if (TVyrgEventItem* e = VyrgMap->Events->ItemAt(i)) place(*e, kAway);
+            place(*villager, c.Villager);
+            place(*guard, c.Guard);
+            place(*crate, c.Crate);
+            place(*VyrgBoat, c.Boat);
+            place(*VyrgAirship, c.Airship);
+            VyrgParty->Boarded = c.Aboard ? 1 : 0;
+            VyrgParty->VehicleKind = c.Aboard ? 3 : 0;
+            VyrFieldScene->Draw();
+            for (int32_t l = 0; l < 4; ++l) {
+                std::string names;
+                for (const TVyrgCharacter* w : VyrFieldScene->DrawList(l)) names += (names.empty() ? "" : " ") + nameOf(w);
+                EXPECT_EQ(names, c.Lists[l]) << "list " << l;
+            }
+        }
+        VyrgParty->Boarded = 0;
+        VyrgParty->VehicleKind = 0;
+    });
+}
+
 TEST_F(FieldScene, TheInnRecoversThePartyAndEndsAtOnceWithoutMusic) {
     RunAt(kAt, [&] {
         VyrgSystem->FadeOutMusic(0);
@@ -177,6 +251,39 @@ TEST_F(FieldScene, TheInnRecoversThePartyAndEndsAtOnceWithoutMusic) {
         // Only the two fades with step 3 ran: no wait for a tune.
         EXPECT_LT(nested, 100);
     });
+}
+
+// With inn music playing the rest waits for it: until it has looped once,
+// or 600 frames for a tune that does not loop in time. Then the music that
+// played before comes back.
+TEST_F(FieldScene, TheInnWaitsForItsMusicToLoopOrSixHundredFrames) {
+    // One note two seconds long at the default tempo, so that the tune loops
+    // within the wait; the fades around it take less than 100 frames.
+    fixtures::Save(game + "Music/Lullaby.mid",
+                   fixtures::TMidiBuilder().Track({{0, {0x90, 60, 90}}, {1920, {0x80, 60, 0}}}).Build());
+    const struct {
+        const char* Tune;
+        int32_t AtLeast, Below;
+    } cases[] = {
+        {"Lullaby", 120, 600},  // loops after two seconds
+        {"Dawn", 600, 700},     // forty seconds long
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tune);
+        std::string after;
+        RunAt(kAt, [&] {
+            TVyrMusic tune;
+            tune.Name = "Elsewhere";  // no such file: silent, but the current music
+            VyrgSystem->PlayMusic(tune, false);
+            tune.Name = c.Tune;
+            VyrgSystem->SetInnMusic(tune);
+            VyrFieldScene->RestAtInn();
+            after = VyrgSystem->CurrentMusic.Name;
+        });
+        EXPECT_GE(nested, c.AtLeast);
+        EXPECT_LT(nested, c.Below);
+        EXPECT_EQ(after, "Elsewhere");
+    }
 }
 
 // The game-over check waits for the message window with the map running,

@@ -37,36 +37,81 @@ inline constexpr int64_t kMapShown = kOnStartMap + 53;
 inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
+
 // A key pressed at Frame and released two frames later.
-inline std::string TapKey(int64_t frame, const std::string& key) {
+inline std::string Tap(int64_t frame, const std::string& key) {
     return "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " + key +
            "\n";
 }
-// NewGameKeys, then the welcome answered: the second choice, 42 seconds
-// typed in with the arrows and confirmed; its last message stands from
-// frame kOnStartMap + 189.
-inline std::string WelcomeAnsweredKeys() {
-    std::string script = NewGameKeys();
-    const std::pair<int64_t, const char*> taps[] = {{102, "Down"}, {106, "Return"}, {140, "Up"}, {144, "Up"},
-                                                    {148, "Up"},   {152, "Up"},     {156, "Right"}, {160, "Up"},
-                                                    {164, "Up"},   {168, "Return"}};
-    for (const auto& [f, key] : taps) script += TapKey(f + kOnStartMap - 21, key);
+inline std::string Shot(int64_t frame, const std::string& file) {
+    return "at " + std::to_string(frame) + " shot " + file + "\n";
+}
+// Frame F of the map as counted when the map's first frame was frame 21,
+// once the new game has been chosen at the title (NewGameKeys).
+inline constexpr int64_t OnMap(int64_t f) { return f + kOnStartMap - 21; }
+// A new game, then the welcome answered: the second choice, then 42 typed
+// in with the arrows and confirmed; its last message stands from map frame
+// 210.
+inline std::string AnswerTheWelcome() {
+    std::string script = NewGameKeys() + Tap(OnMap(102), "Down") + Tap(OnMap(106), "Return");
+    for (int64_t f : {140, 144, 148, 152}) script += Tap(OnMap(f), "Up");
+    script += Tap(OnMap(156), "Right");
+    for (int64_t f : {160, 164}) script += Tap(OnMap(f), "Up");
+    return script + Tap(OnMap(168), "Return");
+}
+// After AnswerTheWelcome: the welcome's last line closed, the sage heard
+// and his two level-ups confirmed.
+inline std::string HearTheSage() {
+    std::string script = Tap(OnMap(210), "Return");
+    for (int64_t f : {252, 292, 332}) script += Tap(OnMap(f), "Return");
     return script;
 }
-// Then its last line, the sage's words and the two level-ups he gives: Mira
-// has joined, and from kSageHeard the party stands at the start, free to walk.
-inline std::string HearTheSageKeys() {
-    std::string script = WelcomeAnsweredKeys();
-    for (int64_t f : {210, 252, 292, 332}) script += TapKey(f + kOnStartMap - 21, "Return");
-    return script;
+// After HearTheSage: the party stands on the start tile, free to walk, with
+// Mira, 100 gold and 3 potions.
+inline constexpr int64_t kSageHeard = OnMap(380);
+// From kSageHeard: down twice and right into the brambles beside the sage;
+// their message stands at kBramblesMessage and is closed after it.
+inline std::string WalkIntoTheBrambles() {
+    return Tap(kSageHeard + 2, "Down") + Tap(kSageHeard + 18, "Down") + Tap(kSageHeard + 34, "Right");
 }
-inline constexpr int64_t kSageHeard = kOnStartMap + 361;
+inline constexpr int64_t kBramblesMessage = kSageHeard + 60;
+inline std::string CloseTheBramblesMessage() { return Tap(kBramblesMessage + 10, "Return"); }
+// After CloseTheBramblesMessage: Escape opens the menu, whose command
+// window takes keys from kMenuOpen on (the cursor on Item).
+inline std::string OpenTheMenu() { return Tap(kBramblesMessage + 40, "Escape"); }
+inline constexpr int64_t kMenuOpen = kBramblesMessage + 100;
+// From kMenuOpen: Item, the Potion, Aren; the target window shows the
+// result at kPotionUsed.
+inline std::string UsePotionOnAren() {
+    return Tap(kMenuOpen + 5, "Return") + Tap(kMenuOpen + 20, "Return") + Tap(kMenuOpen + 40, "Return");
+}
+inline constexpr int64_t kPotionUsed = kMenuOpen + 50;
+// Two cancels from a target window back to the command choice, which takes
+// keys again 45 frames after From.
+inline std::string BackToTheCommands(int64_t from) { return Tap(from + 5, "Escape") + Tap(from + 25, "Escape"); }
+// From the command choice at From with the cursor on Item: Skill, Mira,
+// Mend, Aren; the target window shows the result 65 frames after From.
+inline std::string MendFromMiraOnAren(int64_t from) {
+    return Tap(from, "Down") + Tap(from + 5, "Return") + Tap(from + 10, "Down") + Tap(from + 15, "Return") +
+           Tap(from + 35, "Return") + Tap(from + 55, "Return");
+}
+inline constexpr int64_t kMendFrom = kPotionUsed + 45;
+inline constexpr int64_t kMendUsed = kMendFrom + 65;
+// From the command choice at From with the cursor Up rows below the quit row
+// (the cursor wraps): the quit question, shown 30 frames after From, and
+// Yes; the title stands with its window open 155 frames after From.
+inline std::string QuitToTheTitle(int64_t from, int32_t up) {
+    std::string script;
+    for (int32_t i = 0; i < up; ++i) script += Tap(from + 5 * i, "Up");
+    return script + Tap(from + 15, "Return") + Tap(from + 35, "Return");
+}
+inline constexpr int64_t kQuitFrom = kMendUsed + 45;
 // From kSageHeard: a step up, a turn left to the chest, the action key; the
 // Iron Sword is held from kChestOpened on.
-inline std::string OpenTheChestKeys() {
-    return TapKey(kSageHeard, "Up") + TapKey(kSageHeard + 14, "Left") + TapKey(kSageHeard + 22, "Return");
+inline std::string OpenTheChest() {
+    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return");
 }
-inline constexpr int64_t kChestOpened = kSageHeard + 40;
+inline constexpr int64_t kChestOpened = kSageHeard + 42;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.

@@ -74,6 +74,22 @@ struct TDemoPlacement {
     int32_t Monster, X, Y;
 };
 inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
+// Group 2: a golem that may cast and an imp that hides until turn 3. Its
+// pages each keep a condition bit (a page without one never runs): at the
+// start the golem stirs; before an action at turn 3 the imp is revealed;
+// after an action that leaves the golem below half its HP it mends itself
+// once. A page that must run once sets its own variable below 0.
+inline constexpr int32_t kDemoGolemTroop = 2;
+inline constexpr int32_t kDemoGolem = 4;
+inline constexpr int32_t kDemoImp = 5;
+inline constexpr int32_t kDemoGolemHp = 80;
+inline constexpr int32_t kDemoGolemMend = 30;
+inline constexpr int32_t kDemoImpTurn = 3;
+inline constexpr int32_t kDemoGolemPageVariables[3] = {41, 42, 43};
+inline constexpr char kDemoGolemStirsText[] = "The golem stirs!";
+inline constexpr char kDemoImpText[] = "An imp leaps out!";
+inline constexpr char kDemoGolemMendText[] = "The golem mends its cracks!";
+inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 100, 130}, {kDemoImp, 56, 180}};
 // Aren's and Mira's battle places (hero chunks 59 and 60); the front row
 // stands 24 to the left of them.
 struct TDemoHeroPlace {
