@@ -32,8 +32,6 @@ constexpr int32_t kFadeStep = 20;
 constexpr int32_t kArrivalFadeStep = 2;
 constexpr int32_t kTargetRow = TVyrMenuScene::kRowHeight;
 
-void Buzzer() { TVyrMenuScene::PlayBuzzer(); }
-
 std::string Format(const char* format, int32_t value) { return TVyrMenuScene::Formatted(format, value); }
 
 const std::string& Term(std::string TVyrVocabulary::*term) {
@@ -176,7 +174,7 @@ void TVyrMenuScene::UpdateItemList() {
     if (DecisionPressed()) {
         const int32_t id = ItemWindow->SelectedItem();
         if (!VyrgPartyInfo || !VyrgPartyInfo->CanUseItemNow(id)) {
-            Buzzer();
+            PlayBuzzer();
             return;
         }
         CurrentItem = id;
@@ -261,7 +259,7 @@ void TVyrMenuScene::UpdateItemTarget() {
 
 void TVyrMenuScene::UseItemOnTarget() {
     if (!VyrgPartyInfo || VyrgPartyInfo->ItemCount(CurrentItem) == 0) {
-        Buzzer();
+        PlayBuzzer();
         return;
     }
     const TVyrItemItem& item = VyrItem->FindByID(CurrentItem);
@@ -298,7 +296,7 @@ void TVyrMenuScene::UseItemOnTarget() {
     default: break;
     }
     if (!success) {
-        Buzzer();
+        PlayBuzzer();
         return;
     }
     VyrgSystem->PlaySound(VyrgSystem->ItemUseSound());
@@ -336,7 +334,7 @@ void TVyrMenuScene::UseSkill() {
         if (user && !user->CanUseSkill(CurrentSkill)) user = nullptr;
     }
     if (!user) {
-        Buzzer();
+        PlayBuzzer();
         return;
     }
     const TVyrSkillItem& skill = VyrSkill->FindByID(CurrentSkill);
@@ -353,7 +351,7 @@ void TVyrMenuScene::UseSkill() {
     default: break;
     }
     if (!success) {
-        Buzzer();
+        PlayBuzzer();
         return;
     }
     const TVyrAnimationItem& animation = VyrAnimation->FindByID(skill.BattleAnimation);
@@ -403,14 +401,14 @@ void TVyrMenuScene::UseSpecialSkill() {
         // An item that invokes the skill arrives here without the menu's
         // usability test: with nowhere to go it buzzes.
         if (!VyrgTeleport || VyrgTeleport->DestinationCount() < 1) {
-            Buzzer();
+            PlayBuzzer();
             return;
         }
         OpenTeleport();
         return;
     case 2: {
         if (!VyrgTeleport || VyrgTeleport->EscapeTarget().MapId < 1) {
-            Buzzer();
+            PlayBuzzer();
             return;
         }
         PayForSpecialSkill(*this, skill);
@@ -442,7 +440,7 @@ void TVyrMenuScene::UpdateSkillList() {
         const int32_t skill = SkillWindow->SelectedSkill();
         const TVyrgPlayerItem* m = Member();
         if (!m || !m->CanUseSkill(skill)) {
-            Buzzer();
+            PlayBuzzer();
             return;
         }
         CurrentItem = 0;
@@ -549,7 +547,7 @@ void TVyrMenuScene::UpdateTeleport() {
     if (DecisionPressed()) {
         const int32_t entry = TeleportWindow->Index + 1;
         if (!VyrgTeleport || TeleportWindow->ItemCount <= 0 || entry < 1 || entry >= VyrgTeleport->Count()) {
-            Buzzer();
+            PlayBuzzer();
             return;
         }
         PayForSpecialSkill(*this, VyrSkill->FindByID(CurrentSkill));

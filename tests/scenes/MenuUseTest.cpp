@@ -590,14 +590,16 @@ TEST_F(MenuTeleport, EmptyListsAndAMissingEscapeTargetBuzz) {
     EXPECT_EQ(VyrgParty->MapId, 1);
 }
 
+// A wand skips the escape permission, and it is not worn down.
 TEST_F(MenuTeleport, AnEscapeItemGoesToTheEscapeTarget) {
     Open();
+    VyrgSystem->EscapeAllowed = 0;
     VyrgTeleport->SetEscape(2, 9, 9, 0, 0);
     Hold(kEscapeWand);
     ChooseItem(kEscapeWand);
     EXPECT_EQ(VyrgParty->MapId, 2);
     EXPECT_EQ(VyrgParty->X, 9);
-    EXPECT_EQ(VyrgPartyInfo->ItemCount(kEscapeWand), 1);  // wands are not worn down
+    EXPECT_EQ(VyrgPartyInfo->ItemCount(kEscapeWand), 1);
     EXPECT_EQ(Played, (Sounds{"Decide", "Whoosh"}));
 }
 
