@@ -100,6 +100,8 @@ protected:
         scene = std::make_unique<TVyrBattleScene>();
         VyrgBattleContext = scene.get();
         VyrgTroopView = VyrgMonster;
+        // The troop's battle pages run after an action.
+        scene->TroopId = 1;
         VyrgMonster->SetupTroop(1);
         VyrgPlayer->BattleSetup();
         Scene(TVyrgSystem::sceneBattle);

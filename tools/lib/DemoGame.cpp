@@ -611,7 +611,6 @@ void AddDemoMenu(TVyrDataBase& db) {
     words.MenuOrder = "Order";
     words.WaitOn = "Wait ON";
     words.WaitOff = "Wait OFF";
-    words.NoCondition = "Normal";
     words.Experience = "Exp";
     words.SpShort = "S";
     words.SpCost = "Cost";
