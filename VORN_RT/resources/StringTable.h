@@ -18,6 +18,11 @@ inline constexpr int32_t kTitleCaptionText = 65276;
 inline constexpr int32_t kConditionCaptionText = 65277;
 inline constexpr int32_t kConfirmText = 65278;
 inline constexpr int32_t kRedoText = 65279;
+// The name-entry grid's buttons: the page button on the letters page and on
+// the symbols page, and the button that stores the name.
+inline constexpr int32_t kNameSymbolPageText = 65288;
+inline constexpr int32_t kNameLetterPageText = 65289;
+inline constexpr int32_t kNameDoneText = 65290;
 // Ids of the enemy basic-action names (basic types 1 to 6: double attack,
 // defend, observe, charge, self-destruct, escape).
 inline constexpr int32_t kEnemyActionNameFirst = 65248;

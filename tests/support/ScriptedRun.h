@@ -69,10 +69,11 @@ inline std::string HearTheSage() {
 // After HearTheSage: the party stands on the start tile, free to walk, with
 // Mira, 100 gold and 3 potions.
 inline constexpr int64_t kSageHeard = OnMap(380);
-// From kSageHeard: down twice and right into the brambles beside the sage;
-// their message stands at kBramblesMessage and is closed after it.
+// From kSageHeard: right, then down twice into the brambles beside the sage
+// (the guest book stands below the start); their message stands at
+// kBramblesMessage and is closed after it.
 inline std::string WalkIntoTheBrambles() {
-    return Tap(kSageHeard + 2, "Down") + Tap(kSageHeard + 18, "Down") + Tap(kSageHeard + 34, "Right");
+    return Tap(kSageHeard + 2, "Right") + Tap(kSageHeard + 18, "Down") + Tap(kSageHeard + 34, "Down");
 }
 inline constexpr int64_t kBramblesMessage = kSageHeard + 60;
 inline std::string CloseTheBramblesMessage() { return Tap(kBramblesMessage + 10, "Return"); }
@@ -112,6 +113,14 @@ inline std::string OpenTheChest() {
     return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return");
 }
 inline constexpr int64_t kChestOpened = kSageHeard + 42;
+// Map frames (counted as when the map's first frame is frame 21) once the
+// welcome and the sage are over and the party faces the guest book below
+// the start: its question stands with its answers; after "Yes" at
+// kGuestBookAsked + 2, the name-entry grid is open; and from the decision on
+// done, the book's greeting stands typed out.
+inline constexpr int64_t kGuestBookAsked = 470;
+inline constexpr int64_t kNameEntryShown = kGuestBookAsked + 40;
+inline constexpr int64_t kNameEntryToGreeting = 60;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.

@@ -130,6 +130,13 @@ inline constexpr int32_t kDemoBramblesX = 10, kDemoBramblesY = 9;
 inline constexpr int32_t kDemoBramblesSwitch = 30;
 inline constexpr int32_t kDemoBramblesDamage = 50;
 inline constexpr char kDemoBramblesText[] = "Brambles! Aren is scratched.";
+// The guest book below the start: on the action key it asks whether to
+// sign; yes opens name entry for Aren on the letters page with an empty
+// name, then greets the hero by the new name.
+inline constexpr int32_t kDemoGuestBook = 60;
+inline constexpr int32_t kDemoGuestBookX = 9, kDemoGuestBookY = 8;
+inline constexpr char kDemoGuestBookText[] = "Sign the book?";
+inline constexpr char kDemoGuestBookWelcome[] = "Welcome, \\N[1]!";
 
 // The save in slot 1 that the demo comes with, so that Continue works on
 // the first run: the party on the meadow's east side, in fog, with the
