@@ -724,8 +724,7 @@ TEST_F(RuntimeBinary, TheGuestBookTakesANewName) {
     std::string script;
     auto tap = [&](int64_t frame, const char* key) { Tap(script, OnMap(frame), key); };
     AnswerTheWelcome(script);
-    tap(210, "Return");
-    for (int64_t f : {252, 292, 332}) tap(f, "Return");
+    script += demo_path::HearTheSage();
     int64_t f = demo_path::kGuestBookAsked;
     tap(f - 48, "Down");
     tap(f - 40, "Return");

@@ -69,8 +69,8 @@ inline std::string HearTheSage() {
 // After HearTheSage: the party stands on the start tile, free to walk, with
 // Mira, 100 gold and 3 potions.
 inline constexpr int64_t kSageHeard = OnMap(380);
-// From kSageHeard: right, then down twice into the brambles beside the sage
-// (the guest book stands below the start); their message stands at
+// From kSageHeard: right, then down twice into the brambles beside the
+// sage (the guest book stands below the start); their message stands at
 // kBramblesMessage and is closed after it.
 inline std::string WalkIntoTheBrambles() {
     return Tap(kSageHeard + 2, "Right") + Tap(kSageHeard + 18, "Down") + Tap(kSageHeard + 34, "Down");

@@ -130,6 +130,7 @@ inline constexpr int32_t kDemoBramblesX = 10, kDemoBramblesY = 9;
 inline constexpr int32_t kDemoBramblesSwitch = 30;
 inline constexpr int32_t kDemoBramblesDamage = 50;
 inline constexpr char kDemoBramblesText[] = "Brambles! Aren is scratched.";
+
 // The guest book below the start: on the action key it asks whether to
 // sign; yes opens name entry for Aren on the letters page with an empty
 // name, then greets the hero by the new name.
