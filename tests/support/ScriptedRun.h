@@ -113,6 +113,22 @@ inline std::string OpenTheChest() {
     return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return");
 }
 inline constexpr int64_t kChestOpened = kSageHeard + 42;
+// From kSageHeard: a step left, a turn down to the shopkeeper and the
+// action key; the shop's choice takes keys from kShopOpen on.
+inline std::string OpenTheShop() {
+    return Tap(kSageHeard + 2, "Left") + Tap(kSageHeard + 20, "Down") + Tap(kSageHeard + 30, "Return");
+}
+inline constexpr int64_t kShopOpen = kSageHeard + 50;
+// From kShopOpen: Buy; the goods stand from kShopGoods, the cursor on the
+// Potion, and Down moves it onto the Leather Cap (shown 10 frames later).
+inline std::string ChooseBuy() { return Tap(kShopOpen + 5, "Return"); }
+inline constexpr int64_t kShopGoods = kShopOpen + 15;
+// From the goods at From with the cursor on the Potion: one bought, its
+// pause shows from 20 frames after From, the goods again from 55 after.
+inline std::string BuyOnePotion(int64_t from) { return Tap(from, "Return") + Tap(from + 10, "Return"); }
+// From the goods at From: back to the choice and out of the shop; the map
+// is back and the event's next line shows from 110 frames after From.
+inline std::string LeaveTheShop(int64_t from) { return Tap(from, "Escape") + Tap(from + 15, "Escape"); }
 // Map frames (counted as when the map's first frame is frame 21) once the
 // welcome and the sage are over and the party faces the guest book below
 // the start: its question stands with its answers; after "Yes" at
