@@ -45,7 +45,7 @@ public:
     int32_t SkillId = 0;
     int32_t TransformId = 0;
     int32_t ItemId = 0;
-    int32_t Reserved = 0;  // reset with the rest, read by nobody
+    int32_t SkillTopRow = 0;  // the skill window's scroll row when the skill was chosen
     int32_t SwitchOn = 0;   // turned on after the action; 0 none
     int32_t SwitchOff = 0;  // turned off after the action; 0 none
     uint8_t TargetKind = tkNone;

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Animation.h"
 #include "VORN_RT/data/VD_Ground.h"
+#include "VORN_RT/data/VD_Item.h"
+#include "VORN_RT/data/VD_Status.h"
+#include "VORN_RT/data/VD_Vocabulary.h"
+#include "VORN_RT/game/MessagePool.h"
 #include "VORN_RT/game/VGD_BattlerGraphic.h"
 #include "VORN_RT/game/VGD_Monster.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
@@ -19,6 +25,9 @@
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/platform/core/Random.h"
+#include "VORN_RT/scenes/GameWindows.h"
+#include "VORN_RT/scenes/VS_Debug.h"
 #include "VORN_RT/scenes/VS_Field.h"
 
 TVyrBattleScene* VyrBattleScene = nullptr;
@@ -28,6 +37,38 @@ namespace {
 const TVyrGroundItem* Terrain(int32_t id) { return id >= 1 && VyrGround ? &VyrGround->FindByID(id) : nullptr; }
 
 int32_t PartySize() { return VyrgPartyInfo ? VyrgPartyInfo->MemberCount() : 0; }
+
+constexpr uint32_t kDecisionBit = 16, kCancelBit = 32, kShiftBit = 256;
+
+bool Held(uint32_t bits) { return MultiInput && (MultiInput->Pressed & bits) != 0; }
+
+void UpdateInput() {
+    if (MultiInput) MultiInput->Update();
+}
+
+bool AnimationPlays() { return (VyrgPlayer && VyrgPlayer->AnimPlaying) || (VyrgMonster && VyrgMonster->AnimPlaying); }
+
+// A wait command of the battle interpreter holds the windows and the messages.
+bool InterpreterWaits() { return VyrgBattleScripter && VyrgBattleScripter->IsWaiting(); }
+
+bool MessageOpen() { return VyrMessageWindow && VyrMessageWindow->IsCreated(); }
+
+// The conditions that the members' armour holds only in battle end with it.
+void RemoveArmourConditions() {
+    for (int32_t i = 0; i < PartySize(); ++i) {
+        TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i);
+        if (!member) continue;
+        for (int32_t slot = 1; slot < TVyrgPlayerItem::kSlots; ++slot) {
+            const int32_t id = member->EquipmentAt(slot);
+            const TVyrItemItem* item = id > 0 && VyrItem ? VyrItem->Find(id) : nullptr;
+            if (!item || !item->IsArmour() || item->ConditionMode != 1) continue;
+            for (int32_t c = 1; c <= item->ConditionCount; ++c) {
+                const TVyrStatusItem* condition = VyrStatus ? VyrStatus->Find(c) : nullptr;
+                if (item->GetConditionFlag(c) && condition && condition->Persistence == 0) member->RemoveCondition(c);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -64,7 +105,11 @@ void TVyrBattleScene::Update() {
     try {
         if (!Started) StartBattle();
         CommonTick();
-        if (SubState == ssEscaping) UpdateEscaping();
+        switch (SubState) {
+        case ssActorCommand: ProcessActionQueue(); break;
+        case ssEscaping: UpdateEscaping(); break;
+        default: break;
+        }
     } catch (const EVyrBattleEnd&) {
         // The battle is over; the frame loop runs the scene it handed over to.
     }
@@ -86,15 +131,51 @@ void TVyrBattleScene::StartBattle() {
     const double ratio = std::nearbyint(100.0 * enemies / party);
     EscapeRate = static_cast<int32_t>(std::clamp(150.0 - ratio, 0.0, 100.0));
     if (VyrgSystem) ShowScreen(VyrgSystem->GetTransition(TVyrgSystem::tsBattleStartShow));
+    const std::string& opening = VyrVocabulary ? VyrVocabulary->BattleStart : std::string();
+    if (!opening.empty()) {
+        BattleMessageWindow.Clear();
+        BattleMessageWindow.SetLine(0, opening);
+        WaitFrames(10, 80);
+        BattleMessageWindow.Hide();
+    }
+    const bool initiative =
+        Condition == bcInitiative || Condition == bcSurround || (FirstStrike && Condition == bcNormal);
+    if (initiative) {
+        BattleMessageWindow.Clear();
+        BattleMessageWindow.SetLine(0, VyrVocabulary ? VyrVocabulary->FirstStrike : std::string());
+        WaitFrames(30, 70);
+    }
+    BattleMessageWindow.Hide();
+    if (!initiative && Condition > bcNormal) WaitFrames(30, 70);
     if (VyrgPlayer) VyrgPlayer->RefreshSides();
     if (VyrgMonster) VyrgMonster->RefreshSides();
+    OpenPartyCommand();
 }
 
 void TVyrBattleScene::CommonTick() {
     if (VyrgScreen) VyrgScreen->Update();
     if (VyrgPlayer) VyrgPlayer->UpdateBattle();
     if (VyrgMonster) VyrgMonster->UpdateBattle();
-    TickPhases();
+    // The countdown to the victory or the defeat lets only the battlers and
+    // the screen go on.
+    if (!TickPhases()) return;
+    const bool waiting = InterpreterWaits();
+    if (!waiting) {
+        BattleMessageWindow.Update();
+        if (VyrMessageWindow) VyrMessageWindow->Update();
+    }
+    if (EventsMayRun && !AnimationPlays() && VyrgBattleScripter) VyrgBattleScripter->Update();
+    BackLayer.AutoScroll();
+    FrontLayer.AutoScroll();
+    TickTimers();
+    if (DebugKeyHeld() && VyrDebugScene && VyrgSystem) {
+        VyrgSystem->SceneId = TVyrgSystem::sceneDebug;
+        while (VyrgSystem->SceneId == TVyrgSystem::sceneDebug) {
+            UpdateInput();
+            VyrDebugScene->Update();
+            if (VyrgSystem->SceneId == TVyrgSystem::sceneDebug) VyrDebugScene->StepFrame();
+        }
+    }
 }
 
 bool TVyrBattleScene::FrameStyle() const {
@@ -207,20 +288,6 @@ void TVyrBattleScene::Draw() {
 
 // ---- phases, active time and the end ----------------------------------------------------
 
-namespace {
-
-constexpr uint32_t kDecisionBit = 16, kCancelBit = 32, kShiftBit = 256;
-
-bool Held(uint32_t bits) { return MultiInput && (MultiInput->Pressed & bits) != 0; }
-
-void UpdateInput() {
-    if (MultiInput) MultiInput->Update();
-}
-
-bool AnimationPlays() { return (VyrgPlayer && VyrgPlayer->AnimPlaying) || (VyrgMonster && VyrgMonster->AnimPlaying); }
-
-}  // namespace
-
 void TVyrBattleScene::ResetPhases() {
     ReadyQueue.fill(-1);
     SubState = ssPartyCommand;
@@ -298,17 +365,30 @@ void TVyrBattleScene::CheckEnd() {
     }
 }
 
-void TVyrBattleScene::TickPhases() {
-    if (EndState == 0) {
-        if (DefeatPending) {
-            if (--EndCountdown < 1) EndBattle(brDefeat);
-        } else if (VictoryPending) {
-            if (--EndCountdown < 1) EndBattle(brVictory);
-        } else if (Started) {
-            CheckEnd();
-        }
+bool TVyrBattleScene::TickPhases() {
+    if (EndState == 2) {
+        StatusWindow.Update();
+        return true;
     }
-    TickTimers();
+    if (EndState != 0) return true;
+    if (DefeatPending) {
+        if (--EndCountdown < 1) Defeat();
+        ++StatusWindow.FrameCounter;
+        return false;
+    }
+    if (VictoryPending) {
+        if (--EndCountdown < 1) Victory();
+        return false;
+    }
+    if (Started) CheckEnd();
+    const bool held = InterpreterWaits() || (VyrgBattleScripter && VyrgBattleScripter->WaitingForKeyPress);
+    if (held || MessageOpen() || InputFrozen) return true;
+    MonsterWindow.RefreshTargets();
+    for (TVyrWindow* window : std::initializer_list<TVyrWindow*>{&MonsterWindow, &CommandWindow, &StatusWindow,
+                                                                 &PartyCommandWindow, &SkillWindow, &ItemWindow,
+                                                                 &TargetStatusWindow})
+        window->Update();
+    return true;
 }
 
 void TVyrBattleScene::TickTimers() {
@@ -325,6 +405,7 @@ void TVyrBattleScene::TickTimers() {
 }
 
 void TVyrBattleScene::CommitEnemyAction(int32_t troopIndex) {
+    if (!VyrgMonster || troopIndex < 0 || troopIndex >= VyrgMonster->Count()) return;
     if (VyrgPartyInfo) VyrgPartyInfo->NextTurn();
     TVyrgMonsterItem* enemy = VyrgMonster->ItemAt(troopIndex);
     ++enemy->Turns;
@@ -409,8 +490,15 @@ void TVyrBattleScene::EndBattle(uint8_t result) {
             }
             TVyrgHooks::CallRefreshEventPages();
             if (VyrgSystem) VyrgSystem->SceneId = TVyrgSystem::sceneMap;
-            if (result == brDefeat && !EventBattle && VyrBattle && VyrgScripter)
-                VyrgScripter->CallCommonEvent(VyrBattle->DefeatCommonEvent);
+            RemoveArmourConditions();
+            if (result == brDefeat && !EventBattle && VyrBattle) {
+                if (VyrBattle->DefeatTeleport && VyrFieldScene) {
+                    VyrFieldScene->RequestTeleport(VyrBattle->DefeatMap, VyrBattle->DefeatX, VyrBattle->DefeatY,
+                                                   VyrBattle->DefeatFacing);
+                    VyrFieldScene->ExecuteTeleport();
+                }
+                if (VyrgScripter) VyrgScripter->CallCommonEvent(VyrBattle->DefeatCommonEvent);
+            }
             if (VyrgSystem) {
                 VyrgSystem->MusicBeforeBattle.FadeIn = 0;
                 VyrgSystem->PlayMusic(VyrgSystem->MusicBeforeBattle, false);
@@ -454,4 +542,152 @@ void TVyrBattleScene::UpdateEscaping() {
     if (VyrgSystem) VyrgSystem->PlaySound(VyrgSystem->EscapeSound());
     WaitFrames(10, 30);
     EndBattle(brEscape);
+}
+
+// ---- the flow of a battle -------------------------------------------------------------------
+
+namespace {
+
+// The page of the message window shown for the battle: it waits, with the
+// battle going on, until the player has confirmed the line.
+void WaitForMessage(TVyrBattleScene& scene) {
+    while (VyrMessageWindow && VyrMessageWindow->IsCreated() && VyrMessageWindow->CloseStep == 0) {
+        UpdateInput();
+        scene.CommonTick();
+        if (VyrMessageWindow->IsCreated() && VyrMessageWindow->CloseStep == 0) scene.StepFrame();
+    }
+}
+
+// A reward sum as one amount: a troop whose rows add up beyond the 32-bit
+// range gives the most there is rather than a negative reward.
+int32_t Capped(int64_t sum) {
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void TVyrBattleScene::ProcessActionQueue() {
+    if (DefeatPending || VictoryPending || ActionQueue.empty()) return;
+    const TQueued head = ActionQueue.front();
+    // The battler is looked up again after every step that runs frames: an
+    // event may have taken it out of the battle meanwhile.
+    auto dropHead = [this, head] {
+        if (!ActionQueue.empty() && ActionQueue.front().Side == head.Side && ActionQueue.front().Id == head.Id)
+            ActionQueue.erase(ActionQueue.begin());
+    };
+    TVyrgUnitItem* battler = QueuedBattler(head);
+    if (!battler) return dropHead();
+    RunBattleEvents(battler, 1);
+    if (!(battler = QueuedBattler(head))) return dropHead();
+    if (!ExecuteAction(*battler)) return;
+    const bool enemy = head.Side == 0;
+    if (enemy && (battler = QueuedBattler(head))) RunBattleEvents(battler, 2);
+    if ((battler = QueuedBattler(head))) {
+        // A defence lasts until the battler's next action.
+        const TVyrgUnitActItem& action = battler->Action;
+        if (!(action.Kind == TVyrgUnitActItem::akBasic && action.Basic == TVyrgUnitActItem::baDefend))
+            battler->Action.Kind = TVyrgUnitActItem::akNone;
+        if (enemy) {
+            battler->ActionState = 0;
+            EventsMayRun = 1;
+        }
+    }
+    dropHead();
+    CheckEnd();
+}
+
+void TVyrBattleScene::RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) {
+    TVyrgBattleScripter* events = VyrgBattleScripter;
+    if (!events) return;
+    if (trigger == 2 && (BattleMessageWindow.IsCreated() || events->IsWaiting() || events->WaitingForMessage ||
+                         MessageOpen()))
+        return;
+    CheckEnd();
+    for (;;) {
+        while (events->IsRunning()) {
+            UpdateInput();
+            // A page that waits (a key, a route, a scene command) clears the
+            // permission; set again each frame, the page can go on instead
+            // of freezing the battle.
+            EventsMayRun = 1;
+            CommonTick();
+            if (events->IsRunning()) StepFrame();
+        }
+        if (VyrgSystem && VyrgSystem->SceneId == TVyrgSystem::sceneGameOver) throw EVyrBattleEnd();
+        CheckEnd();
+        if (!events->StartTriggeredPage(TroopId, trigger, battler)) break;
+    }
+}
+
+void TVyrBattleScene::ShowMessagePool() {
+    while (VyrMessagePool && VyrMessagePool->Count() > 0) {
+        if (VyrgSystem) VyrgSystem->FaceEnabled = 0;
+        if (!VyrMessageWindow) {
+            VyrMessagePool->Clear();
+            break;
+        }
+        VyrMessageWindow->SetupBattle();
+        while (VyrMessagePool->Count() > 0 && VyrMessageWindow->LineCount() == 0) {
+            const std::string line = VyrMessagePool->PopFirst();
+            if (!line.empty()) VyrMessageWindow->AddLine(line);
+        }
+        if (VyrMessageWindow->LineCount() > 0) WaitForMessage(*this);
+    }
+    if (VyrMessageWindow) VyrMessageWindow->Hide();
+}
+
+void TVyrBattleScene::Victory() {
+    EndState = 2;
+    if (VyrgSystem) VyrgSystem->PlayMusic(VyrgSystem->VictoryMusic(), false);
+    WaitFrames(30, 30);
+    BattleMessageWindow.Hide();
+    int64_t exp = 0, gold = 0;
+    std::vector<int32_t> drops;
+    if (VyrgMonster)
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i) {
+            const TVyrgMonsterItem& enemy = *VyrgMonster->ItemAt(i);
+            if (!enemy.Present) continue;
+            exp += enemy.ExpReward();
+            gold += enemy.GoldReward();
+            // At most the chance, so that a chance of 0 still drops one time in 100.
+            if (enemy.DropItem() > 0 && Random(100) <= enemy.DropChance()) drops.push_back(enemy.DropItem());
+        }
+    const int32_t expSum = Capped(exp), goldSum = Capped(gold);
+    const TVyrVocabulary* words = VyrVocabulary;
+    auto term = [words](std::string TVyrVocabulary::*field) { return words ? words->*field : std::string(); };
+    if (VyrMessagePool) {
+        VyrMessagePool->Clear();
+        VyrMessagePool->Add(term(&TVyrVocabulary::Victory) + "\\|");
+        if (expSum > 0)
+            VyrMessagePool->Add(std::to_string(expSum) + '\x01' + term(&TVyrVocabulary::ExperienceGained) + "\\.");
+        if (goldSum > 0)
+            VyrMessagePool->Add(term(&TVyrVocabulary::GoldBefore) + '\x01' + std::to_string(goldSum) +
+                                term(&TVyrVocabulary::Currency) + term(&TVyrVocabulary::GoldAfter) + "\\.");
+        for (const int32_t item : drops)
+            VyrMessagePool->Add((VyrItem ? VyrItem->FindByID(item).Name : std::string()) +
+                                term(&TVyrVocabulary::ItemFound) + "\\.");
+    }
+    ShowMessagePool();
+    for (int32_t i = 0; i < PartySize(); ++i)
+        if (TVyrgPlayerItem* member = VyrgPartyInfo->GetMember(i); member && member->Hp > 0) member->GainExp(expSum, true);
+    if (VyrgPartyInfo) {
+        VyrgPartyInfo->GainGold(goldSum);
+        for (const int32_t item : drops) VyrgPartyInfo->GainItem(item, 1);
+    }
+    ShowMessagePool();
+    EndBattle(brVictory);
+}
+
+void TVyrBattleScene::Defeat() {
+    EndState = 1;
+    if (VyrgSystem) VyrgSystem->PlayMusic(VyrgSystem->GameOverMusic(), false);
+    WaitFrames(60, 60);
+    BattleMessageWindow.Hide();
+    if (VyrMessageWindow) {
+        VyrMessageWindow->SetupBattle();
+        VyrMessageWindow->AddLine(VyrVocabulary ? VyrVocabulary->Defeat : std::string());
+        WaitForMessage(*this);
+        VyrMessageWindow->Hide();
+    }
+    EndBattle(brDefeat);
 }

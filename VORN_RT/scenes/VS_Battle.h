@@ -80,9 +80,7 @@ public:
     // or to game over, and unwinds with EVyrBattleEnd. A call while the
     // battle is already ending (a timer running out during the erase) returns.
     void EndBattle(uint8_t result);
-    // The active-time engine of one frame: both sides' gauges by the battle
-    // agility of everyone present, the ready queue, and at most one enemy
-    // whose full gauge puts it into the action queue.
+    // The gauges of one frame (for now; the status window takes them over).
     void UpdateGauges();
     // The party commands: fight (each member as its own setting has it),
     // auto (everyone automatic), escape (the party leaves, no roll is made).
@@ -96,7 +94,22 @@ public:
 
     // ---- the flow of a battle (VS_Battle.cpp): the action queue, the battle
     // pages, victory, defeat and the message pool
-    // (declarations of the flow go here)
+    // The head of the action queue: the battle pages before it, its action,
+    // the pages after an enemy's action, then the next end check. An action
+    // that cannot run yet stays at the head for the next frame; an entry
+    // whose battler has left the battle is dropped.
+    void ProcessActionQueue();
+    // Runs the troop's pages for Trigger until the battle interpreter is idle;
+    // the battle goes on frame by frame meanwhile. Raises EVyrBattleEnd when a
+    // page switched to game over.
+    void RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) override;
+    // Every line the message pool holds, one line a page, each page waited
+    // for until it is confirmed.
+    void ShowMessagePool();
+    // The rewards of the enemies present (experience to the members standing,
+    // gold, the drops), their messages and the level-ups, then the end.
+    void Victory();
+    void Defeat();
 
     // ---- actions and their effects (VS_BattleActions.cpp)
     // Carries out or drops the action of a queued battler; false when it
@@ -183,7 +196,55 @@ private:
 
 public:
     // ---- the party's windows and command input (VS_BattleInput.cpp)
-    // (declarations of the windows and the input go here)
+    // The battle layout (0, 1 or 2) and the small-window option.
+    static int32_t Layout();
+    static bool SmallWindows();
+    // The row that faces the enemies under the battle condition.
+    int32_t FrontRow() const;
+    // The commanded actor (CurrentActor, a party position), or nil when that
+    // position is outside the party.
+    TVyrgPlayerItem* CommandedActor() const;
+    bool CanEscape() const;
+    // Escape is allowed and the battle is no pincer.
+    bool CanActorEscape() const;
+    // The party commands (layouts 1 and 2), after the battle-start pages.
+    void OpenPartyCommand();
+    // The party commands slide out to the left and the status and command
+    // windows follow; In is the way back. Layout 0 only resets the timing.
+    void SlideWindowsOut();
+    void SlideWindowsIn();
+    void PlaceCommandWindow(int32_t actorId, int32_t x, int32_t y);
+    // Sub-state 1 with the status cursor on the head of the ready queue.
+    void BeginActiveTime();
+    // The command window of the actor under the status cursor.
+    void PreviewCommandWindow();
+    // The command window of the member at Position takes the input (sub-state 2).
+    void OpenActorCommand(int32_t position);
+    // Nested choices; true when a choice was made, false on cancel. The
+    // choice is written into the commanded actor's action record.
+    bool SelectEnemyTarget();
+    bool SelectAllyTarget();
+    bool SelectSkill(int32_t commandId);
+    bool SelectSkillTarget(int32_t skillId);
+    bool SelectItem();
+    bool SelectItemTarget(int32_t itemId);
+    // The member at Position, or enemy TroopIndex, joins the action queue.
+    void CommitActorAction(int32_t position);
+    void CommitEnemyAction(int32_t troopIndex);
+
+    TVyrBattleStatusWindow StatusWindow{*this};
+    TVyrWindow PartyCommandWindow;
+    TVyrCommandWindow2 CommandWindow{*this};
+    TVyrSkillWindow SkillWindow;
+    TVyrItemWindow ItemWindow;
+    TVyrBattleStatusWindow TargetStatusWindow{*this};
+    TVyrBattleMonsterWindow MonsterWindow;
+    int32_t CurrentActor = -1;  // party position of the actor being commanded
+    int32_t ItemTopRow = 0;
+    int32_t ItemIndex = 0;
+    bool SelectingEnemy = false;
+    int32_t TargetCursorX = 0;
+    int32_t TargetCursorY = 0;
 
     uint8_t SubState = ssPartyCommand;
     TReadyQueue ReadyQueue{-1, -1, -1, -1, -1};
@@ -205,10 +266,11 @@ private:
     bool FrameStyle() const;
     void DrawBackground(TNimbraBoard& board);
     void DrawAnimations(TNimbraBoard& board, const std::vector<TOrder>& order);
-    // The battle's part of each frame: the end countdowns and the battle timers.
-    void TickPhases();
+    // Step 2 of the common tick, by the end state: the end countdowns, the end
+    // check and the windows. False while a countdown runs: the rest of the
+    // tick waits for the end.
+    bool TickPhases();
     void TickTimers();
-    void CommitEnemyAction(int32_t troopIndex);
     void ResetPhases();
     bool ending_ = false;
 };

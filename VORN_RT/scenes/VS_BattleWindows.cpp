@@ -63,3 +63,30 @@ void TVyrBattleMessageWindow::Refresh() {
     for (int32_t k = 0; k < kLines; ++k)
         if (!lines_[static_cast<size_t>(k)].empty()) DrawText(8, 8 + 16 * k, lines_[static_cast<size_t>(k)], 0, true);
 }
+
+// ---- declared ahead of their bodies
+namespace BattleGauge {
+TAgilitySum PresentAgility() { return {}; }
+}  // namespace BattleGauge
+void TVyrBattleStatusWindow::Setup() {}
+void TVyrBattleStatusWindow::DrawRows() {}
+void TVyrBattleStatusWindow::CustomInput() {}
+int32_t TVyrBattleStatusWindow::FirstForcedReady() const { return -1; }
+void TVyrBattleStatusWindow::UpdateEnemyGauges(const BattleGauge::TAgilitySum&) {}
+void TVyrBattleStatusWindow::Update() { TVyrWindow::Update(); }
+void TVyrBattleStatusWindow::Draw() { TVyrWindow::Draw(); }
+void TVyrBattleStatusWindow::UpdatePartyGauges(const BattleGauge::TAgilitySum&) {}
+void TVyrBattleStatusWindow::ChooseActor() {}
+void TVyrCommandWindow2::DrawItem(int32_t, int32_t, int32_t) {}
+void TVyrCommandWindow2::Update() { TVyrWindow::Update(); }
+void TVyrCommandWindow2::HideForChoice() {}
+bool TVyrCommandWindow2::Decide(int32_t&, bool&) { return false; }
+TVyrBattleMonsterWindow::TVyrBattleMonsterWindow() : ConditionStrip(std::make_unique<TVyrWindow>()) {}
+void TVyrBattleMonsterWindow::Setup() {}
+void TVyrBattleMonsterWindow::RefreshTargets() {}
+int32_t TVyrBattleMonsterWindow::SelectedEnemy() const { return -1; }
+bool TVyrBattleMonsterWindow::HasConditions() const { return false; }
+void TVyrBattleMonsterWindow::DrawConditions() {}
+void TVyrBattleMonsterWindow::DrawItem(int32_t, int32_t, int32_t) {}
+void TVyrBattleMonsterWindow::Hide() { TVyrWindow::Hide(); }
+void TVyrBattleMonsterWindow::ListTargets() {}

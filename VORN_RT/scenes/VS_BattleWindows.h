@@ -1,16 +1,22 @@
 #pragma once
-// The battle's own windows and the active-time arithmetic they run: the
-// one-line battle message at the top of the screen, and the gauge increment
-// and ready-queue steps of the party status window. The battle scene owns the
-// windows and calls these once per frame from its common tick. Main thread only.
+// The battle's own windows and the active-time engine they run: the party
+// status window (rows, gauges, the ready queue and which actor is commanded
+// next), the actor command window with its decisions per command kind, the
+// enemy list with its condition strip, and the one-line battle message at the
+// top of the screen. The battle scene owns them and updates them once per
+// frame from its common tick; the windows call back into the scene they
+// belong to. Main thread only.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "VORN_RT/game/BattleContext.h"
 #include "VORN_RT/game/VGD_Unit.h"
 #include "VORN_RT/scenes/GameWindows.h"
+
+class TVyrBattleScene;
 
 // Party positions of the actors whose gauge is full, in order; -1 empty. Only
 // the first four slots fill, the fifth stays -1.
@@ -36,7 +42,91 @@ void DropOneUnable(TReadyQueue& queue, int32_t partySize, const std::function<bo
 // The first queued position (below PartySize) that Forced accepts; -1 none.
 int32_t FirstMatching(const TReadyQueue& queue, int32_t partySize, const std::function<bool(int32_t position)>& forced);
 
+// The present battlers of both sides and the sum of their battle agility,
+// from which every gauge increment of a frame is computed.
+struct TAgilitySum {
+    int32_t Battlers = 0;
+    int64_t Sum = 0;
+};
+TAgilitySum PresentAgility();
+
 }  // namespace BattleGauge
+
+// The party's rows (name, top condition, HP and SP) and, below the battlers,
+// the active-time engine: each frame it charges both sides' gauges, queues
+// the actors whose gauge is full, starts at most one enemy action and hands
+// the next actor to the command window. The target status window is a
+// second instance used only to pick an ally.
+class TVyrBattleStatusWindow : public TVyrWindow {
+public:
+    explicit TVyrBattleStatusWindow(TVyrBattleScene& scene) : scene_(scene) {}
+    using TVyrWindow::Setup;
+    // Placed by the battle layout and the small-window option, rows drawn.
+    void Setup();
+    void DrawRows();
+    // Down and up move only between members whose gauge is full.
+    void CustomInput() override;
+    // The first queued actor that a condition forces to attack or that acts
+    // automatically; -1 none.
+    int32_t FirstForcedReady() const;
+    // The enemies' gauges; at most one enemy starts an action per frame.
+    void UpdateEnemyGauges(const BattleGauge::TAgilitySum& agility);
+    void Update() override;
+    void Draw() override;
+
+    bool CancelRequest = false;
+    int32_t LastFlashed = -1;
+
+private:
+    // The party's gauges and the ready queue.
+    void UpdatePartyGauges(const BattleGauge::TAgilitySum& agility);
+    // Who is commanded next, in sub-state 1.
+    void ChooseActor();
+    TVyrBattleScene& scene_;
+};
+
+// The commanded actor's battle commands and, last, the row change.
+class TVyrCommandWindow2 : public TVyrWindow {
+public:
+    explicit TVyrCommandWindow2(TVyrBattleScene& scene) : scene_(scene) {}
+    void DrawItem(int32_t x, int32_t y, int32_t item) override;
+    void Update() override;
+
+    int32_t ActorId = 0;
+
+private:
+    // Hidden in layouts 0 and 2; in layout 1 it stays and only loses its input.
+    void HideForChoice();
+    // The decision of this frame; false when none was taken, or when the
+    // update ends here (Stop set).
+    bool Decide(int32_t& command, bool& stop);
+    TVyrBattleScene& scene_;
+};
+
+// The enemies that can be targeted, in troop order, and above the battle the
+// strip of the ranked conditions of the enemy under the cursor.
+class TVyrBattleMonsterWindow : public TVyrWindow {
+public:
+    static constexpr int32_t kMaxTargets = 10;
+
+    TVyrBattleMonsterWindow();
+    using TVyrWindow::Setup;
+    void Setup();
+    // The list again, unless the player is choosing from it.
+    void RefreshTargets();
+    // The troop index under the cursor; -1 when the list is empty.
+    int32_t SelectedEnemy() const;
+    bool HasConditions() const;
+    void DrawConditions();
+    void DrawItem(int32_t x, int32_t y, int32_t item) override;
+    void Hide() override;
+
+    std::array<int32_t, kMaxTargets> Targets{};
+    std::unique_ptr<TVyrWindow> ConditionStrip;
+
+private:
+    void ListTargets();
+};
 
 // Four text lines at the top of the screen; at its 32-pixel height only line
 // 0 shows.

@@ -5,15 +5,22 @@
 #include <cstdlib>
 
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Map.h"
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/media/MultiInput.h"
+#include "VORN_RT/platform/Platform.h"
 #include "VORN_RT/resources/StringTable.h"
 #include "VORN_RT/scenes/VS_Battle.h"
 
 TVyrDebugScene* VyrDebugScene = nullptr;
+
+bool DebugKeyHeld() {
+    constexpr int kVirtualKeyF9 = 0x78;
+    return TestPlayMode && Platform().KeyDown(kVirtualKeyF9);
+}
 TVyrDebugState VyrDebugState;
 
 namespace {

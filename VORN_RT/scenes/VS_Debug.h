@@ -37,6 +37,10 @@ extern TVyrDebugState VyrDebugState;
 // The rows of the current mode's name table.
 int32_t DebugNameCount(uint8_t mode);
 
+// In test play, F9 is down (the key's own state, not the input snapshot): the
+// map and the battle open the editor on it.
+bool DebugKeyHeld();
+
 class TVyrDebugLeftWindow : public TVyrWindow {
 public:
     void Prepare();

@@ -28,6 +28,7 @@
 #include "VORN_RT/platform/core/Random.h"
 #include "VORN_RT/scenes/GameWindows.h"
 #include "VORN_RT/scenes/VS_Battle.h"
+#include "VORN_RT/scenes/VS_Debug.h"
 
 TVyrFieldScene* VyrFieldScene = nullptr;
 
@@ -38,7 +39,6 @@ constexpr int32_t kTimer1X = 4;
 constexpr int32_t kTimer2X = 276;
 constexpr int32_t kTimerTopY = 4;
 constexpr int32_t kTimerLowY = 220;
-constexpr int kVirtualKeyF9 = 0x78;
 // The erase transition that leaves the picture as it is.
 constexpr uint8_t kNoTransition = 20;
 // A tile's passage bit that draws it above the walkers.
@@ -127,7 +127,7 @@ void TVyrFieldScene::Advance(bool interpreters) {
     if (VyrgSystem->SceneId != TVyrgSystem::sceneMap) {
         FadeOut(10);
         Started = false;
-    } else if (TestPlayMode && Platform().KeyDown(kVirtualKeyF9)) {
+    } else if (DebugKeyHeld()) {
         VyrgSystem->SceneId = TVyrgSystem::sceneDebug;
     }
 }

@@ -11,9 +11,16 @@
 #include <vector>
 
 #include "TestFolder.h"
+#include "VORN_RT/game/VGD_Event.h"
+#include "VORN_RT/game/VGD_Map.h"
+#include "VORN_RT/game/VGD_Scripter.h"
+#include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/PlatformHeadless.h"
 #include "VORN_RT/scenes/GameMain.h"
+#include "VORN_RT/scenes/GameWindows.h"
+#include "VORN_RT/platform/PlatformKeys.h"
+#include "support/ScriptedRun.h"
 #include "support/AudioFixtures.h"
 #include "support/HeadlessTest.h"
 #include "tools/lib/DemoGame.h"
@@ -63,6 +70,20 @@ protected:
             if (also) also(f);
             if (f == frame) h->RequestClose();
         };
+    }
+    // For a hook of a HideTitle run: a new game at the title, as a player
+    // starts one, and on the start map the welcome and the sage quieted
+    // (their switches on, the map interpreter emptied).
+    void NewGameQuietly(int64_t f) {
+        if (f == demo_path::kHiddenTitleReady) h->Press(vk::Return);
+        if (f == demo_path::kHiddenTitleReady + 2) h->Release(vk::Return);
+        if (f == demo_path::kHiddenOnStartMap + 1) {
+            VyrgSystem->SetSwitch(kDemoWelcomeSwitch, true);
+            VyrgSystem->SetSwitch(kDemoSageSwitch, true);
+            VyrgMap->Events->RefreshPages();
+            VyrgScripter->Clear();
+            if (VyrMessageWindow) VyrMessageWindow->Hide();
+        }
     }
     static bool AllBlack(const TPresentedBoard& b) {
         for (uint16_t p : b.Pixels)

@@ -13,8 +13,12 @@
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_System.h"
+#include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/platform/PlatformKeys.h"
+#include "VORN_RT/platform/core/Streams.h"
+#include "tools/lib/ScriptWriter.h"
 #include "TestFolder.h"
 #include "support/FakeGlyphs.h"
 #include "support/HeadlessTest.h"
@@ -40,6 +44,8 @@ protected:
         db->LoadFromGameFolder(game);
         save = std::make_unique<TVyrgSaveData>(std::make_unique<TFakeRasterizer>());
         save->ResetAll();
+        BattleTestMode = TestPlayMode = false;
+        input = std::make_unique<TMultiInput>();
         scene = std::make_unique<TVyrBattleScene>();
         VyrgBattleContext = scene.get();
         scene->TroopId = kDemoTroop;
@@ -48,6 +54,7 @@ protected:
     void TearDown() override {
         VyrgBattleContext = nullptr;
         scene.reset();
+        input.reset();
         save.reset();
         db.reset();
         draw.reset();
@@ -59,6 +66,7 @@ protected:
     std::unique_ptr<TNimbraDraw> draw;
     std::unique_ptr<TVyrDataBase> db;
     std::unique_ptr<TVyrgSaveData> save;
+    std::unique_ptr<TMultiInput> input;
     std::unique_ptr<TVyrBattleScene> scene;
 };
 
@@ -288,6 +296,118 @@ TEST_F(BattleScene, TheEscapeCommandEndsTheBattleWithEscape) {
     scene->Update();
     EXPECT_EQ(scene->Result, brEscape);
     EXPECT_EQ(VyrgSystem->SceneId, TVyrgSystem::sceneMap);
+}
+
+// ---- the flow of a battle
+
+// Decision or Shift ends a wait once its first frames have passed; cancel
+// held at its end keeps the battle going with the windows frozen until it
+// is let go.
+TEST_F(BattleScene, WaitFramesSkipsOnDecisionAndFreezesOnCancel) {
+    scene->StartBattle();
+    const struct {
+        int Key;           // held from the start; 0 none
+        int64_t ReleaseAt; // the frame of the wait that lets it go
+        int32_t SkipAfter, Frames;
+        int64_t Ran;
+        bool Frozen;
+    } cases[] = {
+        {0, 0, 10, 40, 40, false},
+        {vk::Return, 100, 10, 40, 10, false},
+        {vk::Shift, 100, 5, 40, 5, false},
+        {vk::Escape, 60, 10, 40, 60, true},
+        {vk::Escape, 20, 10, 40, 40, false},  // let go before the wait ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Key << " " << c.SkipAfter);
+        int64_t ran = 0;
+        bool frozen = false;
+        h->SetFrameHook([&](int64_t) {
+            ++ran;
+            frozen = frozen || scene->InputFrozen;
+            if (c.Key && ran == c.ReleaseAt) h->Release(c.Key);
+        });
+        if (c.Key) h->Press(c.Key);
+        scene->WaitFrames(c.SkipAfter, c.Frames);
+        h->SetFrameHook(nullptr);
+        if (c.Key) h->Release(c.Key);
+        // A key let go is seen by the input one frame after it.
+        EXPECT_NEAR(static_cast<double>(ran), static_cast<double>(c.Ran), 1.0);
+        EXPECT_EQ(frozen, c.Frozen);
+        EXPECT_FALSE(scene->InputFrozen);
+    }
+}
+
+// A battle page that waits for a key goes on being run while the battle
+// waits for it: the page ends on the key instead of freezing the battle.
+TEST_F(BattleScene, ABattlePageWaitingForAKeyDoesNotFreezeTheBattle) {
+    scene->StartBattle();
+    TVyrEventScriptList list;
+    TScriptWriter().Line(11610, {kDemoChoiceVariable, 1, 0, 1, 0}).WriteTo(list);
+    VyrgBattleScripter->StartScript(0, list);
+    int64_t frames = 0;
+    h->SetFrameHook([&](int64_t) {
+        ++frames;
+        if (frames == 30) h->Press(vk::Return);
+        if (frames == 32) h->Release(vk::Return);
+        // Were the page stuck, the test would end it here.
+        if (frames == 400) VyrgBattleScripter->Clear();
+    });
+    scene->RunBattleEvents(nullptr, 3);
+    h->SetFrameHook(nullptr);
+    EXPECT_LT(frames, 400);
+    EXPECT_EQ(VyrgSystem->GetVariable(kDemoChoiceVariable), 5) << "the decision key's code";
+    EXPECT_FALSE(VyrgBattleScripter->IsRunning());
+}
+
+// The head of the queue: a battler that left the battle is dropped; an
+// enemy's action is cleared after it ran, except a defence, which lasts
+// until the enemy acts again; the enemy is idle and the pages may run.
+TEST_F(BattleScene, TheActionQueueRunsItsHeadAndDropsTheGone) {
+    scene->StartBattle();
+    TVyrgMonsterItem& enemy = *VyrgMonster->ItemAt(0);
+    const struct {
+        uint8_t Kind, Basic, KindAfter;
+    } cases[] = {
+        {TVyrgUnitActItem::akBasic, TVyrgUnitActItem::baDefend, TVyrgUnitActItem::akBasic},
+        {TVyrgUnitActItem::akNone, 0, TVyrgUnitActItem::akNone},
+    };
+    for (const auto& c : cases) {
+        scene->ActionQueue = {{1, 77}, {0, 0}};
+        enemy.Action.Kind = c.Kind;
+        enemy.Action.Basic = c.Basic;
+        enemy.ActionState = 1;
+        scene->EventsMayRun = 0;
+        scene->ProcessActionQueue();
+        ASSERT_EQ(scene->ActionQueue.size(), 1u) << "the gone member dropped, nothing else";
+        scene->ProcessActionQueue();
+        EXPECT_TRUE(scene->ActionQueue.empty());
+        EXPECT_EQ(enemy.Action.Kind, c.KindAfter);
+        EXPECT_EQ(enemy.ActionState, 0);
+        EXPECT_EQ(scene->EventsMayRun, 1);
+    }
+    // Nothing runs while the end is pending.
+    scene->ActionQueue = {{0, 0}};
+    scene->VictoryPending = true;
+    scene->ProcessActionQueue();
+    EXPECT_EQ(scene->ActionQueue.size(), 1u);
+}
+
+// The scene's reset leaves the database's battle settings as they are,
+// whatever the layout.
+TEST_F(BattleScene, ResetWritesNothingIntoTheDatabase) {
+    auto bytes = [] {
+        TMemoryStream stream;
+        VyrBattle->SaveToStream(stream);
+        return stream.Bytes();
+    };
+    for (int32_t layout : {0, 1, 2}) {
+        VyrBattle->Layout = layout;
+        const auto before = bytes();
+        scene->StartBattle();
+        scene->Reset();
+        EXPECT_EQ(bytes(), before) << layout;
+    }
 }
 
 }  // namespace

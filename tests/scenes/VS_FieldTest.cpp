@@ -47,16 +47,7 @@ protected:
                 if (onNested) onNested();
                 return;
             }
-            // A new game at the title, as a player starts one.
-            if (f == demo_path::kHiddenTitleReady) h->Press(vk::Return);
-            if (f == demo_path::kHiddenTitleReady + 2) h->Release(vk::Return);
-            if (f == demo_path::kHiddenOnStartMap + 1) {
-                VyrgSystem->SetSwitch(kDemoWelcomeSwitch, true);
-                VyrgSystem->SetSwitch(kDemoSageSwitch, true);
-                VyrgMap->Events->RefreshPages();
-                VyrgScripter->Clear();
-                if (VyrMessageWindow) VyrMessageWindow->Hide();
-            }
+            NewGameQuietly(f);
             if (done) {
                 h->RequestClose();
             } else if (f == at) {

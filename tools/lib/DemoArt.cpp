@@ -471,21 +471,49 @@ void PutBig(std::vector<uint8_t>& out, uint32_t v, int bytes)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+constexpr uint32_t kBeat = 480;  // ticks per quarter note
+
+// A one-track tune being composed: its events in any order, written out
+// sorted by time with note-offs first.
+struct TTune {
+    std::vector<TMidiEvent> Events;
+
+    explicit TTune(int perMinute)
+    {
+        const uint32_t tempo = 60000000u / static_cast<uint32_t>(perMinute);
+        Events.push_back({0, 0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
+                                 static_cast<uint8_t>(tempo)}});
+    }
+    void Note(int channel, uint32_t start, uint32_t length, int key, int velocity)
+    {
+        Events.push_back({start, 1, {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(key),
+                                     static_cast<uint8_t>(velocity)}});
+        Events.push_back({start + length, 0, {static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(key), 0}});
+    }
+    std::vector<uint8_t> File(uint32_t end);
+};
+
+std::string WriteAsset(const std::string& folder, const std::string& file, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = folder + file;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw EVornError("Cannot write " + path);
+    return std::filesystem::path(file).stem().string();
+}
+
 }  // namespace
 
 std::vector<uint8_t> TitleTuneBytes()
 {
-    constexpr uint32_t kBeat = 480;  // ticks per quarter note
-    std::vector<TMidiEvent> events;
-    auto note = [&](int channel, uint32_t start, uint32_t length, int key, int velocity) {
-        events.push_back({start, 1, {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(key),
-                                     static_cast<uint8_t>(velocity)}});
-        events.push_back({start + length, 0, {static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(key), 0}});
-    };
     // Tempo 96 per minute, instruments: 0 harp melody, 1 string pad, 2 bass.
-    const uint32_t tempo = 60000000 / 96;
-    events.push_back({0, 0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
-                             static_cast<uint8_t>(tempo)}});
+    TTune tune(96);
+    std::vector<TMidiEvent>& events = tune.Events;
+    auto note = [&](int channel, uint32_t start, uint32_t length, int key, int velocity) {
+        tune.Note(channel, start, length, key, velocity);
+    };
     events.push_back({0, 0, {0xC0, 46}});
     events.push_back({0, 0, {0xC1, 48}});
     events.push_back({0, 0, {0xC2, 32}});
@@ -516,7 +544,13 @@ std::vector<uint8_t> TitleTuneBytes()
                     note(0, start + static_cast<uint32_t>(s) * kBeat / 2, kBeat / 2 - 10, key, s % 2 ? 70 : 96);
                 }
             }
-    events.push_back({bar * 4 * kBeat, 2, {0xFF, 0x2F, 0x00}});
+    return tune.File(bar * 4 * kBeat);
+}
+
+std::vector<uint8_t> TTune::File(uint32_t end)
+{
+    std::vector<TMidiEvent> events = Events;
+    events.push_back({end, 2, {0xFF, 0x2F, 0x00}});
     std::stable_sort(events.begin(), events.end(), [](const TMidiEvent& a, const TMidiEvent& b) {
         return a.Tick != b.Tick ? a.Tick < b.Tick : a.Order < b.Order;
     });
@@ -539,16 +573,95 @@ std::vector<uint8_t> TitleTuneBytes()
     return file;
 }
 
-std::string MakeTitleTune(const std::string& folder)
+std::string MakeTitleTune(const std::string& folder) { return WriteAsset(folder, "Music/Dawn.mid", TitleTuneBytes()); }
+
+std::string MakeBattleTune(const std::string& folder)
 {
-    const std::string path = folder + "Music/Dawn.mid";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const std::vector<uint8_t> bytes = TitleTuneBytes();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw EVornError("Cannot write " + path);
-    return "Dawn";
+    // Tempo 152, instruments: 0 overdriven lead, 1 brass stabs, 2 picked bass,
+    // 9 drums; D minor, four bars that loop.
+    TTune tune(152);
+    tune.Events.push_back({0, 0, {0xC0, 29}});
+    tune.Events.push_back({0, 0, {0xC1, 61}});
+    tune.Events.push_back({0, 0, {0xC2, 34}});
+    tune.Events.push_back({0, 0, {0xB0, 111, 0}});
+    const int roots[4] = {38, 38, 34, 36};
+    const int riff[8] = {0, 12, 10, 12, 7, 12, 5, 3};
+    for (uint32_t bar = 0; bar < 4; ++bar) {
+        const uint32_t start = bar * 4 * kBeat;
+        const int root = roots[bar];
+        for (uint32_t s = 0; s < 8; ++s) {
+            tune.Note(2, start + s * kBeat / 2, kBeat / 2 - 30, root, 100);
+            tune.Note(0, start + s * kBeat / 2, kBeat / 2 - 20, root + 24 + riff[(s + bar) % 8], s % 2 ? 72 : 100);
+            tune.Note(9, start + s * kBeat / 2, 60, s % 4 == 2 ? 38 : 36, 110);
+            tune.Note(9, start + s * kBeat / 2 + kBeat / 4, 40, 42, 70);
+        }
+        tune.Note(1, start, kBeat, root + 12, 90);
+        tune.Note(1, start, kBeat, root + 15, 90);
+        tune.Note(1, start + 3 * kBeat, kBeat / 2, root + 19, 90);
+    }
+    return WriteAsset(folder, "Music/Clash.mid", tune.File(16 * kBeat));
+}
+
+std::string MakeVictoryTune(const std::string& folder)
+{
+    // A trumpet fanfare over a held chord in C, played once.
+    TTune tune(120);
+    tune.Events.push_back({0, 0, {0xC0, 56}});
+    tune.Events.push_back({0, 0, {0xC1, 48}});
+    const struct {
+        uint32_t Start, Length;
+        int Key;
+    } fanfare[] = {{0, 160, 67}, {240, 160, 67}, {480, 160, 67}, {720, 700, 72},
+                   {1440, 400, 70}, {1920, 400, 74}, {2400, 1400, 72}};
+    for (const auto& n : fanfare) tune.Note(0, n.Start, n.Length, n.Key, 110);
+    for (int key : {48, 55, 60, 64}) tune.Note(1, 720, 3100, key, 70);
+    return WriteAsset(folder, "Music/Fanfare.mid", tune.File(4000));
+}
+
+std::string MakeBattleSound(const std::string& folder, TDemoBattleSound kind)
+{
+    // 16-bit mono at 22050 Hz: a tone that slides from one pitch to another
+    // and fades, with some noise for the blows.
+    constexpr int kRate = 22050;
+    struct TShape {
+        const char* Name;
+        double Seconds, From, To, Noise;
+    };
+    static constexpr TShape shapes[] = {{"Clash", 0.5, 220, 880, 0.2}, {"Hit", 0.15, 180, 60, 0.6},
+                                        {"Miss", 0.2, 1200, 600, 0.0}, {"Flee", 0.35, 400, 1600, 0.1},
+                                        {"Fall", 0.45, 300, 40, 0.3}};
+    const TShape& shape = shapes[static_cast<int>(kind)];
+    const int n = static_cast<int>(shape.Seconds * kRate);
+    std::vector<uint8_t> data;
+    uint32_t noise = 12345;
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        phase += 2 * 3.14159265358979 * (shape.From + (shape.To - shape.From) * t) / kRate;
+        noise = noise * 1103515245u + 12345u;
+        const double hiss = (static_cast<double>((noise >> 16) & 0x7FFF) / 16384.0 - 1.0) * shape.Noise;
+        const double v = (std::sin(phase) * (1 - shape.Noise) + hiss) * (1 - t) * 0.6;
+        const auto sample = static_cast<int16_t>(std::lround(v * 32767));
+        data.push_back(static_cast<uint8_t>(sample & 0xFF));
+        data.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
+    }
+    auto le = [](std::vector<uint8_t>& out, uint32_t v, int bytes) {
+        for (int b = 0; b < bytes; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    };
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
+    le(file, static_cast<uint32_t>(36 + data.size()), 4);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(file, 16, 4);
+    le(file, 1, 2);  // PCM
+    le(file, 1, 2);  // mono
+    le(file, kRate, 4);
+    le(file, kRate * 2, 4);
+    le(file, 2, 2);
+    le(file, 16, 2);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    le(file, static_cast<uint32_t>(data.size()), 4);
+    file.insert(file.end(), data.begin(), data.end());
+    return WriteAsset(folder, std::string("Sound/") + shape.Name + ".wav", file);
 }
 
 // ---- Battle art ------------------------------------------------------------------

@@ -34,6 +34,13 @@ std::string MakeGameOverPicture(const std::string& folder);
 std::string MakeTitleTune(const std::string& folder);
 // The bytes of that tune.
 std::vector<uint8_t> TitleTuneBytes();
+// Music/Clash.mid: the battle tune, four driving bars that loop.
+std::string MakeBattleTune(const std::string& folder);
+// Music/Fanfare.mid: the victory fanfare, played once.
+std::string MakeVictoryTune(const std::string& folder);
+// Sound/<name>.wav, 16-bit mono: the battle's sounds.
+enum class TDemoBattleSound { Clash, Hit, Miss, Flee, Fall };
+std::string MakeBattleSound(const std::string& folder, TDemoBattleSound kind);
 
 // ---- battle art
 // Each 48x48 cell of a battler sheet is a hero facing left with the pose's

@@ -55,7 +55,7 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     words.MenuEquipment = "Equip";
     words.MenuSave = "Save";
     words.MenuQuit = "Quit";
-    words.Victory = "Victory!";
+    words.Victory = kDemoVictoryText;
     words.Defeat = "The party has fallen.";
     words.LevelUp = "reached.";
     words.SkillLearned = " learned.";
@@ -330,6 +330,27 @@ void AddDemoSign(TVyrMap& map) {
     w.WriteTo(sign);
 }
 
+// The slime on the road and the way into the thicket.
+void AddDemoRoadBattle(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& slime = AddMapEvent(map, kDemoSlimeEvent, kDemoSlimeX, kDemoSlimeY, "Slime");
+    slime.GraphicName = kDemoCharSetName;
+    slime.GraphicIndex = 7;
+    slime.Trigger = 1;  // touched by the party
+    slime.Layer = 1;
+    W()
+        .Outcomes(10710, {0, kDemoSlimeTroop, 0, 1, 0, 0})
+        .Outcome(20710)
+        .Message({kDemoSlimeGoneText})
+        .Erase()
+        .EndOutcomes(20713)
+        .WriteTo(slime);
+    TVyrEventPageItem& path = AddMapEvent(map, kDemoThicketPath, kDemoThicketPathX, kDemoThicketPathY, "To the thicket");
+    path.Trigger = 1;
+    path.Layer = 0;
+    W().Line(10810, {kDemoThicketMap, kDemoThicketX, kDemoThicketY, 2}).WriteTo(path);
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
 void FillDemoMap(TVyrMap& map, const std::string& sky) {
@@ -358,6 +379,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoWelcome(map);
     AddDemoSage(map);
     AddDemoSign(map);
+    AddDemoRoadBattle(map);
 }
 
 // The grove: the meadow's tiles laid out anew, a pond to the east, a road
@@ -531,6 +553,83 @@ void AddDemoGolem(TVyrDataBase& db) {
     hurt.MonsterHpMaximum = 49;
 }
 
+// The battle's layout, words, commands, tunes and sounds, and the slime's
+// troop of one.
+void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
+    TVyrBattle& battle = *db.Battle;
+    battle.Layout = 1;
+    const struct {
+        const char* Name;
+        int32_t Kind;
+    } commands[] = {{kDemoAttackCommand, 0}, {"Defend", 3}, {"Escape", 5}};
+    battle.ResetCommands(static_cast<int32_t>(std::size(commands)));
+    for (int32_t i = 0; i < battle.Commands.Count(); ++i) {
+        battle.Commands.ItemAt(i)->Name = commands[i].Name;
+        battle.Commands.ItemAt(i)->Kind = commands[i].Kind;
+    }
+    for (int32_t h = 0; h < db.Player->Count(); ++h) {
+        TVyrPlayerItem& hero = *db.Player->ItemAt(h);
+        for (int32_t c = 0; c < TVyrGrowthItem::kCommands; ++c) hero.BattleCommands[c] = c < 3 ? c + 1 : -1;
+    }
+
+    TVyrVocabulary& words = *db.Vocabulary;
+    words.Fight = "Fight";
+    words.AutoBattle = "Auto";
+    words.Escape = "Escape";
+    words.FirstStrike = "You strike first!";
+    words.EscapeFailed = "No way out!";
+    words.ExperienceGained = "EXP gained.";
+    words.GoldBefore = "Found";
+    words.GoldAfter = ".";
+    words.ItemFound = " found.";
+    words.Miss = "Miss";
+
+    TVyrSystem& system = *db.System;
+    system.BattleMusic.Name = MakeBattleTune(game);
+    system.VictoryMusic.Name = MakeVictoryTune(game);
+    system.BattleStartSound.Name = MakeBattleSound(game, TDemoBattleSound::Clash);
+    const std::string hit = MakeBattleSound(game, TDemoBattleSound::Hit);
+    for (TVyrSound* sound : {&system.EnemyAttackSound, &system.EnemyDamagedSound, &system.AllyDamagedSound})
+        sound->Name = hit;
+    system.EvasionSound.Name = MakeBattleSound(game, TDemoBattleSound::Miss);
+    system.EscapeSound.Name = MakeBattleSound(game, TDemoBattleSound::Flee);
+    system.EnemyDefeatedSound.Name = MakeBattleSound(game, TDemoBattleSound::Fall);
+
+    TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoSlimeTroop);
+    troop.Name = "Road slime";
+    TVyrMonGroupMonsterItem& slime = *troop.Members.Add();
+    slime.Monster = kDemoSlime;
+    slime.X = 100;
+    slime.Y = 130;
+}
+
+// The thicket: grass between trees, the road's end at its west edge.
+void FillDemoThicket(TVyrMap& map) {
+    map.Clear();
+    map.TileSetId = 1;
+    LayGrass(map);
+    PaintLower(map, 0, 8, 3, 1, 4050);
+    for (int32_t x = 0; x < kMapWidth; x += 3)
+        for (int32_t y : {1, 4, 12})
+            map.UpperLayer.SetTile((x + y) % kMapWidth, y, static_cast<uint16_t>(10000 + 3 + (x / 3) % 2 * 3));
+    TVyrEventPageItem& back = AddMapEvent(map, kDemoThicketBack, 0, kDemoThicketY, "Back to the meadow");
+    back.Trigger = 1;
+    back.Layer = 0;
+    TScriptWriter().Line(10810, {1, kDemoThicketPathX - 1, kDemoThicketPathY, 4}).WriteTo(back);
+}
+
+void AddDemoThicketRow(TVyrMapTree& tree) {
+    TVyrMapTreeItem& row = AddMapTreeRow(tree, kDemoThicketMap, "Thicket", 1);
+    row.EncounterSteps = kDemoThicketSteps;
+    row.Encounters.GetOrCreate(1)->MonsterGroup = kDemoTroop;
+}
+
+void WriteDemoThicket(const std::string& game) {
+    TVyrMap thicket;
+    FillDemoThicket(thicket);
+    WriteMap(game, kDemoThicketMap, thicket);
+}
+
 // The game-over picture and the words of the save and load screens.
 void AddDemoSaveScreens(TVyrDataBase& db, const std::string& gameOver) {
     db.System->GameOverGraphic = gameOver;
@@ -633,11 +732,13 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoBattle(builder.DataBase, package);
     AddDemoGolem(builder.DataBase);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
+    AddDemoBattleFlow(builder.DataBase, game);
     builder.WriteGame(game);
 
     TVyrMapTree tree;
     AddMapTreeRow(tree, 1, "Meadow", 0);
     AddMapTreeRow(tree, kDemoGroveMap, "Grove", 1);
+    AddDemoThicketRow(tree);
     // The party on the road, the boat at the pond's west shore, the airship
     // on the meadow east of the pond; the ship is not in the demo.
     tree.StartPosition.MapId = {1, 1, 0, 1};
@@ -651,6 +752,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     TVyrMap grove;
     FillDemoGrove(grove, tune);
     WriteMap(game, kDemoGroveMap, grove);
+    WriteDemoThicket(game);
 
     TIniFile ini(game + "VORN_RT.ini");
     ini.WriteString("VORN_RT", "GameTitle", kDemoGameTitle);

@@ -97,6 +97,25 @@ struct TDemoHeroPlace {
 };
 inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
 
+// The battles a player fights: layout 1 with the party commands, the heroes'
+// commands Attack, Defend and Escape, the battle and victory tunes and the
+// battle sounds. On the meadow's road, west of the start, a slime blocks the
+// way: touching it starts an event battle against it alone, and a victory
+// shows a line and erases it. The road's east end leads into a thicket,
+// where the meadow troop lurks in the grass; its west edge leads back.
+inline constexpr int32_t kDemoSlimeEvent = 20;
+inline constexpr int32_t kDemoSlimeX = 7, kDemoSlimeY = 7;
+inline constexpr int32_t kDemoSlimeTroop = 3;  // after the golem's group 2
+inline constexpr char kDemoSlimeGoneText[] = "The slime melts into the grass.";
+inline constexpr int32_t kDemoThicketPath = 21;
+inline constexpr int32_t kDemoThicketPathX = 19, kDemoThicketPathY = 8;
+inline constexpr int32_t kDemoThicketMap = 6;
+inline constexpr int32_t kDemoThicketX = 1, kDemoThicketY = 8;
+inline constexpr int32_t kDemoThicketBack = 1;  // the thicket's own event
+inline constexpr int32_t kDemoThicketSteps = 8;
+inline constexpr char kDemoAttackCommand[] = "Attack";
+inline constexpr char kDemoVictoryText[] = "Victory!";
+
 // The way to the grove: beside the start a sign that asks, on the action
 // key, whether to go; yes transfers the party to map 2 with a transition.
 // There an event starts by itself once (by a switch): it tints the screen,

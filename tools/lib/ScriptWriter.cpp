@@ -73,19 +73,33 @@ void TScriptWriter::CloseCase() {
     openCases_ &= ~1;
 }
 
-TScriptWriter& TScriptWriter::Case(int32_t index, const std::string& text) {
+TScriptWriter& TScriptWriter::OpenCase(int32_t code, std::initializer_list<int32_t> params, const std::string& text) {
     CloseCase();
-    Line(kCase, {index}, text);
+    Line(code, params, text);
     ++indent_;
     openCases_ |= 1;
     return *this;
 }
 
-TScriptWriter& TScriptWriter::EndChoices() {
+TScriptWriter& TScriptWriter::CloseCases(int32_t endCode) {
     CloseCase();
     openCases_ >>= 1;
-    return Line(kChoicesEnd);
+    return Line(endCode);
 }
+
+TScriptWriter& TScriptWriter::Case(int32_t index, const std::string& text) { return OpenCase(kCase, {index}, text); }
+
+TScriptWriter& TScriptWriter::EndChoices() { return CloseCases(kChoicesEnd); }
+
+TScriptWriter& TScriptWriter::Outcomes(int32_t code, std::initializer_list<int32_t> params, const std::string& text) {
+    Line(code, params, text);
+    openCases_ <<= 1;
+    return *this;
+}
+
+TScriptWriter& TScriptWriter::Outcome(int32_t code) { return OpenCase(code, {}, ""); }
+
+TScriptWriter& TScriptWriter::EndOutcomes(int32_t endCode) { return CloseCases(endCode); }
 
 void TScriptWriter::WriteTo(TVyrEventScriptList& list) const {
     list.Assign(lines_);

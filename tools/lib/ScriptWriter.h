@@ -102,6 +102,12 @@ public:
     TScriptWriter& Choices(int32_t cancel);
     TScriptWriter& Case(int32_t index, const std::string& text);
     TScriptWriter& EndChoices();
+    // A battle, shop or inn command followed by its case blocks: each
+    // Outcome (Code its case line) opens its block, EndOutcomes (the closing
+    // line's code) closes the last one.
+    TScriptWriter& Outcomes(int32_t code, std::initializer_list<int32_t> params, const std::string& text = "");
+    TScriptWriter& Outcome(int32_t code);
+    TScriptWriter& EndOutcomes(int32_t endCode);
     TScriptWriter& NumberInput(int32_t digits, int32_t variable) { return Line(kNumberInput, {digits, variable}); }
     // Party and actors, with constant amounts; Scope 0 is the whole party.
     TScriptWriter& Gold(int32_t op, int32_t amount) { return Line(kGold, {op, 0, amount}); }
@@ -125,6 +131,8 @@ private:
     TScriptWriter& TextLines(int32_t code, int32_t moreCode, std::initializer_list<std::string> texts);
     // A case block is open: the next case or the end closes it.
     void CloseCase();
+    TScriptWriter& OpenCase(int32_t code, std::initializer_list<int32_t> params, const std::string& text);
+    TScriptWriter& CloseCases(int32_t endCode);
 
     TVyrEventScriptList lines_;
     int32_t indent_ = 0;
