@@ -268,21 +268,28 @@ void TVyrWindow::Draw() {
     TNimbraBoard* screen = Graphic().ScreenBoard();
     if (!screen) return;
     if (ScrollOffset != 0) ComposeScrolled();
+    const TRect dest = ShownRect();
+    if (dest.Height() > 0) {
+        if (Transparent == 0 && translucent_) screen->StretchDrawSheet(dest, back_, back_.GetBounds());
+        screen->StretchDrawSheet(dest, composite_, composite_.GetBounds());
+    }
+    DrawScrollArrows();
+}
+
+TRect TVyrWindow::ShownRect() const {
     double f = 0.5;
     if (CloseStep >= 1 && CloseStep <= 7)
         f = CloseStep / 7.0 * 0.5;
     else if (OpenStep >= 1 && OpenStep <= 8)
         f = (1.0 - (OpenStep - 1) / 7.0) * 0.5;
     const int32_t shrink = static_cast<int32_t>(Height * f);
-    const TRect dest = Rect(X, Y + shrink, X + Width, Y + Height - shrink);
-    if (dest.Height() > 0) {
-        if (Transparent == 0 && translucent_) screen->StretchDrawSheet(dest, back_, back_.GetBounds());
-        screen->StretchDrawSheet(dest, composite_, composite_.GetBounds());
-    }
-    if (FrameCounter / 20 % 2 == 0) {
-        if (TopRow > 0) Graphic().DrawUpArrow(X + Width / 2 - 8, Y);
-        if ((TopRow + VisibleRows) * Columns < ItemCount) Graphic().DrawDownArrow(X + Width / 2 - 8, Y + Height - 8);
-    }
+    return Rect(X, Y + shrink, X + Width, Y + Height - shrink);
+}
+
+void TVyrWindow::DrawScrollArrows() {
+    if (FrameCounter / 20 % 2 != 0) return;
+    if (TopRow > 0) Graphic().DrawUpArrow(X + Width / 2 - 8, Y);
+    if ((TopRow + VisibleRows) * Columns < ItemCount) Graphic().DrawDownArrow(X + Width / 2 - 8, Y + Height - 8);
 }
 
 void TVyrWindow::DrawText(int32_t x, int32_t y, const std::string& text, int32_t colour, bool copyNow) {

@@ -111,6 +111,10 @@ public:
 
 protected:
     static TVyrSystemGraphic& Graphic();
+    // The screen rectangle, stretched by the open or close animation.
+    TRect ShownRect() const;
+    // The up and down arrows while more rows lie above or below.
+    void DrawScrollArrows();
     // Copies the rectangle of Source onto the composite at (X, Y), clipped.
     void CopyToComposite(int32_t x, int32_t y, const TNimbraSheet& source, const TRect& rect);
 

@@ -79,6 +79,8 @@ bool TVyrBattleScene::CompareOrder(const TOrder& a, const TOrder& b) {
 
 TVyrBattleScene::TVyrBattleScene() {
     BackdropSheet.AutoSize = true;
+    // Its cursor moves only between actors whose gauge is full.
+    StatusWindow.UseCustomInput = true;
     TVyrBattleScene::Reset();
 }
 
@@ -99,6 +101,14 @@ void TVyrBattleScene::Reset() {
     BackLayer.Clear();
     FrontLayer.Clear();
     ResetPhases();
+    StatusWindow.Hide();
+    StatusWindow.CancelRequest = false;
+    for (TVyrWindow* w : std::initializer_list<TVyrWindow*>{&PartyCommandWindow, &CommandWindow, &SkillWindow, &ItemWindow,
+                                                             &TargetStatusWindow, &MonsterWindow})
+        w->Hide();
+    CurrentActor = 0;
+    ItemTopRow = ItemIndex = 0;
+    SelectingEnemy = false;
 }
 
 void TVyrBattleScene::Update() {
@@ -106,6 +116,13 @@ void TVyrBattleScene::Update() {
         if (!Started) StartBattle();
         CommonTick();
         switch (SubState) {
+        case ssPartyCommand: UpdatePartyCommand(); break;
+        case ssActiveTime:
+            if (StatusWindow.CancelRequest && Layout() > 0)
+                BackToPartyCommand();
+            else
+                ProcessActionQueue();
+            break;
         case ssActorCommand: ProcessActionQueue(); break;
         case ssEscaping: UpdateEscaping(); break;
         default: break;
@@ -284,6 +301,7 @@ void TVyrBattleScene::Draw() {
             o.Kind == 0 ? static_cast<TVyrgUnitItem&>(*VyrgMonster->ItemAt(o.Index)) : VyrgPlayer->ItemById(o.Index);
         battler.DrawPopup(board, 0, ScreenShakeY());
     }
+    DrawWindows();
 }
 
 // ---- phases, active time and the end ----------------------------------------------------
@@ -412,55 +430,6 @@ void TVyrBattleScene::CommitEnemyAction(int32_t troopIndex) {
     ActionQueue.push_back({0, troopIndex});
     enemy->DecideAutoAction();
     if (VyrgBattleScripter) VyrgBattleScripter->ResetPageFlags();
-}
-
-void TVyrBattleScene::UpdateGauges() {
-    if (EndState != 0) return;
-    const int32_t n = PartySize();
-    int32_t battlers = 0;
-    int64_t sum = 0;
-    for (int32_t i = 0; i < n; ++i)
-        if (const TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i); m && m->Present) {
-            ++battlers;
-            sum += m->BattleAgility();
-        }
-    const int32_t enemies = VyrgMonster ? VyrgMonster->Count() : 0;
-    for (int32_t i = 0; i < enemies; ++i)
-        if (const TVyrgMonsterItem* e = VyrgMonster->ItemAt(i); e->Present) {
-            ++battlers;
-            sum += e->BattleAgility();
-        }
-    const bool charging = SubState != ssPartyCommand && !AnimationPlays() &&
-                          (!VyrgSystem || VyrgSystem->GaugeWaitMode == 0 || SubState == ssActiveTime);
-    const int32_t full = TVyrgUnitItem::kFullGauge;
-    for (int32_t i = 0; i < n; ++i) {
-        TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(i);
-        if (!m || !m->CanAct()) continue;
-        if (m->ActionState == 0 && charging)
-            m->Gauge = std::min<int64_t>(int64_t{m->Gauge} + BattleGauge::Increment(m->BattleAgility(), battlers, sum), full + 1);
-        if (m->Gauge > full) {
-            m->Gauge = full;
-            if (!(VyrgPlayer && VyrgPlayer->AnimPlaying)) BattleGauge::AppendReady(ReadyQueue, i);
-        }
-    }
-    for (int32_t i = 0; i < enemies && !AnimationPlays(); ++i) {
-        TVyrgMonsterItem* e = VyrgMonster->ItemAt(i);
-        if (!e->IsAlive()) continue;
-        if (e->Gauge > full && EnemiesMayAct) {
-            e->Gauge = 0;
-            e->ActionState = 1;
-            LastActorId = -1;
-            CommitEnemyAction(i);
-            return;
-        }
-        if (e->ActionState == 0 && charging)
-            e->Gauge = std::min<int64_t>(int64_t{e->Gauge} + BattleGauge::Increment(e->BattleAgility(), battlers, sum), full + 1);
-    }
-    if (SubState == ssActiveTime)
-        BattleGauge::DropOneUnable(ReadyQueue, n, [](int32_t p) {
-            const TVyrgPlayerItem* m = VyrgPartyInfo->GetMember(p);
-            return m && m->CanAct();
-        });
 }
 
 void TVyrBattleScene::EndBattle(uint8_t result) {

@@ -10,6 +10,7 @@
 // EVyrBattleEnd ends a battle: it unwinds every nested loop of the battle and
 // only Update catches it. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,6 @@ public:
     // or to game over, and unwinds with EVyrBattleEnd. A call while the
     // battle is already ending (a timer running out during the erase) returns.
     void EndBattle(uint8_t result);
-    // The gauges of one frame (for now; the status window takes them over).
-    void UpdateGauges();
     // The party commands: fight (each member as its own setting has it),
     // auto (everyone automatic), escape (the party leaves, no roll is made).
     void CommandFight();
@@ -228,6 +227,21 @@ public:
     bool SelectSkillTarget(int32_t skillId);
     bool SelectItem();
     bool SelectItemTarget(int32_t itemId);
+    // Update's sub-state 0: the party command under the cursor is taken
+    // (in layout 0 the fight begins at once).
+    void UpdatePartyCommand();
+    // Sub-state 1's cancel request: the windows slide back to the party commands.
+    void BackToPartyCommand();
+    // The windows, and the target cursor while an enemy is being chosen.
+    void DrawWindows();
+    // The loop of a nested choice: React sees each frame's keys and answers
+    // 0 (still open), 1 (cancelled) or 2 (chosen).
+    bool RunChoice(const std::function<int32_t()>& react);
+    // A skill or item list: Pick stores the entry under the cursor and gives
+    // its id when the actor can use it (else 0, the buzzer); Target chooses
+    // whom it acts on, and when that is cancelled the list opens again.
+    bool RunListChoice(TVyrWindow& list, const std::function<void()>& open, const std::function<int32_t()>& pick,
+                       const std::function<bool(int32_t)>& target);
     // The member at Position, or enemy TroopIndex, joins the action queue.
     void CommitActorAction(int32_t position);
     void CommitEnemyAction(int32_t troopIndex);

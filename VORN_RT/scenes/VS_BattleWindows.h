@@ -42,8 +42,13 @@ void DropOneUnable(TReadyQueue& queue, int32_t partySize, const std::function<bo
 // The first queued position (below PartySize) that Forced accepts; -1 none.
 int32_t FirstMatching(const TReadyQueue& queue, int32_t partySize, const std::function<bool(int32_t position)>& forced);
 
-// The present battlers of both sides and the sum of their battle agility,
-// from which every gauge increment of a frame is computed.
+// The first queued position below PartySize; -1 none. Slots emptied or
+// left behind by a shrunk party are passed over.
+int32_t ReadyHead(const TReadyQueue& queue, int32_t partySize);
+
+// The present battlers of both sides and the sum of their battle agility
+// (an actor's with the acting hand's weapon), from which every gauge
+// increment of a frame is computed.
 struct TAgilitySum {
     int32_t Battlers = 0;
     int64_t Sum = 0;
@@ -82,6 +87,8 @@ private:
     void UpdatePartyGauges(const BattleGauge::TAgilitySum& agility);
     // Who is commanded next, in sub-state 1.
     void ChooseActor();
+    // Where a big-digit number right-aligned at 72 starts.
+    static int32_t BigNumberLeft(int32_t value);
     TVyrBattleScene& scene_;
 };
 

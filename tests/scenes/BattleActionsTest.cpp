@@ -100,6 +100,7 @@ protected:
         scene = std::make_unique<TVyrBattleScene>();
         VyrgBattleContext = scene.get();
         VyrgTroopView = VyrgMonster;
+        scene->TroopId = 1;  // the pages after an action look the troop up
         VyrgMonster->SetupTroop(1);
         VyrgPlayer->BattleSetup();
         Scene(TVyrgSystem::sceneBattle);

@@ -60,6 +60,8 @@ TEST(BattleGauge, DropOneUnablePassesOverEmptyAndVanishedSlots) {
     const TReadyQueue q{-1, 5, 2, 1, -1};
     EXPECT_EQ(BattleGauge::FirstMatching(q, 3, [](int32_t p) { return p != 2; }), 1);
     EXPECT_EQ(BattleGauge::FirstMatching(q, 3, [](int32_t) { return false; }), -1);
+    EXPECT_EQ(BattleGauge::ReadyHead(q, 3), 2) << "past an empty slot and a vanished member";
+    EXPECT_EQ(BattleGauge::ReadyHead(q, 0), -1);
 }
 
 TEST(BattleStrings, EnemyActionNames) {

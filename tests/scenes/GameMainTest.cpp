@@ -775,7 +775,7 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
         WidenRgb565(board.ScanLine(y)[x], rgb.data());
         return rgb;
     };
-    for (auto [x, y] : {std::pair{2, 2}, std::pair{318, 2}, std::pair{160, 30}, std::pair{300, 230}, std::pair{5, 120}})
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{318, 2}, std::pair{160, 30}, std::pair{316, 150}, std::pair{5, 120}})
         EXPECT_EQ(rgbAt(a, x, y), backdropAt(x, y)) << x << "," << y;
     for (const TDemoPlacement& p : kDemoTroopMembers)
         EXPECT_NE(rgbAt(a, p.X, p.Y), backdropAt(p.X, p.Y)) << "monster " << p.Monster;

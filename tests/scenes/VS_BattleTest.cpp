@@ -7,7 +7,10 @@
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Battle.h"
+#include "VORN_RT/data/VD_Item.h"
+#include "VORN_RT/data/VD_Skill.h"
 #include "VORN_RT/data/VD_Status.h"
+#include "VORN_RT/data/VD_Vocabulary.h"
 #include "VORN_RT/game/SaveData.h"
 #include "VORN_RT/game/VGD_Monster.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
@@ -120,7 +123,9 @@ TEST_F(BattleScene, DrawShowsTheBackdropAndTheBattlers) {
     plain.SetSize(320, 240);
     plain.DrawSheet(0, 0, scene->BackdropSheet, scene->BackdropSheet.GetBounds());
     EXPECT_EQ(board.ScanLine(2)[2], plain.ScanLine(2)[2]);
-    EXPECT_EQ(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
+    EXPECT_EQ(board.ScanLine(150)[316], plain.ScanLine(150)[316]);
+    // The status window covers the bottom of the screen.
+    EXPECT_NE(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
     for (const TDemoPlacement& p : kDemoTroopMembers) EXPECT_NE(board.ScanLine(p.Y)[p.X], plain.ScanLine(p.Y)[p.X]);
     const TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
     EXPECT_NE(board.ScanLine(hero.Y)[hero.X], plain.ScanLine(hero.Y)[hero.X]);
@@ -233,6 +238,7 @@ TEST_F(BattleScene, CheckEndFindsEscapeDefeatAndVictory) {
     scene->EndCountdown = 1;
     EXPECT_THROW(scene->CommonTick(), EVyrBattleEnd);
     EXPECT_EQ(scene->Result, brDefeat);
+    VyrgSystem->SceneId = TVyrgSystem::sceneBattle;  // back from the game over
     scene->StartBattle();
     VyrgPartyInfo->GetMember(0)->Present = false;
     EXPECT_THROW(scene->CheckEnd(), EVyrBattleEnd);
@@ -244,29 +250,32 @@ TEST_F(BattleScene, CheckEndFindsEscapeDefeatAndVictory) {
 // not act.
 TEST_F(BattleScene, GaugesFillTheReadyQueueAndCommitOneEnemyPerFrame) {
     scene->StartBattle();
+    TVyrBattleStatusWindow& status = scene->StatusWindow;
+    ASSERT_TRUE(status.IsReady());
     TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
-    hero.Gauge = 0;
+    for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i) VyrgPartyInfo->GetMember(i)->Gauge = 0;
     for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = 0;
-    scene->UpdateGauges();
+    status.Update();
     EXPECT_EQ(hero.Gauge, 0) << "the party commands hold the gauges";
-    scene->SetCommandPhase(TVyrBattleScene::ssActiveTime);
-    scene->UpdateGauges();
+    // The actor command phase: the gauges charge, nobody is handed over.
+    scene->SetCommandPhase(TVyrBattleScene::ssActorCommand);
+    status.Update();
     const int32_t step = hero.Gauge;
     EXPECT_GT(step, 0);
     hero.Gauge = TVyrgUnitItem::kFullGauge;
-    scene->UpdateGauges();
-    scene->UpdateGauges();
+    status.Update();
+    status.Update();
     EXPECT_EQ(hero.Gauge, TVyrgUnitItem::kFullGauge);
-    EXPECT_EQ(scene->ReadyQueue, (TReadyQueue{0, -1, -1, -1, -1}));
+    EXPECT_EQ(scene->ReadyQueue[0], 0);
 
     for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = TVyrgUnitItem::kFullGauge + 1;
     scene->EnemiesMayAct = 0;
-    scene->UpdateGauges();
+    status.Update();
     EXPECT_TRUE(scene->ActionQueue.empty());
     EXPECT_EQ(VyrgMonster->ItemAt(0)->Gauge, TVyrgUnitItem::kFullGauge + 1);
     scene->EnemiesMayAct = 1;
     for (int32_t frame = 1; frame <= VyrgMonster->Count(); ++frame) {
-        scene->UpdateGauges();
+        status.Update();
         ASSERT_EQ(static_cast<int32_t>(scene->ActionQueue.size()), frame);
         EXPECT_EQ(scene->ActionQueue.back().Id, frame - 1);
         EXPECT_EQ(VyrgMonster->ItemAt(frame - 1)->ActionState, 1);
@@ -408,6 +417,486 @@ TEST_F(BattleScene, ResetWritesNothingIntoTheDatabase) {
         scene->Reset();
         EXPECT_EQ(bytes(), before) << layout;
     }
+}
+
+// ---- the party's windows and command input
+
+// The battle played frame by frame with scripted keys: five battle commands
+// (attack, skills, defend, item, escape) for every member, then the row change.
+class BattleInput : public BattleScene {
+protected:
+    enum : int32_t { kAttack = 1, kSkills, kDefend, kItem, kEscape };
+    void SetUp() override {
+        BattleScene::SetUp();
+        input = std::make_unique<TMultiInput>();
+        VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
+        const char* names[] = {"Attack", "Skill", "Defend", "Item", "Escape"};
+        const int32_t kinds[] = {0, 1, 3, 4, 5};
+        db->Battle->ResetCommands(5);
+        for (int32_t i = 0; i < 5; ++i) {
+            TVyrBattleCMDItem& c = db->Battle->Commands.GetItem(i);
+            ASSERT_EQ(c.Id, i + 1);
+            c.Name = names[i];
+            c.Kind = kinds[i];
+        }
+        if (VyrgPartyInfo->MemberCount() < 2) VyrgPartyInfo->AddMember(kDemoMira);
+        ASSERT_EQ(VyrgPartyInfo->MemberCount(), 2);
+        for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i) {
+            TVyrgPlayerItem& m = *VyrgPartyInfo->GetMember(i);
+            m.CustomCommands = 1;
+            m.AutoBattle = 0;
+            for (int32_t k = 0; k < 6; ++k) m.BattleCommands[k] = k < 5 ? k + 1 : -1;
+        }
+        scene->EscapeAllowed = true;
+        h->SetFrameHook([this](int64_t frame) {
+            while (!script.empty() && script.front().first <= frame) {
+                const auto [at, key] = script.front();
+                script.erase(script.begin());
+                if (key > 0)
+                    h->Press(key);
+                else
+                    h->Release(-key);
+            }
+        });
+    }
+    void TearDown() override {
+        h->SetFrameHook({});
+        input.reset();
+        BattleScene::TearDown();
+    }
+    // A frame of the battle. With HoldActions, once opened, only the common
+    // tick runs: the windows and the choices go on, the action queue waits.
+    void Frame() {
+        input->Update();
+        if (holdActions && scene->Started)
+            scene->CommonTick();
+        else
+            scene->Update();
+        scene->StepFrame();
+    }
+    // Frames until Done holds, at most Limit.
+    bool RunUntil(const std::function<bool()>& done, int32_t limit = 600) {
+        for (int32_t i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    // A tap of Key After frames from now: pressed for one frame. Taps queue.
+    void Tap(int key, int32_t after = 1) {
+        const int64_t at = std::max(h->FrameNumber(), script.empty() ? 0 : script.back().first) + after;
+        script.push_back({at, key});
+        script.push_back({at + 1, -key});
+    }
+    // Opens the battle in Layout; past the party commands in layouts 1 and 2.
+    void Open(int32_t layout) {
+        VyrBattle->Layout = layout;
+        Frame();
+        ASSERT_TRUE(scene->Started);
+        if (layout != 0) {
+            ASSERT_EQ(scene->SubState, TVyrBattleScene::ssPartyCommand);
+            ASSERT_TRUE(scene->PartyCommandWindow.InputEnabled);
+            Tap(vk::Return);
+            ASSERT_TRUE(RunUntil([&] { return scene->SubState == TVyrBattleScene::ssActiveTime; }));
+        }
+    }
+    // Member P's gauge full and its command window open.
+    void Command(int32_t p) {
+        for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i)
+            VyrgPartyInfo->GetMember(i)->Gauge = i == p ? TVyrgUnitItem::kFullGauge : 0;
+        ASSERT_TRUE(RunUntil([&] { return scene->ReadyQueue[0] == p; }));
+        if (TVyrBattleScene::Layout() != 0) {
+            ASSERT_TRUE(RunUntil([&] { return scene->StatusWindow.InputEnabled; }));
+            Tap(vk::Return);
+        }
+        ASSERT_TRUE(RunUntil([&] { return scene->SubState == TVyrBattleScene::ssActorCommand; }));
+        ASSERT_TRUE(scene->CommandWindow.InputEnabled);
+        ASSERT_EQ(scene->CurrentActor, p);
+    }
+    // The command window's cursor onto Row, then decision.
+    void Choose(int32_t row) {
+        scene->CommandWindow.SetIndex(row);
+        Tap(vk::Return);
+    }
+    bool Queued(const TVyrgPlayerItem& m) const {
+        for (const auto& q : scene->ActionQueue)
+            if (q.Side == 1 && q.Id == m.Id) return true;
+        return false;
+    }
+    std::unique_ptr<TMultiInput> input;
+    std::vector<std::pair<int64_t, int>> script;
+    bool holdActions = false;
+};
+
+// Gauges in every layout, with and without the wait mode: the faster actor
+// fills first and heads the ready queue; layout 0 commands it at once,
+// layouts 1 and 2 put the status cursor on it and preview its commands;
+// with the wait mode on nothing charges while a command window is open.
+TEST_F(BattleInput, GaugesPerLayoutAndWaitMode) {
+    for (int32_t layout : {0, 1, 2})
+        for (uint8_t wait : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << " wait " << int{wait});
+            VyrgSystem->GaugeWaitMode = wait;
+            scene->Reset();
+            TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+            TVyrgPlayerItem& mira = *VyrgPartyInfo->GetMember(1);
+            mira.AgiBonus = hero.Agility() * 2;
+            Open(layout);
+            for (int32_t i = 0; i < 2; ++i) VyrgPartyInfo->GetMember(i)->Gauge = 0;
+            for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = 0;
+            int32_t frames = 0;
+            ASSERT_TRUE(RunUntil([&] { return ++frames && scene->ReadyQueue[0] >= 0; }));
+            EXPECT_EQ(scene->ReadyQueue[0], 1) << "the faster one first";
+            EXPECT_EQ(mira.Gauge, TVyrgUnitItem::kFullGauge);
+            EXPECT_LT(hero.Gauge, TVyrgUnitItem::kFullGauge);
+            EXPECT_GT(hero.Gauge, 0);
+            EXPECT_GT(frames, 10);
+            EXPECT_LT(frames, 100);
+            Frame();
+            if (layout == 0) {
+                EXPECT_EQ(scene->SubState, TVyrBattleScene::ssActorCommand);
+                EXPECT_TRUE(scene->CommandWindow.InputEnabled);
+                EXPECT_EQ(scene->CurrentActorIndex, 1);
+            } else {
+                EXPECT_EQ(scene->SubState, TVyrBattleScene::ssActiveTime) << "the player picks";
+                EXPECT_TRUE(scene->StatusWindow.InputEnabled);
+                EXPECT_EQ(scene->StatusWindow.Index, 1);
+                EXPECT_EQ(scene->CommandWindow.ActorId, mira.Id) << "previewed";
+                EXPECT_FALSE(scene->CommandWindow.InputEnabled);
+                Tap(vk::Return);
+                ASSERT_TRUE(RunUntil([&] { return scene->SubState == TVyrBattleScene::ssActorCommand; }));
+            }
+            const int32_t before = hero.Gauge;
+            for (int32_t i = 0; i < 5; ++i) Frame();
+            if (wait)
+                EXPECT_EQ(hero.Gauge, before);
+            else
+                EXPECT_GT(hero.Gauge, before);
+            mira.AgiBonus = 0;
+        }
+    VyrgSystem->GaugeWaitMode = 0;
+}
+
+// Each command kind records its action on the actor and commits it: the
+// actor leaves the ready queue, its gauge restarts and it waits in the
+// action queue; the last command and the target are remembered.
+TEST_F(BattleInput, DecisionsPerCommandKind) {
+    const struct {
+        const char* Name;
+        int32_t Row;  // of the command window; 5 the row change
+        std::vector<int> Then;  // keys after the command
+        uint8_t Kind, Basic, TargetKind;
+        int32_t TargetIndex;
+    } cases[] = {
+        {"attack", 0, {vk::Down, vk::Return}, TVyrgUnitActItem::akBasic, TVyrgUnitActItem::baAttack,
+         TVyrgUnitActItem::tkOneEnemy, 1},
+        {"skill on an ally", 1, {vk::Return, vk::Down, vk::Return}, TVyrgUnitActItem::akSkill,
+         TVyrgUnitActItem::baFailure, TVyrgUnitActItem::tkOneMember, 1},
+        {"defend", 2, {}, TVyrgUnitActItem::akBasic, TVyrgUnitActItem::baDefend, 0, 0},
+        {"potion on an ally", 3, {vk::Return, vk::Return}, TVyrgUnitActItem::akItem, TVyrgUnitActItem::baAttack,
+         TVyrgUnitActItem::tkOneMember, 0},
+        {"escape", 4, {}, TVyrgUnitActItem::akBasic, TVyrgUnitActItem::baEscape, 0, 0},
+        {"row change", 5, {}, TVyrgUnitActItem::akBasic, TVyrgUnitActItem::baRowChange, 0, 0},
+    };
+    db->Skill->ItemAt(0)->SpCost = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        scene->Reset();
+        script.clear();
+        holdActions = false;
+        TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+        hero.LearnSkill(kDemoHealSkill);
+        VyrgPartyInfo->GainItem(kDemoPotion, 1);
+        for (int32_t i = 0; i < 2; ++i) VyrgPartyInfo->GetMember(i)->Row = 0;
+        Open(1);
+        holdActions = true;
+        Command(0);
+        hero.Action.Reset();
+        hero.Action.Kind = TVyrgUnitActItem::akNone;
+        Choose(c.Row);
+        for (int key : c.Then) Tap(key, 3);
+        ASSERT_TRUE(RunUntil([&] { return Queued(hero); }, 200));
+        EXPECT_EQ(hero.Action.Kind, c.Kind);
+        EXPECT_EQ(hero.Action.Basic, c.Basic);
+        EXPECT_EQ(hero.Action.TargetKind, c.TargetKind);
+        if (c.TargetKind) {
+            EXPECT_EQ(hero.Action.TargetIndex, c.TargetIndex);
+        }
+        EXPECT_EQ(hero.Gauge, 0);
+        EXPECT_EQ(hero.ActionState, 1);
+        EXPECT_EQ(scene->ReadyQueue[0], -1);
+        EXPECT_EQ(scene->SubState, TVyrBattleScene::ssActiveTime);
+        EXPECT_EQ(scene->LastActorId, hero.Id);
+        EXPECT_EQ(hero.LastCommand, c.Row < 5 ? c.Row + 1 : -1);
+        if (c.Basic == TVyrgUnitActItem::baEscape) {
+            EXPECT_EQ(hero.Pose, TVyrgPlayerItem::poRest);
+        }
+    }
+}
+
+// An actor acting automatically, or driven by a condition that makes it
+// attack, gets no choice: it decides for itself and is queued at once, in
+// every layout.
+TEST_F(BattleInput, AutomaticAndForcedActorsDecideThemselves) {
+    // Condition 1 is death; a second one becomes a rage that attacks the enemies.
+    if (db->Status->Count() < 2) TVyrDataBase::ResetTable(*db->Status, 2);
+    TVyrStatusItem& rage = *db->Status->ItemAt(1);
+    rage.ActionRestriction = 2;
+    rage.RecoveryChance = 0;
+    for (int32_t layout : {0, 1, 2})
+        for (bool forced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << (forced ? " forced" : " automatic"));
+            scene->Reset();
+            script.clear();
+            holdActions = false;
+            TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+            hero.RemoveCondition(2);
+            Open(layout);
+            holdActions = true;
+            if (forced)
+                hero.AddCondition(2);
+            else
+                hero.AutoControlled = true;
+            ASSERT_EQ(forced, hero.AttacksEnemies() || hero.AttacksAllies());
+            for (int32_t i = 0; i < 2; ++i) VyrgPartyInfo->GetMember(i)->Gauge = i == 0 ? TVyrgUnitItem::kFullGauge : 0;
+            ASSERT_TRUE(RunUntil([&] { return Queued(hero); }, 100))
+                << int{scene->SubState} << " q " << scene->ReadyQueue[0] << " status " << scene->StatusWindow.InputEnabled
+                << scene->StatusWindow.Active << " cmd " << scene->CommandWindow.InputEnabled << " can " << hero.CanAct()
+                << " alive " << hero.IsAlive() << " gauge " << hero.Gauge << " cancel " << scene->StatusWindow.CancelRequest;
+            EXPECT_NE(hero.Action.Kind, TVyrgUnitActItem::akDecideLater) << "decided when committed";
+            EXPECT_EQ(hero.Gauge, 0);
+            EXPECT_FALSE(scene->CommandWindow.InputEnabled);
+        }
+}
+
+// The last member standing in the front row may not leave it; escape shows
+// greyed and is refused in a pincer. Both buzz and leave the choice open.
+TEST_F(BattleInput, RowChangeAndEscapeRefused) {
+    const struct {
+        const char* Name;
+        int32_t Condition, Row, MiraRow;
+    } cases[] = {{"row change alone in front", bcNormal, 5, 1}, {"escape in a pincer", bcPincer, 4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        scene->Reset();
+        script.clear();
+        holdActions = false;
+        TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+        Open(1);
+        holdActions = true;
+        // A troop placed by the database turns a pincer into a back attack at
+        // the opening; the condition counts as it stands when commanding.
+        scene->Condition = c.Condition;
+        hero.Row = hero.BattleRow = 0;
+        TVyrgPlayerItem& mira = *VyrgPartyInfo->GetMember(1);
+        mira.Row = mira.BattleRow = c.MiraRow;
+        Command(0);
+        EXPECT_EQ(scene->CanActorEscape(), c.Condition != bcPincer);
+        Choose(c.Row);
+        for (int32_t i = 0; i < 10; ++i) Frame();
+        EXPECT_FALSE(Queued(hero));
+        EXPECT_EQ(scene->SubState, TVyrBattleScene::ssActorCommand);
+        EXPECT_TRUE(scene->CommandWindow.InputEnabled);
+    }
+    // The greyed line: the same name in colour 3 instead of 0.
+    auto escapeLine = [&] {
+        scene->PlaceCommandWindow(VyrgPartyInfo->GetMember(0)->Id, 244, 160);
+        scene->CommandWindow.SetIndex(4);  // scrolled into view
+        TNimbraSheet& contents = scene->CommandWindow.ContentsSheet();
+        std::vector<uint8_t> row;
+        for (int32_t y = 4 * 16 + 8; y < 5 * 16 + 8; ++y)
+            for (int32_t x = 0; x < contents.Width(); ++x) row.push_back(contents.ScanLine(y)[x]);
+        return row;
+    };
+    const std::vector<uint8_t> greyed = escapeLine();
+    scene->Condition = bcNormal;
+    EXPECT_NE(escapeLine(), greyed);
+}
+
+// The status rows: the short form (name, condition, HP) in layout 0, the full
+// form (labels, HP / max HP and SP) in the wider window of layouts 1 and 2;
+// with small windows the rows are 15 pixels apart from 2.
+TEST_F(BattleInput, StatusRowsAndSmallWindows) {
+    scene->StartBattle();
+    TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+    hero.Hp = 37;
+    hero.Sp = 5;
+    auto expected = [&](TNimbraSheet& sheet, TVyrWindow& w,
+                        const std::vector<std::tuple<int32_t, int32_t, std::string>>& texts) {
+        sheet.SetSize(w.ContentsSheet().Width(), w.ContentsSheet().Height());
+        sheet.FillRect(sheet.GetBounds(), 0);
+        for (const auto& [x, y, text] : texts) VyrgSystem->Graphic().DrawText(sheet, x, y, text, 0);
+    };
+    auto same = [](TNimbraSheet& a, TNimbraSheet& b, int32_t top, int32_t height) {
+        // Shapes only: the colours differ by term and HP.
+        for (int32_t y = top; y < top + height; ++y)
+            for (int32_t x = 0; x < a.Width(); ++x)
+                if ((a.ScanLine(y)[x] != 0) != (b.ScanLine(y)[x] != 0)) return false;
+        return true;
+    };
+    const std::string name = hero.GetName(), hpLabel = VyrVocabulary->HpShort, spLabel = VyrVocabulary->SpShort;
+    char maxHp[16];
+    std::snprintf(maxHp, sizeof maxHp, "/%4d", hero.MaxHp());
+    const struct {
+        int32_t Layout, Small, X, Y, Width, Height, Top;
+        bool Full;
+    } cases[] = {
+        {0, 0, 104, 160, 216, 80, 8, false},
+        {1, 0, 76, 160, 244, 80, 8, true},
+        {2, 1, 76, 172, 244, 68, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Layout);
+        VyrBattle->Layout = c.Layout;
+        VyrBattle->SmallWindows = c.Small;
+        TVyrBattleStatusWindow& w = scene->StatusWindow;
+        w.Setup();
+        EXPECT_EQ(std::vector<int32_t>({w.X, w.Y, w.Width, w.Height, w.TextTop}),
+                  std::vector<int32_t>({c.X, c.Y, c.Width, c.Height, c.Top}));
+        EXPECT_EQ(w.ItemCount, VyrgPartyInfo->MemberCount());
+        std::vector<std::tuple<int32_t, int32_t, std::string>> texts = {{8, c.Top, name}};
+        if (c.Full) {
+            texts.insert(texts.end(), {{140, c.Top, hpLabel}, {206, c.Top, spLabel}, {152, c.Top, "  37"},
+                                       {218, c.Top, "  5"}, {176, c.Top, maxHp}});
+        } else {
+            texts.push_back({140, c.Top, "  37"});
+        }
+        TNimbraSheet want;
+        expected(want, w, texts);
+        EXPECT_TRUE(same(w.ContentsSheet(), want, c.Top, c.Small ? 15 : 16));
+        // The command window of small windows is 4 pixels lower and shorter.
+        scene->PlaceCommandWindow(hero.Id, 244, 160);
+        EXPECT_EQ(scene->CommandWindow.Y, c.Small ? 164 : 160);
+        EXPECT_EQ(scene->CommandWindow.Height, c.Small ? 76 : 80);
+        EXPECT_EQ(scene->CommandWindow.ItemCount, 6);
+    }
+    VyrBattle->SmallWindows = 0;
+}
+
+// The party commands by the cursor: fight and auto slide the windows out
+// into the active time, escape leaves only where allowed; cancel in the
+// active time slides them back.
+TEST_F(BattleInput, PartyCommandsAndTheWayBack) {
+    const struct {
+        int32_t Index;
+        bool EscapeAllowed;
+        uint8_t SubState;
+        bool Auto;
+    } cases[] = {
+        {0, true, TVyrBattleScene::ssActiveTime, false},
+        {1, true, TVyrBattleScene::ssActiveTime, true},
+        {2, false, TVyrBattleScene::ssPartyCommand, false},
+        {2, true, TVyrBattleScene::ssEscaping, false},
+    };
+    VyrBattle->Layout = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Index);
+        scene->Reset();
+        script.clear();
+        scene->EscapeAllowed = c.EscapeAllowed;
+        Frame();
+        ASSERT_EQ(scene->SubState, TVyrBattleScene::ssPartyCommand);
+        ASSERT_EQ(scene->PartyCommandWindow.ItemCount, 3);
+        scene->PartyCommandWindow.SetIndex(c.Index);
+        Tap(vk::Return);
+        RunUntil([&] { return scene->SubState != TVyrBattleScene::ssPartyCommand; }, 20);
+        if (c.SubState == TVyrBattleScene::ssEscaping) {
+            // The escape ends the battle by itself.
+            EXPECT_TRUE(RunUntil([&] { return VyrgSystem->SceneId == TVyrgSystem::sceneMap; }, 60));
+            EXPECT_EQ(scene->Result, brEscape);
+            continue;
+        }
+        EXPECT_EQ(scene->SubState, c.SubState);
+        EXPECT_EQ(scene->AutoBattle, c.Auto);
+        if (c.SubState != TVyrBattleScene::ssActiveTime) continue;
+        EXPECT_EQ(scene->PartyCommandWindow.X, -76);
+        EXPECT_EQ(scene->StatusWindow.X, 0);
+        EXPECT_EQ(scene->CommandWindow.X, 244);
+        EXPECT_FALSE(scene->PartyCommandWindow.InputEnabled);
+        Tap(vk::Escape);
+        ASSERT_TRUE(RunUntil([&] { return scene->SubState == TVyrBattleScene::ssPartyCommand; }, 30));
+        EXPECT_FALSE(scene->StatusWindow.CancelRequest);
+        EXPECT_EQ(scene->PartyCommandWindow.X, 0);
+        EXPECT_EQ(scene->StatusWindow.X, 76);
+        EXPECT_TRUE(scene->PartyCommandWindow.InputEnabled);
+    }
+}
+
+// The active-time gauges on the board: beside the rows of layout 0, over the
+// opaque window of layout 1; layout 1 with translucent windows and layout 2
+// show none.
+TEST_F(BattleInput, GaugesOnTheBoard) {
+    const struct {
+        int32_t Layout, Translucent, Dx;
+        bool Shown;
+    } cases[] = {{0, 0, 176, true}, {1, 0, 212, true}, {1, 1, 212, false}, {2, 0, 212, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.Layout << " translucent " << c.Translucent);
+        VyrBattle->Layout = c.Layout;
+        VyrBattle->TransparentWindows = static_cast<uint8_t>(c.Translucent);
+        scene->StartBattle();
+        TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+        auto cells = [&](int32_t gauge) {
+            hero.Gauge = gauge;
+            scene->Draw();
+            const TVyrBattleStatusWindow& w = scene->StatusWindow;
+            std::vector<uint16_t> shown;
+            for (int32_t y = w.Y + 8; y < w.Y + 24; ++y)
+                for (int32_t x = w.X + c.Dx; x < w.X + c.Dx + 32 && x < 320; ++x) shown.push_back(draw->Screen()->ScanLine(y)[x]);
+            return shown;
+        };
+        EXPECT_EQ(cells(0) != cells(TVyrgUnitItem::kFullGauge), c.Shown);
+    }
+    VyrBattle->TransparentWindows = 0;
+}
+
+// Outside data in the queue and the lists: nothing indexes outside the party
+// or the troop. A custom cursor over no rows stays; queue slots that are
+// empty or name a position beyond the party are passed over; a decision on an
+// empty enemy list buzzes and leaves the choice open.
+TEST_F(BattleInput, EmptyListsAndStaleQueueSlots) {
+    Open(1);
+    TVyrBattleStatusWindow& status = scene->StatusWindow;
+    status.ItemCount = 0;
+    input->Repeated = 1;
+    status.CustomInput();
+    EXPECT_EQ(status.Index, 0);
+    status.Setup();
+
+    for (int32_t i = 0; i < 2; ++i) VyrgPartyInfo->GetMember(i)->Gauge = 0;
+    scene->ReadyQueue = {7, -1, -1, -1, -1};
+    VyrgPartyInfo->GetMember(0)->AutoControlled = true;
+    EXPECT_EQ(status.FirstForcedReady(), -1);
+    Frame();
+    EXPECT_EQ(scene->SubState, TVyrBattleScene::ssActiveTime) << "nobody commanded";
+    EXPECT_TRUE(scene->ActionQueue.empty());
+    scene->ReadyQueue = {7, -1, 0, -1, -1};
+    VyrgPartyInfo->GetMember(0)->Gauge = TVyrgUnitItem::kFullGauge;
+    EXPECT_EQ(status.FirstForcedReady(), 0);
+    VyrgPartyInfo->GetMember(0)->AutoControlled = false;
+
+    // Nobody left to aim at: the decision buzzes and the choice stays open
+    // until cancelled.
+    scene->CurrentActor = 0;
+    for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Hp = 0;
+    int32_t frames = 0;
+    h->SetFrameHook([&](int64_t) {
+        switch (++frames) {
+        case 2: h->Press(vk::Return); break;
+        case 3: h->Release(vk::Return); break;
+        case 6:
+            EXPECT_TRUE(scene->SelectingEnemy);
+            EXPECT_EQ(scene->MonsterWindow.ItemCount, 0);
+            EXPECT_EQ(scene->MonsterWindow.SelectedEnemy(), -1);
+            h->Press(vk::Escape);
+            break;
+        case 7: h->Release(vk::Escape); break;
+        default: break;
+        }
+    });
+    EXPECT_FALSE(scene->SelectEnemyTarget());
+    EXPECT_EQ(frames, 6);
+    EXPECT_FALSE(scene->SelectingEnemy);
 }
 
 }  // namespace
