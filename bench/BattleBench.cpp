@@ -4,10 +4,18 @@
 // pose) and a battle animation on every enemy: both sides' update plus the
 // scene's drawing. Reported beside a plain blit of the backdrop, measured in
 // the same run (x_backdrop), and as a share of a 1/60 s frame (x_frame).
+//
+// The same battle in active time with layout 1: the common tick with the
+// windows (the status window charging every gauge, the monster list, the
+// command window) and the picture with the status rows and gauges, as a
+// steady frame and as every 8th, when the status rows are drawn again;
+// beside the battler-only frame of the same battle with its windows hidden
+// (x_battlers).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -35,7 +43,7 @@ double Timed(Body body) {
 
 class TBattleWorld {
 public:
-    TBattleWorld() {
+    explicit TBattleWorld(bool activeTime = false) : activeTime_(activeTime) {
         folder_ = std::filesystem::temp_directory_path() / ("vorn_bench_battle_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         const std::string game = folder_.string() + "/Demo/", package = folder_.string() + "/RTP/";
@@ -52,6 +60,7 @@ public:
         db_ = std::make_unique<TVyrDataBase>();
         db_->LoadFromGameFolder(game);
         Grow(*db_);
+        if (activeTime_) db_->Battle->Layout = 1;
         save_ = std::make_unique<TVyrgSaveData>();
         save_->ResetAll();
         for (int32_t id = 2; id <= 4; ++id) VyrgPartyInfo->AddMember(id);
@@ -64,6 +73,30 @@ public:
             VyrgMonster->ItemByIndex(i).SetFlash(31, 8, 8, 16, 1 << 30);
         VyrgPartyInfo->GetMember(1)->Pose = TVyrgPlayerItem::poHand0;
         VyrgPartyInfo->GetMember(1)->MovementStyle = 9;  // held in its strike
+        if (activeTime_) {
+            scene_->CommandFight();
+            scene_->SlideWindowsOut();
+            scene_->BeginActiveTime();
+            scene_->MonsterWindow.Setup();
+        }
+    }
+    // The gauges half full, so that they charge every frame and none fills;
+    // the status window's counter set so that this frame redraws the rows
+    // (every 8th) or not.
+    void ActiveFrame(bool eighth) {
+        for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i)
+            VyrgPartyInfo->GetMember(i)->Gauge = TVyrgUnitItem::kFullGauge / 2;
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Gauge = TVyrgUnitItem::kFullGauge / 2;
+        scene_->StatusWindow.FrameCounter = eighth ? 7 : 3;  // the tick's update counts one
+        Frame();
+    }
+    // Only the battlers: every window of the battle hidden.
+    void HideWindows() {
+        for (TVyrWindow* w : std::initializer_list<TVyrWindow*>{&scene_->StatusWindow, &scene_->PartyCommandWindow,
+                                                              &scene_->CommandWindow, &scene_->SkillWindow,
+                                                              &scene_->ItemWindow, &scene_->TargetStatusWindow,
+                                                              &scene_->MonsterWindow, &scene_->BattleMessageWindow})
+            w->Hide();
     }
     ~TBattleWorld() {
         VyrgBattleContext = nullptr;
@@ -139,6 +172,7 @@ private:
         }
     }
 
+    bool activeTime_ = false;
     std::filesystem::path folder_;
     std::unique_ptr<TNimbraDraw> draw_;
     std::unique_ptr<TVyrDataBase> db_;
@@ -157,5 +191,20 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["x_backdrop"] = frames / backdrop;
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+// Arg 0 a steady frame, 1 the 8th.
+void BM_BattleActiveTime(benchmark::State& state) {
+    TBattleWorld world(true);
+    const bool eighth = state.range(0) != 0;
+    double frames = 0;
+    for (auto _ : state) frames += Timed([&] { world.ActiveFrame(eighth); });
+    const auto n = static_cast<double>(state.iterations());
+    world.HideWindows();
+    double battlers = 0;
+    for (int64_t i = 0; i < state.iterations(); ++i) battlers += Timed([&] { world.ActiveFrame(eighth); });
+    state.counters["x_frame"] = frames / n / kFrameSeconds;
+    state.counters["x_battlers"] = frames / battlers;
+}
+BENCHMARK(BM_BattleActiveTime)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

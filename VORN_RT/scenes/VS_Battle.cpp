@@ -380,6 +380,8 @@ void TVyrBattleScene::CheckEnd() {
     if (!AnyEnemyAlive()) {
         VictoryPending = true;
         EndCountdown = 60;
+        // The list empties: the defeated leave it as they fade.
+        MonsterWindow.Setup();
     }
 }
 
@@ -589,6 +591,7 @@ void TVyrBattleScene::RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) {
 }
 
 void TVyrBattleScene::ShowMessagePool() {
+    MessageLine = 0;
     while (VyrMessagePool && VyrMessagePool->Count() > 0) {
         if (VyrgSystem) VyrgSystem->FaceEnabled = 0;
         if (!VyrMessageWindow) {
@@ -611,16 +614,13 @@ void TVyrBattleScene::Victory() {
     WaitFrames(30, 30);
     BattleMessageWindow.Hide();
     int64_t exp = 0, gold = 0;
-    std::vector<int32_t> drops;
     if (VyrgMonster)
-        for (int32_t i = 0; i < VyrgMonster->Count(); ++i) {
-            const TVyrgMonsterItem& enemy = *VyrgMonster->ItemAt(i);
-            if (!enemy.Present) continue;
-            exp += enemy.ExpReward();
-            gold += enemy.GoldReward();
-            // At most the chance, so that a chance of 0 still drops one time in 100.
-            if (enemy.DropItem() > 0 && Random(100) <= enemy.DropChance()) drops.push_back(enemy.DropItem());
-        }
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i)
+            if (const TVyrgMonsterItem& enemy = *VyrgMonster->ItemAt(i); enemy.Present) {
+                exp += enemy.ExpReward();
+                gold += enemy.GoldReward();
+            }
+    const std::vector<int32_t> drops = RollDrops();
     const int32_t expSum = Capped(exp), goldSum = Capped(gold);
     const TVyrVocabulary* words = VyrVocabulary;
     auto term = [words](std::string TVyrVocabulary::*field) { return words ? words->*field : std::string(); };
@@ -645,6 +645,17 @@ void TVyrBattleScene::Victory() {
     }
     ShowMessagePool();
     EndBattle(brVictory);
+}
+
+std::vector<int32_t> TVyrBattleScene::RollDrops() const {
+    std::vector<int32_t> drops;
+    if (VyrgMonster)
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i) {
+            const TVyrgMonsterItem& enemy = *VyrgMonster->ItemAt(i);
+            if (enemy.Present && enemy.DropItem() > 0 && Random(100) <= enemy.DropChance())
+                drops.push_back(enemy.DropItem());
+        }
+    return drops;
 }
 
 void TVyrBattleScene::Defeat() {

@@ -109,6 +109,10 @@ public:
     // gold, the drops), their messages and the level-ups, then the end.
     void Victory();
     void Defeat();
+    // The items the enemies present drop, in troop order: each one when
+    // Random(100) is at most its chance, so a chance of 0 still drops one
+    // time in 100.
+    std::vector<int32_t> RollDrops() const;
 
     // ---- actions and their effects (VS_BattleActions.cpp)
     // Carries out or drops the action of a queued battler; false when it

@@ -100,7 +100,8 @@ protected:
         scene = std::make_unique<TVyrBattleScene>();
         VyrgBattleContext = scene.get();
         VyrgTroopView = VyrgMonster;
-        scene->TroopId = 1;  // the pages after an action look the troop up
+        // The troop's battle pages run after an action.
+        scene->TroopId = 1;
         VyrgMonster->SetupTroop(1);
         VyrgPlayer->BattleSetup();
         Scene(TVyrgSystem::sceneBattle);

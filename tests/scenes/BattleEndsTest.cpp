@@ -266,4 +266,98 @@ TEST_F(BattleEnds, VictoryShowsTheRewardsAndGivesThem) {
     EXPECT_EQ(after.LeaderExp, expBefore + 15);
 }
 
+// A player's way: in the thicket the party walks to and fro with a fixed
+// seed until the troop in its grass attacks; Auto fights the battle for the
+// party and wins it.
+TEST_F(BattleEnds, TheThicketsEncounterIsWonByAuto) {
+    ::setenv("VORN_SEED", "7", 1);
+    bool walking = false, fought = false;
+    int64_t battleAt = -1, commandedAt = -1, backAt = -1;
+    int32_t victories = -1;
+    int key = vk::Right;
+    auto hook = [&](int64_t f) {
+        if (f > kOpenAt + 6000) h->RequestClose();
+        NewGameQuietly(f);
+        const uint8_t scene = VyrgSystem->SceneId;
+        if (f == kOpenAt) {
+            VyrFieldScene->RequestTeleport(kDemoThicketMap, 5, kDemoThicketY, 2);
+            walking = true;
+        }
+        if (walking && scene == TVyrgSystem::sceneMap && battleAt < 0) {
+            // Five tiles each way, on the grass between the road and the trees.
+            if (VyrgParty->MapId == kDemoThicketMap && (VyrgParty->X >= 12 || VyrgParty->X <= 4)) {
+                h->Release(key);
+                key = VyrgParty->X >= 12 ? vk::Left : vk::Right;
+            }
+            h->Press(key);
+            return;
+        }
+        if (scene == TVyrgSystem::sceneBattle && battleAt < 0) {
+            h->Release(key);
+            battleAt = f;
+        }
+        if (battleAt < 0) return;
+        // The party commands: down to Auto, then the decision.
+        if (scene == TVyrgSystem::sceneBattle && commandedAt < 0 && VyrBattleScene->Started &&
+            VyrBattleScene->SubState == TVyrBattleScene::ssPartyCommand && VyrBattleScene->PartyCommandWindow.InputEnabled) {
+            commandedAt = f;
+            h->Press(vk::Down);
+        }
+        if (commandedAt >= 0 && f == commandedAt + 2) h->Release(vk::Down);
+        if (commandedAt >= 0 && f == commandedAt + 4) h->Press(vk::Return);
+        if (commandedAt >= 0 && f == commandedAt + 6) h->Release(vk::Return);
+        if (scene == TVyrgSystem::sceneBattle && VyrBattleScene->AutoBattle) fought = true;
+        // The messages of the victory.
+        if (fought && VyrBattleScene->EndState == 2) {
+            if (f % 8 == 0) h->Press(vk::Return);
+            if (f % 8 == 2) h->Release(vk::Return);
+        }
+        if (fought && backAt < 0 && scene == TVyrgSystem::sceneMap) {
+            backAt = f;
+            h->Release(vk::Return);
+            victories = VyrgPartyInfo->Victories;
+        }
+        if (backAt >= 0 && f == backAt + 5) h->RequestClose();
+    };
+    EXPECT_EQ(Run({"TestPlay", "HideTitle", "Window"}, hook), 0);
+    ::unsetenv("VORN_SEED");
+    EXPECT_GT(battleAt, kOpenAt) << "no encounter";
+    EXPECT_TRUE(fought) << "Auto was never chosen";
+    EXPECT_GT(backAt, battleAt) << "the battle never ended";
+    EXPECT_EQ(victories, 1);
+}
+
+// The battle test ends in game over after 30 more frames, whatever the
+// result, without counting the battle; the program then ends by itself.
+TEST_F(BattleEnds, TheBattleTestEndsInGameOverAfterThirtyFrames) {
+    for (const TOutcome outcome : {TOutcome::Leave, TOutcome::Timer}) {
+        bool forced = false;
+        int64_t endedAt = -1, last = -1;
+        uint8_t next = 99;
+        int32_t battles = -1;
+        auto hook = [&](int64_t f) {
+            last = f;
+            if (!forced && VyrBattleScene->Started && VyrBattleScene->EndState == 0) {
+                forced = true;
+                BringAbout(outcome);
+            }
+            if (endedAt < 0 && VyrBattleScene->EndState == 3) endedAt = f;
+            if (f > 3000) h->RequestClose();
+        };
+        // The scene the battle handed over to, seen after the battle's update.
+        GameMainSceneHook = [&](uint8_t) {
+            next = VyrgSystem->SceneId;
+            battles = VyrgPartyInfo->Battles;
+        };
+        EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", std::to_string(kDemoTroop), "0", "0", "0"}, hook), 0);
+        GameMainSceneHook = nullptr;
+        EXPECT_TRUE(forced);
+        EXPECT_EQ(next, TVyrgSystem::sceneGameOver);
+        EXPECT_EQ(battles, 0);
+        // The wait's 30 frames: the last boundary is its 30th.
+        EXPECT_EQ(last - endedAt, 29);
+        EXPECT_LT(last, 3000);
+    }
+}
+
 }  // namespace

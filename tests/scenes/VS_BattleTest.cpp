@@ -20,6 +20,7 @@
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/PlatformKeys.h"
+#include "VORN_RT/platform/core/Random.h"
 #include "VORN_RT/platform/core/Streams.h"
 #include "tools/lib/ScriptWriter.h"
 #include "TestFolder.h"
@@ -897,6 +898,63 @@ TEST_F(BattleInput, EmptyListsAndStaleQueueSlots) {
     EXPECT_FALSE(scene->SelectEnemyTarget());
     EXPECT_EQ(frames, 6);
     EXPECT_FALSE(scene->SelectingEnemy);
+}
+
+// Armour that holds a condition holds it through the battle; at the end a
+// condition that lasts only in battles is taken off, one that persists stays.
+TEST_F(BattleScene, TheArmoursBattleOnlyConditionsEndWithTheBattle) {
+    constexpr int32_t kShielded = 2, kMail = 3;
+    for (const uint8_t persistence : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(persistence));
+        db->Status->GetOrCreate(kShielded)->Persistence = persistence;
+        TVyrItemItem& mail = *db->Item->GetOrCreate(kMail);
+        mail.Kind = 3;
+        mail.ConditionMode = 1;
+        mail.SetConditionCount(kShielded);
+        mail.ConditionSet[kShielded - 1] = 1;
+        TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+        hero.SetEquipmentRaw(2, kMail);
+        VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
+        scene->StartBattle();
+        hero.ApplyEquipmentConditions();
+        ASSERT_TRUE(hero.HasCondition(kShielded));
+        EXPECT_THROW(scene->EndBattle(brVictory), EVyrBattleEnd);
+        EXPECT_EQ(hero.HasCondition(kShielded), persistence == 1);
+        hero.RemoveCondition(kShielded);
+    }
+}
+
+// Drops: Random(100) at most the chance, in troop order, only from enemies
+// present; a chance of 0 still drops when the draw is 0.
+TEST_F(BattleScene, EnemiesDropAtMostTheirChance) {
+    scene->StartBattle();
+    ASSERT_EQ(VyrgMonster->Count(), 3);
+    // A seed whose three draws are 0, above 0 and 0.
+    uint32_t seed = 0;
+    for (;; ++seed) {
+        RandSeed = seed;
+        const int32_t a = Random(100), b = Random(100), c = Random(100);
+        if (a == 0 && b > 0 && c == 0) break;
+    }
+    const struct {
+        int32_t Chance;
+        bool SecondHidden;
+        std::vector<int32_t> Drops;
+    } cases[] = {
+        {0, false, {kDemoPotion, kDemoPotion}},
+        {100, false, {kDemoPotion, kDemoPotion, kDemoPotion}},
+        {0, true, {kDemoPotion}},  // no draw for the hidden one: the third draws its above 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Chance << " " << c.SecondHidden);
+        for (int32_t i = 0; i < db->Monster->Count(); ++i) {
+            db->Monster->ItemAt(i)->DropItem = kDemoPotion;
+            db->Monster->ItemAt(i)->DropChance = c.Chance;
+        }
+        VyrgMonster->ItemAt(1)->Present = !c.SecondHidden;
+        RandSeed = seed;
+        EXPECT_EQ(scene->RollDrops(), c.Drops);
+    }
 }
 
 }  // namespace

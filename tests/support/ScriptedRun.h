@@ -36,6 +36,29 @@ inline constexpr int64_t kMapShown = kOnStartMap + 53;
 inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
+
+// A player who confirms everything: Return tapped every 16 frames from frame
+// 16 up to To (pressed, let go two frames later).
+inline std::string TapReturnEvery16(int64_t to) {
+    std::string lines;
+    for (int64_t f = 16; f <= to; f += 16)
+        lines += "at " + std::to_string(f) + " press Return\nat " + std::to_string(f + 2) + " release Return\n";
+    return lines;
+}
+// The battle test against the demo troop (VORN_SEED=1, "BattleTest HideTitle
+// Window 1 0 0 0") under those taps: two frames of active time with the
+// heroes' gauges charging, a frame showing the victory line, and one long
+// after the program has ended by itself.
+inline constexpr int64_t kBattleTestGauges[2] = {84, 102};
+inline constexpr int64_t kBattleTestVictoryLine = 1600;
+inline constexpr int64_t kBattleTestOver = 3000;
+// The road slime from a new game (VORN_SEED=1, HideTitle) under the same
+// taps: the welcome and the sage are through when Left is held for 30
+// frames; the party walks one tile and touches the slime; by
+// kSlimeBattleOver the battle is won and the slime erased.
+inline constexpr int64_t kSlimeWalkLeft = 420;
+inline constexpr int64_t kSlimeBattle = 700;
+inline constexpr int64_t kSlimeBattleOver = 1300;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.

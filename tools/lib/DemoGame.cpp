@@ -503,56 +503,6 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     }
 }
 
-// Group 2 and its two monsters, after the first troop's (see DemoGame.h).
-void AddDemoGolem(TVyrDataBase& db) {
-    using W = TScriptWriter;
-    TVyrMonsterItem& golem = *db.Monster->GetOrCreate(kDemoGolem);
-    golem.Name = "Golem";
-    golem.Picture = "Slime";
-    golem.Hue = 200;
-    golem.MaxHp = kDemoGolemHp;
-    golem.Attack = 14;
-    golem.Experience = 20;
-    golem.Gold = 12;
-    TVyrMonsterActItem& cast = *golem.Actions.Add();
-    cast.Kind = 1;
-    cast.Skill = kDemoHealSkill;
-    cast.Rating = 3;
-    TVyrMonsterItem& imp = *db.Monster->GetOrCreate(kDemoImp);
-    imp.Name = "Imp";
-    imp.Picture = "Bat";
-    imp.Hue = 300;
-    imp.MaxHp = 20;
-    imp.Floating = 1;
-    imp.Experience = 6;
-    imp.Gold = 4;
-
-    TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoGolemTroop);
-    troop.Name = "Golem and imp";
-    for (const TDemoPlacement& p : kDemoGolemMembers) {
-        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
-        member.Monster = p.Monster;
-        member.X = p.X;
-        member.Y = p.Y;
-        member.Hidden = p.Monster == kDemoImp ? 1 : 0;
-    }
-    constexpr uint16_t kVariableBit = 1u << 2, kTurnBit = 1u << 3, kMonsterHpBit = 1u << 5;
-    // Each page: its flags, then once it has run its variable is below the minimum 0.
-    auto page = [&](int32_t id, uint16_t flags, W script) -> TVyrBattleEventTrigger& {
-        TVyrBattleEventPageItem& item = *troop.Pages.GetOrCreate(id);
-        item.Trigger.Flags = static_cast<uint16_t>(flags | kVariableBit);
-        item.Trigger.Variable = kDemoGolemPageVariables[id - 1];
-        script.Var(kDemoGolemPageVariables[id - 1], W::opSet, -1).WriteTo(item);
-        return item.Trigger;
-    };
-    page(1, 0, W().Message({kDemoGolemStirsText}));
-    TVyrBattleEventTrigger& turn = page(2, kTurnBit, W().Line(13150, {1}).Message({kDemoImpText}));
-    turn.TurnB = kDemoImpTurn;
-    TVyrBattleEventTrigger& hurt = page(3, kMonsterHpBit, W().Line(13110, {0, 0, 0, kDemoGolemMend}).Message({kDemoGolemMendText}));
-    hurt.Monster = 0;
-    hurt.MonsterHpMaximum = 49;
-}
-
 // The battle's layout, words, commands, tunes and sounds, and the slime's
 // troop of one.
 void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
@@ -628,6 +578,56 @@ void WriteDemoThicket(const std::string& game) {
     TVyrMap thicket;
     FillDemoThicket(thicket);
     WriteMap(game, kDemoThicketMap, thicket);
+}
+
+// Group 2 and its two monsters, after the first troop's (see DemoGame.h).
+void AddDemoGolem(TVyrDataBase& db) {
+    using W = TScriptWriter;
+    TVyrMonsterItem& golem = *db.Monster->GetOrCreate(kDemoGolem);
+    golem.Name = "Golem";
+    golem.Picture = "Slime";
+    golem.Hue = 200;
+    golem.MaxHp = kDemoGolemHp;
+    golem.Attack = 14;
+    golem.Experience = 20;
+    golem.Gold = 12;
+    TVyrMonsterActItem& cast = *golem.Actions.Add();
+    cast.Kind = 1;
+    cast.Skill = kDemoHealSkill;
+    cast.Rating = 3;
+    TVyrMonsterItem& imp = *db.Monster->GetOrCreate(kDemoImp);
+    imp.Name = "Imp";
+    imp.Picture = "Bat";
+    imp.Hue = 300;
+    imp.MaxHp = 20;
+    imp.Floating = 1;
+    imp.Experience = 6;
+    imp.Gold = 4;
+
+    TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoGolemTroop);
+    troop.Name = "Golem and imp";
+    for (const TDemoPlacement& p : kDemoGolemMembers) {
+        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
+        member.Monster = p.Monster;
+        member.X = p.X;
+        member.Y = p.Y;
+        member.Hidden = p.Monster == kDemoImp ? 1 : 0;
+    }
+    constexpr uint16_t kVariableBit = 1u << 2, kTurnBit = 1u << 3, kMonsterHpBit = 1u << 5;
+    // Each page: its flags, then once it has run its variable is below the minimum 0.
+    auto page = [&](int32_t id, uint16_t flags, W script) -> TVyrBattleEventTrigger& {
+        TVyrBattleEventPageItem& item = *troop.Pages.GetOrCreate(id);
+        item.Trigger.Flags = static_cast<uint16_t>(flags | kVariableBit);
+        item.Trigger.Variable = kDemoGolemPageVariables[id - 1];
+        script.Var(kDemoGolemPageVariables[id - 1], W::opSet, -1).WriteTo(item);
+        return item.Trigger;
+    };
+    page(1, 0, W().Message({kDemoGolemStirsText}));
+    TVyrBattleEventTrigger& turn = page(2, kTurnBit, W().Line(13150, {1}).Message({kDemoImpText}));
+    turn.TurnB = kDemoImpTurn;
+    TVyrBattleEventTrigger& hurt = page(3, kMonsterHpBit, W().Line(13110, {0, 0, 0, kDemoGolemMend}).Message({kDemoGolemMendText}));
+    hurt.Monster = 0;
+    hurt.MonsterHpMaximum = 49;
 }
 
 // The game-over picture and the words of the save and load screens.

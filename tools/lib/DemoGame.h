@@ -105,7 +105,7 @@ inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 
 // where the meadow troop lurks in the grass; its west edge leads back.
 inline constexpr int32_t kDemoSlimeEvent = 20;
 inline constexpr int32_t kDemoSlimeX = 7, kDemoSlimeY = 7;
-inline constexpr int32_t kDemoSlimeTroop = 3;  // after the golem's group 2
+inline constexpr int32_t kDemoSlimeTroop = 3;
 inline constexpr char kDemoSlimeGoneText[] = "The slime melts into the grass.";
 inline constexpr int32_t kDemoThicketPath = 21;
 inline constexpr int32_t kDemoThicketPathX = 19, kDemoThicketPathY = 8;

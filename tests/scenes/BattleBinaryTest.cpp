@@ -1,0 +1,103 @@
+// The real binary fights the demo's battles as a player who confirms
+// everything: the battle test through to its own end, and the slime on the
+// meadow's road from a new game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "GameRun.h"
+#include "support/ScriptedRun.h"
+
+#ifdef VORN_RT_EXECUTABLE
+
+namespace {
+
+class BattleBinary : public GameFolderTest {
+protected:
+    int Play(const std::string& script, std::vector<std::string> arguments) {
+        TScriptedRun run(game, config);
+        run.CaptureErrors(folder.Path() + "errors.txt");
+        return run.Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script), std::move(arguments), {"VORN_SEED=1"});
+    }
+    std::string ShotAt(int64_t frame, const std::string& name) const {
+        return "at " + std::to_string(frame) + " shot " + folder.Path() + name + "\n";
+    }
+    TShot Shot(const std::string& name) const {
+        TShot shot;
+        EXPECT_TRUE(shot.Read(folder.Path() + name)) << name;
+        return shot;
+    }
+    static uint32_t Pixel(const TShot& s, int32_t x, int32_t y) {
+        const size_t at = (static_cast<size_t>(y) * s.Width + x) * 3;
+        return uint32_t{s.Rgb[at]} << 16 | uint32_t{s.Rgb[at + 1]} << 8 | s.Rgb[at + 2];
+    }
+    // The filled part of a hero's active-time gauge in layout 1: the columns
+    // of its 25-pixel bar that differ from the bar's empty right end.
+    static int32_t GaugeLength(const TShot& s, int32_t row) {
+        constexpr int32_t kBarX = 212, kBarWidth = 25;
+        const int32_t y = 168 + 16 * row + 8;
+        const uint32_t empty = Pixel(s, kBarX + kBarWidth - 1, y);
+        int32_t n = 0;
+        for (int32_t x = kBarX; x < kBarX + kBarWidth - 1; ++x) n += Pixel(s, x, y) != empty;
+        return n;
+    }
+    // Colours in the first text line of a window at the top of the screen.
+    static size_t TopLineColours(const TShot& s) {
+        std::set<uint32_t> colours;
+        for (int32_t y = 8; y < 24; ++y)
+            for (int32_t x = 8; x < 72; ++x) colours.insert(Pixel(s, x, y));
+        return colours.size();
+    }
+    static std::string Tile(const TShot& s, int32_t tx, int32_t ty) {
+        std::string bytes;
+        for (int32_t y = 16 * ty; y < 16 * ty + 16; ++y) {
+            const size_t at = (static_cast<size_t>(y) * s.Width + 16 * tx) * 3;
+            bytes.append(s.Rgb.begin() + static_cast<std::ptrdiff_t>(at), s.Rgb.begin() + static_cast<std::ptrdiff_t>(at + 48));
+        }
+        return bytes;
+    }
+};
+
+// The battle test: the gauges grow in active time, the victory line shows,
+// and the program ends by itself with status 0 before the last shot.
+TEST_F(BattleBinary, TheBattleTestIsFoughtToItsEnd) {
+    const std::string script = demo_path::TapReturnEvery16(demo_path::kBattleTestOver) +
+                               ShotAt(demo_path::kBattleTestGauges[0], "gauges1.ppm") +
+                               ShotAt(demo_path::kBattleTestGauges[1], "gauges2.ppm") +
+                               ShotAt(demo_path::kBattleTestVictoryLine, "victory.ppm") +
+                               ShotAt(demo_path::kBattleTestOver, "over.ppm");
+    ASSERT_EQ(Play(script, {"BattleTest", "HideTitle", "Window", std::to_string(kDemoTroop), "0", "0", "0"}), 0);
+    const TShot first = Shot("gauges1.ppm"), second = Shot("gauges2.ppm"), victory = Shot("victory.ppm");
+    EXPECT_GT(GaugeLength(first, 0), 0);
+    EXPECT_GT(GaugeLength(second, 0), GaugeLength(first, 0));
+    EXPECT_GT(GaugeLength(second, 1), GaugeLength(first, 1));
+    // The one-line window at the top, with its text, where the sky was.
+    EXPECT_LE(TopLineColours(first), 2u);
+    EXPECT_GT(TopLineColours(victory), 2u);
+    EXPECT_NE(Pixel(victory, 160, 2), Pixel(first, 160, 2));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "over.ppm")) << "the program was still running";
+}
+
+// The slime on the road: touched, fought and beaten, it is erased and its
+// tile shows the road as its neighbours do.
+TEST_F(BattleBinary, TheRoadSlimeFoughtFromTheMapLeavesItsTileEmpty) {
+    const std::string script = demo_path::TapReturnEvery16(demo_path::kSlimeBattleOver) + "at " +
+                               std::to_string(demo_path::kSlimeWalkLeft) + " press Left\nat " +
+                               std::to_string(demo_path::kSlimeWalkLeft + 30) + " release Left\n" +
+                               ShotAt(demo_path::kSlimeWalkLeft, "before.ppm") +
+                               ShotAt(demo_path::kSlimeBattle, "battle.ppm") +
+                               ShotAt(demo_path::kSlimeBattleOver, "after.ppm") + "at " +
+                               std::to_string(demo_path::kSlimeBattleOver + 1) + " quit\n";
+    ASSERT_EQ(Play(script, {"TestPlay", "HideTitle", "Window"}), 0);
+    const TShot before = Shot("before.ppm"), battle = Shot("battle.ppm"), after = Shot("after.ppm");
+    // The road west of the slime and its tile.
+    EXPECT_NE(Tile(before, kDemoSlimeX, kDemoSlimeY), Tile(before, kDemoSlimeX - 2, kDemoSlimeY));
+    EXPECT_NE(Tile(battle, kDemoSlimeX, kDemoSlimeY), Tile(before, kDemoSlimeX, kDemoSlimeY)) << "no battle";
+    EXPECT_EQ(Tile(after, kDemoSlimeX, kDemoSlimeY), Tile(after, kDemoSlimeX - 2, kDemoSlimeY));
+}
+
+}  // namespace
+
+#endif
