@@ -738,8 +738,10 @@ void AddDemoSpells(TVyrDataBase& db) {
     spark.SpiritInfluence = 0;
     spark.Variance = 0;
     spark.BattleAnimation = kDemoSparkAnimation;
-    // Every hero needs its own entry of the casting motion.
-    TVyrItemItem::ResetBattlerAnimations(spark.BattlerAnimations, db.Player->Count());
+    // A skill cast in battle needs an entry of the casting motion for each
+    // hero: every skill of the demo gets one.
+    for (int32_t i = 0; i < db.Skill->Count(); ++i)
+        TVyrItemItem::ResetBattlerAnimations(db.Skill->ItemAt(i)->BattlerAnimations, db.Player->Count());
     TVyrLearningItem& learned = *db.Player->Find(kDemoMira)->Learning.Add();
     learned.Level = 1;
     learned.Skill = kDemoSparkSkill;
