@@ -6,12 +6,16 @@ namespace {
 
 constexpr std::array<const char*, 6> kEnemyActionNames = {"Double Attack", "Defend",        "Observe Battle",
                                                           "Charge Up",     "Self-Destruct", "Escape"};
+constexpr std::array<const char*, 3> kNameButtonTexts = {"<Symbol>", "<Letter>", "<Done>"};
 
 }  // namespace
 
 std::string LoadResString(int32_t id) {
     if (id == kSwitchOnText) return "[ ON ]";
     if (id == kSwitchOffText) return "OFF";
+    const int64_t button = int64_t{id} - kNameSymbolPageText;
+    if (button >= 0 && button < static_cast<int64_t>(kNameButtonTexts.size()))
+        return kNameButtonTexts[static_cast<size_t>(button)];
     const int64_t i = int64_t{id} - kEnemyActionNameFirst;
     if (i < 0 || i >= static_cast<int64_t>(kEnemyActionNames.size())) return {};
     return kEnemyActionNames[static_cast<size_t>(i)];

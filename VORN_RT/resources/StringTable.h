@@ -8,6 +8,11 @@
 // is off (the editor brackets it).
 inline constexpr int32_t kSwitchOnText = 65264;
 inline constexpr int32_t kSwitchOffText = 65265;
+// The name-entry grid's buttons: the page button on the letters page and on
+// the symbols page, and the button that stores the name.
+inline constexpr int32_t kNameSymbolPageText = 65288;
+inline constexpr int32_t kNameLetterPageText = 65289;
+inline constexpr int32_t kNameDoneText = 65290;
 // Ids of the enemy basic-action names (basic types 1 to 6: double attack,
 // defend, observe, charge, self-destruct, escape).
 inline constexpr int32_t kEnemyActionNameFirst = 65248;

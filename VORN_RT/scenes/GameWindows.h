@@ -268,6 +268,8 @@ public:
     void ExecuteTeleport() override;
     // The save screen answers it (VS_SaveFile).
     void SetupSaveFromMap() override;
+    // The name-entry scene answers it (VS_Name).
+    void SetupNameEntry(int32_t actorId, int32_t firstPage, bool showName) override;
     void EraseScreen(uint8_t type) override;
     void ShowScreen(uint8_t type) override;
     bool InnPending() const override { return innPending_; }

@@ -63,7 +63,7 @@ protected:
 // The battle test: the gauges grow in active time, the victory line shows,
 // and the program ends by itself with status 0 before the last shot.
 TEST_F(BattleBinary, TheBattleTestIsFoughtToItsEnd) {
-    const std::string script = demo_path::TapReturnEvery16(demo_path::kBattleTestOver) +
+    const std::string script = demo_path::TapReturnEvery16(16, demo_path::kBattleTestOver) +
                                ShotAt(demo_path::kBattleTestGauges[0], "gauges1.ppm") +
                                ShotAt(demo_path::kBattleTestGauges[1], "gauges2.ppm") +
                                ShotAt(demo_path::kBattleTestVictoryLine, "victory.ppm") +
@@ -83,7 +83,8 @@ TEST_F(BattleBinary, TheBattleTestIsFoughtToItsEnd) {
 // The slime on the road: touched, fought and beaten, it is erased and its
 // tile shows the road as its neighbours do.
 TEST_F(BattleBinary, TheRoadSlimeFoughtFromTheMapLeavesItsTileEmpty) {
-    const std::string script = demo_path::TapReturnEvery16(demo_path::kSlimeBattleOver) + "at " +
+    const std::string script = demo_path::TapReturnEvery16(16, demo_path::kSlimeTapsEnd) +
+                               demo_path::TapReturnEvery16(demo_path::kSlimeTapsAgain, demo_path::kSlimeBattleOver) + "at " +
                                std::to_string(demo_path::kSlimeWalkLeft) + " press Left\nat " +
                                std::to_string(demo_path::kSlimeWalkLeft + 30) + " release Left\n" +
                                ShotAt(demo_path::kSlimeWalkLeft, "before.ppm") +

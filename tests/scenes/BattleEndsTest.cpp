@@ -266,6 +266,22 @@ TEST_F(BattleEnds, VictoryShowsTheRewardsAndGivesThem) {
     EXPECT_EQ(after.LeaderExp, expBefore + 15);
 }
 
+// Experience enough for a level: the level-up lines follow the rewards; an
+// enemy without experience or gold leaves only the victory line.
+TEST_F(BattleEnds, VictoryShowsTheLevelUpsAfterTheRewardsAndNoEmptyAmounts) {
+    TAfter after = Fight(TOutcome::Win, [&] {
+        for (int32_t i = 0; i < VyrMonster->Count(); ++i) VyrMonster->ItemAt(i)->Experience = 400;
+    });
+    ASSERT_GE(after.Lines.size(), 4u);
+    EXPECT_EQ(after.Lines[1], "1200\x01" "EXP gained.\\.");
+    EXPECT_EQ(after.Lines[3].rfind("Aren  Level", 0), 0u) << after.Lines[3];
+    EXPECT_NE(after.Lines[3].find("reached."), std::string::npos) << after.Lines[3];
+    after = Fight(TOutcome::Win, [&] {
+        for (int32_t i = 0; i < VyrMonster->Count(); ++i) VyrMonster->ItemAt(i)->Experience = VyrMonster->ItemAt(i)->Gold = 0;
+    });
+    EXPECT_EQ(after.Lines, std::vector<std::string>{std::string(kDemoVictoryText) + "\\|"});
+}
+
 // A player's way: in the thicket the party walks to and fro with a fixed
 // seed until the troop in its grass attacks; Auto fights the battle for the
 // party and wins it.

@@ -747,6 +747,53 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     EXPECT_NE(pixel(d, cx + 50, cy), cloth);
 }
 
+// The guest book below the start, signed as a player signs it: the welcome
+// and the sage heard, a turn down, the action key, "Yes"; the grid on the
+// letters page, "Kai" typed (nine empty cells left), done, and the book
+// greets the hero by the new name.
+TEST_F(RuntimeBinary, TheGuestBookTakesANewName) {
+    const std::string path = folder.Path();
+    std::string script;
+    auto tap = [&](int64_t frame, const char* key) { Tap(script, OnMap(frame), key); };
+    AnswerTheWelcome(script);
+    tap(210, "Return");
+    for (int64_t f : {252, 292, 332}) tap(f, "Return");
+    int64_t f = demo_path::kGuestBookAsked;
+    tap(f - 48, "Down");
+    tap(f - 40, "Return");
+    tap(f + 2, "Return");  // yes
+    f = demo_path::kNameEntryShown;
+    script += ShotOnMap(f, path + "grid.ppm");
+    // K (column 0, row 2), a (5, 0), i (8, 1), then up twice onto done.
+    for (const char* key : {"Down", "Down", "Return", "Up", "Up", "Right", "Right", "Right", "Right", "Right", "Return",
+                            "Down", "Right", "Right", "Right", "Return"}) {
+        f += 4;
+        tap(f, key);
+    }
+    script += ShotOnMap(f + 4, path + "typed.ppm");
+    for (const char* key : {"Up", "Up", "Return"}) {
+        f += 4;
+        tap(f, key);
+    }
+    script += ShotOnMap(f + demo_path::kNameEntryToGreeting, path + "greeted.ppm") + "at " +
+              std::to_string(OnMap(f + demo_path::kNameEntryToGreeting + 1)) + " quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot grid, typed, greeted;
+    ASSERT_TRUE(grid.Read(path + "grid.ppm"));
+    ASSERT_TRUE(typed.Read(path + "typed.ppm"));
+    ASSERT_TRUE(greeted.Read(path + "greeted.ppm"));
+    Graphic();
+    // The grid's contents start at (40, 80), the name view's at (96, 40).
+    const TTexts letters = {{8, 8, "A", 0}, {14 + 24 * 9, 8, "e", 0}, {8, 104, "0", 0}, {158, 136, "<Symbol>", 0},
+                            {206, 136, "<Done>", 0}};
+    EXPECT_TRUE(ShowsText(grid, 32, 72, letters));
+    TTexts view = {{48, 8, "K", 0}, {56, 8, "a", 0}, {64, 8, "i", 0}};
+    for (int32_t i = 3; i < 12; ++i) view.emplace_back(48 + 8 * i, 8, "_", 0);
+    EXPECT_TRUE(ShowsText(typed, 96, 40, view));
+    EXPECT_FALSE(ShowsText(grid, 96, 40, view));
+    EXPECT_TRUE(ShowsMessageText(greeted, {{8, 8, "Welcome, Kai!", 0}}));
+}
+
 // The battle test of the demo as a player starts it, with a fixed seed: the
 // meadow backdrop, each enemy at its place, each hero's standing pose at its
 // home, and the floating bat bobbing between two shots.

@@ -37,30 +37,34 @@ inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
 
-// A player who confirms everything: Return tapped every 16 frames from frame
-// 16 up to To (pressed, let go two frames later).
-inline std::string TapReturnEvery16(int64_t to) {
+// A player who confirms everything: Return tapped every 16 frames from From
+// up to To (pressed, let go two frames later).
+inline std::string TapReturnEvery16(int64_t from, int64_t to) {
     std::string lines;
-    for (int64_t f = 16; f <= to; f += 16)
+    for (int64_t f = from; f <= to; f += 16)
         lines += "at " + std::to_string(f) + " press Return\nat " + std::to_string(f + 2) + " release Return\n";
     return lines;
 }
 // The battle test against the demo troop (VORN_SEED=1, "BattleTest HideTitle
-// Window 1 0 0 0") under those taps: two frames of active time with the
+// Window 1 0 0 0") under those taps from frame 16: two frames of active time with the
 // heroes' gauges charging, a frame showing the victory line, and one long
 // after the program has ended by itself.
 inline constexpr int64_t kBattleTestGauges[2] = {84, 102};
 inline constexpr int64_t kBattleTestVictoryLine = 1600;
 inline constexpr int64_t kBattleTestOver = 3000;
-// The road slime from a new game (VORN_SEED=1, HideTitle) under the same
-// taps: the welcome and the sage are through when Left is held for 30
-// frames; the party walks one tile and touches the slime; by
-// kSlimeBattleOver the battle is won and the slime erased.
+// The road slime from a new game (VORN_SEED=1, HideTitle): taps from frame
+// 16 to kSlimeTapsEnd take the party through the welcome and the sage (one
+// more would open the guest book the party faces); Left held for 30 frames
+// from kSlimeWalkLeft walks one tile and touches the slime; with the taps
+// again from kSlimeTapsAgain, by kSlimeBattleOver the battle is won and the
+// slime erased.
+inline constexpr int64_t kSlimeTapsEnd = 304;
 inline constexpr int64_t kSlimeWalkLeft = 420;
+inline constexpr int64_t kSlimeTapsAgain = kSlimeWalkLeft + 44;
 inline constexpr int64_t kSlimeBattle = 700;
 inline constexpr int64_t kSlimeBattleOver = 1300;
 // The battle test against the golem's group 2 (VORN_SEED=1, "BattleTest
-// HideTitle Window 2 0 0 0") under TapReturnEvery16(kGolemBattleOver) and
+// HideTitle Window 2 0 0 0") under TapReturnEvery16(16, kGolemBattleOver) and
 // Down tapped at each frame of kGolemSparkDowns, when Mira's commands open,
 // and Right at kGolemSparkRight in her first skill list (onto Spark where
 // another skill stands before it; the list keeps it chosen after that):
@@ -72,12 +76,20 @@ inline constexpr int64_t kGolemSparkRight = 200;
 inline constexpr int64_t kGolemStirs = 64, kGolemImpShown = 236, kGolemSpark = 258, kGolemMends = 524;
 inline constexpr int64_t kGolemBattleOver = 3000;
 inline std::string GolemBattleKeys() {
-    std::string lines = TapReturnEvery16(kGolemBattleOver);
+    std::string lines = TapReturnEvery16(16, kGolemBattleOver);
     for (const int64_t f : kGolemSparkDowns)
         lines += "at " + std::to_string(f) + " press Down\nat " + std::to_string(f + 2) + " release Down\n";
     return lines + "at " + std::to_string(kGolemSparkRight) + " press Right\nat " +
            std::to_string(kGolemSparkRight + 2) + " release Right\n";
 }
+// Map frames (counted as when the map's first frame is frame 21) once the
+// welcome and the sage are over and the party faces the guest book below
+// the start: its question stands with its answers; after "Yes" at
+// kGuestBookAsked + 2, the name-entry grid is open; and from the decision on
+// done, the book's greeting stands typed out.
+inline constexpr int64_t kGuestBookAsked = 470;
+inline constexpr int64_t kNameEntryShown = kGuestBookAsked + 40;
+inline constexpr int64_t kNameEntryToGreeting = 60;
 }  // namespace demo_path
 
 // A presented board as a shot wrote it: 8-bit RGB rows.

@@ -351,6 +351,20 @@ void AddDemoRoadBattle(TVyrMap& map) {
     W().Line(10810, {kDemoThicketMap, kDemoThicketX, kDemoThicketY, 2}).WriteTo(path);
 }
 
+void AddDemoGuestBook(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& book = AddMapEvent(map, kDemoGuestBook, kDemoGuestBookX, kDemoGuestBookY, "Guest book");
+    book.GraphicName = kDemoCharSetName;
+    book.GraphicIndex = 6;
+    book.Layer = 1;
+    book.Trigger = 0;  // the action key
+    W w;
+    w.Message({kDemoGuestBookText}).Choices(2);
+    w.Case(0, kDemoYesNo[0]).Line(10740, {1, 0, 0}).Message({kDemoGuestBookWelcome});
+    w.Case(1, kDemoYesNo[1]).EndChoices();
+    w.WriteTo(book);
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
 void FillDemoMap(TVyrMap& map, const std::string& sky) {
@@ -380,6 +394,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoSage(map);
     AddDemoSign(map);
     AddDemoRoadBattle(map);
+    AddDemoGuestBook(map);
 }
 
 // The grove: the meadow's tiles laid out anew, a pond to the east, a road

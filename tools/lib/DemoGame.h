@@ -146,6 +146,14 @@ inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
 
+// The guest book below the start: on the action key it asks whether to
+// sign; yes opens name entry for Aren on the letters page with an empty
+// name, then greets the hero by the new name.
+inline constexpr int32_t kDemoGuestBook = 60;
+inline constexpr int32_t kDemoGuestBookX = 9, kDemoGuestBookY = 8;
+inline constexpr char kDemoGuestBookText[] = "Sign the book?";
+inline constexpr char kDemoGuestBookWelcome[] = "Welcome, \\N[1]!";
+
 // The save in slot 1 that the demo comes with, so that Continue works on
 // the first run: the party on the meadow's east side, in fog, with the
 // emblem shown as picture 1, stamped with this time.
