@@ -268,6 +268,7 @@ public:
     void ExecuteTeleport() override;
     // The save screen answers it (VS_SaveFile).
     void SetupSaveFromMap() override;
+    void SetupShop(int32_t kind, int32_t messageSet, TVyrgResultHandle result, std::vector<int32_t> goods) override;
     // The name-entry scene answers it (VS_Name).
     void SetupNameEntry(int32_t actorId, int32_t firstPage, bool showName) override;
     void EraseScreen(uint8_t type) override;

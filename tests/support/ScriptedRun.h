@@ -82,6 +82,53 @@ inline std::string GolemBattleKeys() {
     return lines + "at " + std::to_string(kGolemSparkRight) + " press Right\nat " +
            std::to_string(kGolemSparkRight + 2) + " release Right\n";
 }
+// A key pressed at Frame and released two frames later.
+inline std::string Tap(int64_t frame, const std::string& key) {
+    return "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " + key +
+           "\n";
+}
+inline std::string Shot(int64_t frame, const std::string& file) {
+    return "at " + std::to_string(frame) + " shot " + file + "\n";
+}
+// Frame F of the map as counted when the map's first frame was frame 21,
+// once the new game has been chosen at the title (NewGameKeys).
+inline constexpr int64_t OnMap(int64_t f) { return f + kOnStartMap - 21; }
+// A new game, then the welcome answered: the second choice, then 42 typed
+// in with the arrows and confirmed; its last message stands from map frame
+// 210.
+inline std::string AnswerTheWelcome() {
+    std::string script = NewGameKeys() + Tap(OnMap(102), "Down") + Tap(OnMap(106), "Return");
+    for (int64_t f : {140, 144, 148, 152}) script += Tap(OnMap(f), "Up");
+    script += Tap(OnMap(156), "Right");
+    for (int64_t f : {160, 164}) script += Tap(OnMap(f), "Up");
+    return script + Tap(OnMap(168), "Return");
+}
+// After AnswerTheWelcome: the welcome's last line closed, the sage heard
+// and his two level-ups confirmed.
+inline std::string HearTheSage() {
+    std::string script = Tap(OnMap(210), "Return");
+    for (int64_t f : {252, 292, 332}) script += Tap(OnMap(f), "Return");
+    return script;
+}
+// After HearTheSage: the party stands on the start tile, free to walk, with
+// Mira, 100 gold and 3 potions.
+inline constexpr int64_t kSageHeard = OnMap(380);
+// From kSageHeard: a step left, a turn down to the shopkeeper and the
+// action key; the shop's choice takes keys from kShopOpen on.
+inline std::string OpenTheShop() {
+    return Tap(kSageHeard + 2, "Left") + Tap(kSageHeard + 20, "Down") + Tap(kSageHeard + 30, "Return");
+}
+inline constexpr int64_t kShopOpen = kSageHeard + 50;
+// From kShopOpen: Buy; the goods stand from kShopGoods, the cursor on the
+// Potion, and Down moves it onto the Leather Cap (shown 10 frames later).
+inline std::string ChooseBuy() { return Tap(kShopOpen + 5, "Return"); }
+inline constexpr int64_t kShopGoods = kShopOpen + 15;
+// From the goods at From with the cursor on the Potion: one bought, its
+// pause shows from 20 frames after From, the goods again from 55 after.
+inline std::string BuyOnePotion(int64_t from) { return Tap(from, "Return") + Tap(from + 10, "Return"); }
+// From the goods at From: back to the choice and out of the shop; the map
+// is back and the event's next line shows from 110 frames after From.
+inline std::string LeaveTheShop(int64_t from) { return Tap(from, "Escape") + Tap(from + 15, "Escape"); }
 // Map frames (counted as when the map's first frame is frame 21) once the
 // welcome and the sage are over and the party faces the guest book below
 // the start: its question stands with its answers; after "Yes" at

@@ -303,6 +303,52 @@ void AddDemoSage(TVyrMap& map) {
     done.Condition.SwitchB = kDemoSageSwitch;
 }
 
+// The shop's goods and words: the Leather Cap, shop message set 0 and the
+// labels of the held and worn counts.
+void AddDemoShop(TVyrDataBase& db) {
+    TVyrItemItem& cap = *db.Item->GetOrCreate(kDemoLeatherCap);
+    cap.Name = "Leather Cap";
+    cap.Description = "A soft cap of boiled leather.";
+    cap.Kind = 4;  // helmet
+    cap.Price = kDemoLeatherCapPrice;
+    cap.Defence = kDemoLeatherCapDefence;
+    TVyrVocabulary& words = *db.Vocabulary;
+    words.Possessed = "Held";
+    words.Equipped = "Worn";
+    TVyrVocabularyShop& terms = *words.GetShopTerms(0);
+    terms.Greeting = kDemoShopGreeting;
+    terms.GreetingAgain = "Anything else?";
+    terms.Buy = "Buy";
+    terms.Sell = "Sell";
+    terms.Leave = "Leave";
+    terms.BuyWhat = kDemoShopBuyWhat;
+    terms.BuyHowMany = kDemoShopHowMany;
+    terms.Bought = "Here you are.";
+    terms.SellWhat = "What will you sell?";
+    terms.SellHowMany = "How many?";
+    terms.Sold = "A fine deal.";
+}
+
+// The shopkeeper beside the start: the action key opens the shop; after a
+// trade its case line thanks the party.
+void AddDemoShopkeeper(TVyrMap& map) {
+    TVyrEventPageItem& keeper = AddMapEvent(map, kDemoShopkeeper, kDemoShopkeeperX, kDemoShopkeeperY, "Shopkeeper");
+    keeper.GraphicName = kDemoCharSetName;
+    keeper.GraphicIndex = 2;
+    keeper.Layer = 1;
+    TScriptWriter w;
+    w.MessageOptions(0, 2, false, false).Face("", 0, false, false);
+    w.Line(10720, {0, 0, 1, 0, kDemoPotion, kDemoLeatherCap});
+    w.Line(20720).Message({kDemoShopThanks}).Line(TScriptWriter::kBlockEnd);
+    w.WriteTo(keeper.Commands);
+    // The case's body is one deeper than its case line.
+    for (int32_t i = 0; i < keeper.Commands.Count(); ++i) {
+        TVyrEventScriptLine& line = keeper.Commands.GetLine(i);
+        if (line.Code == TScriptWriter::kMessage || line.Code == TScriptWriter::kBlockEnd) line.Indent = 1;
+    }
+    keeper.EncodeScript();
+}
+
 // A map of the demo's size, all grass.
 void LayGrass(TVyrMap& map) {
     SetMapSize(map, kMapWidth, kMapHeight);
@@ -394,6 +440,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoSage(map);
     AddDemoSign(map);
     AddDemoRoadBattle(map);
+    AddDemoShopkeeper(map);
     AddDemoGuestBook(map);
 }
 
@@ -808,6 +855,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoGolem(builder.DataBase);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
     AddDemoBattleFlow(builder.DataBase, game);
+    AddDemoShop(builder.DataBase);
     AddDemoSpells(builder.DataBase);
     builder.WriteGame(game);
 

@@ -146,6 +146,19 @@ inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
 
+// The shop below and left of the start, beside the guest book: a
+// shopkeeper who sells the Potion and a Leather Cap with shop message set
+// 0, and thanks the party when it traded.
+inline constexpr int32_t kDemoShopkeeper = 50;
+inline constexpr int32_t kDemoShopkeeperX = 8, kDemoShopkeeperY = 8;
+inline constexpr int32_t kDemoLeatherCap = 50;
+inline constexpr int32_t kDemoLeatherCapPrice = 40;
+inline constexpr int32_t kDemoLeatherCapDefence = 3;
+inline constexpr char kDemoShopThanks[] = "Thank you!";
+inline constexpr char kDemoShopGreeting[] = "Welcome! What will it be?";
+inline constexpr char kDemoShopBuyWhat[] = "What would you like?";
+inline constexpr char kDemoShopHowMany[] = "How many?";
+
 // The guest book below the start: on the action key it asks whether to
 // sign; yes opens name entry for Aren on the letters page with an empty
 // name, then greets the hero by the new name.
