@@ -5,107 +5,37 @@
 // of the whole 320 x 240 screen board measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
-#include <vector>
+#include <string>
 
-#include "VORN_RT/game/SaveData.h"
-#include "VORN_RT/media/MultiInput.h"
-#include "VORN_RT/media/NimbraFolders.h"
-#include "VORN_RT/platform/PlatformHeadless.h"
+#include "FrameReference.h"
 #include "VORN_RT/scenes/GameWindows.h"
-#include "tools/lib/DemoArt.h"
-#include "tools/lib/DemoGame.h"
-#include "tools/lib/GameBuilder.h"
+#include "WindowWorld.h"
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60;
 constexpr int32_t kItems = 200;
 
-// A game folder with the demo's system graphic and 200 items, its save
-// state, a headless input reader and a screen board.
-class TWindowWorld {
+// The world with 200 items, held in the party's inventory.
+class TItemsWorld : public TWindowWorld {
 public:
-    explicit TWindowWorld(const char* name) {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("vorn_bench_") + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        const std::string game = folder_.string() + "/Game/";
-        std::filesystem::create_directories(game);
-        MakeSystem(game);
-        TVyrDataBase& db = builder_.DataBase;
-        db.System->SystemGraphic = kDemoSystemName;
-        db.System->System2Graphic = kDemoSystem2Name;
-        for (int32_t id = 1; id <= kItems; ++id) {
-            TVyrItemItem& item = *db.Item->GetOrCreate(id);
-            item.Name = "Item " + std::to_string(id);
-            item.Description = "The item numbered " + std::to_string(id);
-            item.Kind = static_cast<uint8_t>(id % 2 ? 6 : 1);
-        }
-        builder_.WriteGame(game);
-        SetGamePath(game);
-        PlatformStart(TPlatformKind::Headless);
-        database_ = std::make_unique<TVyrDataBase>();
-        database_->LoadFromGameFolder(game);
-        save_ = std::make_unique<TVyrgSaveData>();
-        for (int32_t id = 1; id <= kItems; ++id) VyrgPartyInfo->GainItem(id, id % 99 + 1);
-        input_ = std::make_unique<TMultiInput>();
-        screen_.SetSize(320, 240);
-        VyrgSystem->Graphic().Screen = &screen_;
-    }
-    ~TWindowWorld() {
-        input_.reset();
-        save_.reset();
-        database_.reset();
-        PlatformShutdown();
-        SetGamePath("");
-        std::filesystem::remove_all(folder_);
-    }
-    TMultiInput& Input() { return *input_; }
-
-private:
-    std::filesystem::path folder_;
-    TGameBuilder builder_;
-    std::unique_ptr<TVyrDataBase> database_;
-    std::unique_ptr<TVyrgSaveData> save_;
-    std::unique_ptr<TMultiInput> input_;
-    TNimbraBoard screen_;
+    explicit TItemsWorld(const char* name)
+        : TWindowWorld(
+              name,
+              [](TVyrDataBase& db, const std::string&) {
+                  for (int32_t id = 1; id <= kItems; ++id) {
+                      TVyrItemItem& item = *db.Item->GetOrCreate(id);
+                      item.Name = "Item " + std::to_string(id);
+                      item.Description = "The item numbered " + std::to_string(id);
+                      item.Kind = static_cast<uint8_t>(id % 2 ? 6 : 1);
+                  }
+              },
+              [] {
+                  for (int32_t id = 1; id <= kItems; ++id) VyrgPartyInfo->GainItem(id, id % 99 + 1);
+              }) {}
 };
 
-template <class Body>
-double Timed(Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Seconds of one copy of the screen board's bytes, over many copies.
-double ScreenCopySeconds() {
-    std::vector<uint16_t> a(320 * 240, 0x1234), b(a.size());
-    constexpr int kCopies = 2000;
-    const double seconds = Timed([&] {
-        for (int i = 0; i < kCopies; ++i) {
-            std::memcpy(b.data(), a.data(), a.size() * 2);
-            benchmark::DoNotOptimize(b.data());
-            benchmark::ClobberMemory();
-        }
-    });
-    return seconds / kCopies;
-}
-
-void Report(benchmark::State& state, double seconds) {
-    const double perFrame = seconds / static_cast<double>(state.iterations());
-    state.counters["x_frame"] = perFrame / kFrameSeconds;
-    state.counters["x_memcpy"] = perFrame / ScreenCopySeconds();
-}
-
 void BM_MessageWindowTypingFrame(benchmark::State& state) {
-    TWindowWorld world("message");
+    TItemsWorld world("message");
     TVyrMessageWindow message;
     // Twenty-four double-byte characters a line.
     std::string line;
@@ -124,12 +54,12 @@ void BM_MessageWindowTypingFrame(benchmark::State& state) {
             message.Draw();
         });
     }
-    Report(state, seconds);
+    ReportFrame(state, seconds);
 }
 BENCHMARK(BM_MessageWindowTypingFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ItemWindowScrollingFrame(benchmark::State& state) {
-    TWindowWorld world("items");
+    TItemsWorld world("items");
     VyrgSystem->SceneId = TVyrgSystem::sceneMenu;
     TVyrItemWindow items;
     items.Setup(0);
@@ -142,7 +72,7 @@ void BM_ItemWindowScrollingFrame(benchmark::State& state) {
             items.Draw();
         });
     }
-    Report(state, seconds);
+    ReportFrame(state, seconds);
 }
 BENCHMARK(BM_ItemWindowScrollingFrame)->Unit(benchmark::kMicrosecond);
 

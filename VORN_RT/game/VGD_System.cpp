@@ -230,9 +230,11 @@ void TVyrgSystem::StopMusic() {
     MusicStopped = 1;
 }
 
+TVyrgSystem::TSoundPlayer TVyrgSystem::SoundPlayer = SonvelPlaySound;
+
 void TVyrgSystem::PlaySound(const TVyrSound& sound) {
-    if (sound.Name == "(OFF)") return;
-    SonvelPlaySound(SoundPath(sound.Name).c_str(), sound.Volume, sound.Tempo, sound.Balance);
+    if (sound.Name == "(OFF)" || !SoundPlayer) return;
+    SoundPlayer(SoundPath(sound.Name).c_str(), sound.Volume, sound.Tempo, sound.Balance);
 }
 
 // ---- overrides

@@ -89,6 +89,10 @@ public:
     void FadeOutMusic(int32_t milliseconds);
     void StopMusic();
     void PlaySound(const TVyrSound& sound);
+    // How PlaySound reaches the audio layer: the flat sound function,
+    // re-pointed by tests that keep a log of what played.
+    using TSoundPlayer = int32_t (*)(const char* name, int32_t volume, int32_t tempo, int32_t balance);
+    static TSoundPlayer SoundPlayer;
 
     // ---- effective system values: the override when its name is set, else
     // the database's; the setters clear an override equal to the database.

@@ -528,29 +528,12 @@ TEST_F(RuntimeBinary, TheDemoClockCountsDownOnTheMap) {
     EXPECT_FALSE(shows(a, kDemoClockSeconds - 1));
 }
 
-// A key pressed at Frame and released two frames later.
-void Tap(std::string& script, int64_t frame, const char* key) {
-    script += "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " +
-              key + "\n";
-}
+void Tap(std::string& script, int64_t frame, const char* key) { script += demo_path::Tap(frame, key); }
 
-// Frame F of the map as counted when the map's first frame was frame 21,
-// once the new game has been chosen at the title (NewGameKeys).
-int64_t OnMap(int64_t f) { return f + demo_path::kOnStartMap - 21; }
-std::string ShotOnMap(int64_t f, const std::string& file) { return "at " + std::to_string(OnMap(f)) + " shot " + file + "\n"; }
+using demo_path::OnMap;
+std::string ShotOnMap(int64_t f, const std::string& file) { return demo_path::Shot(OnMap(f), file); }
 
-// A new game, then the welcome answered: the second choice, then 42 typed
-// in with the arrows and confirmed; its last message stands from map frame
-// 210.
-void AnswerTheWelcome(std::string& script) {
-    script += demo_path::NewGameKeys();
-    Tap(script, OnMap(102), "Down");
-    Tap(script, OnMap(106), "Return");
-    for (int64_t f : {140, 144, 148, 152}) Tap(script, OnMap(f), "Up");
-    Tap(script, OnMap(156), "Right");
-    for (int64_t f : {160, 164}) Tap(script, OnMap(f), "Up");
-    Tap(script, OnMap(168), "Return");
-}
+void AnswerTheWelcome(std::string& script) { script += demo_path::AnswerTheWelcome(); }
 
 // The welcome on the start map, answered as a player would: the second
 // choice, 42 typed in with the arrows, a confirmation; the last message
@@ -695,8 +678,7 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     std::string script;
     auto tap = [&](int64_t frame, const char* key) { Tap(script, OnMap(frame), key); };
     AnswerTheWelcome(script);
-    tap(210, "Return");  // the last line of the welcome
-    for (int64_t f : {252, 292, 332}) tap(f, "Return");  // the sage and the two level-ups
+    script += demo_path::HearTheSage();
     script += ShotOnMap(380, start);
     tap(382, "Right");
     tap(396, "Right");
@@ -747,6 +729,61 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     EXPECT_NE(pixel(d, cx + 50, cy), cloth);
 }
 
+// The menu as a player uses it: after the welcome and the sage, the party
+// walks into the brambles (Aren loses 50 HP), Escape opens the menu with
+// the gold and both members, a Potion heals Aren by 20 and Mira's Mend heals
+// him further for its SP cost; Quit, Yes goes back to the title.
+TEST_F(RuntimeBinary, ThePlayerHealsInTheMenuAndQuitsToTheTitle) {
+    const std::string path = folder.Path();
+    using namespace demo_path;
+    std::string script = demo_path::AnswerTheWelcome() + HearTheSage() + WalkIntoTheBrambles() + CloseTheBramblesMessage() +
+                         OpenTheMenu() + Shot(kMenuOpen, path + "menu.ppm") + UsePotionOnAren() +
+                         Shot(kPotionUsed, path + "potion.ppm") + BackToTheCommands(kPotionUsed) +
+                         MendFromMiraOnAren(kMendFrom) + Shot(kMendUsed, path + "mend.ppm") +
+                         BackToTheCommands(kMendUsed) + QuitToTheTitle(kQuitFrom, 2) +
+                         Shot(kQuitFrom + 155, path + "title.ppm") + "at " + std::to_string(kQuitFrom + 156) + " quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot menu, potion, mend, title;
+    ASSERT_TRUE(menu.Read(path + "menu.ppm"));
+    ASSERT_TRUE(potion.Read(path + "potion.ppm"));
+    ASSERT_TRUE(mend.Read(path + "mend.ppm"));
+    ASSERT_TRUE(title.Read(path + "title.ppm"));
+    TVyrDataBase db;
+    db.LoadFromGameFolder(game);
+    const int32_t level = 3;  // the sage's two levels
+    const int32_t arenHp = db.Player->Find(1)->GetParam(0, level), miraHp = db.Player->Find(kDemoMira)->GetParam(0, level);
+    const int32_t arenSp = db.Player->Find(1)->GetParam(1, level), miraSp = db.Player->Find(kDemoMira)->GetParam(1, level);
+    auto number = [](const char* format, int32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(text);
+    };
+    Graphic();
+    // The commands, the gold and both members with Aren scratched.
+    EXPECT_TRUE(ShowsText(menu, 0, 0, {{8, 8, "Item", 0}, {8, 24, "Skill", 0}, {8, 40, "Row", 0}, {8, 56, "Wait OFF", 0},
+                                      {8, 72, "Save", 0}, {8, 88, "Quit", 0}}));
+    EXPECT_TRUE(ShowsText(menu, 0, 208, {{38, 8, "   100", 0}, {74, 8, "G", 1}}));
+    const int32_t scratched = arenHp - kDemoBramblesDamage;
+    EXPECT_TRUE(ShowsText(menu, 88, 0, {{64, 8, "Aren", 0}, {76, 24, number("%2d", level), 0},
+                                       {170, 24, number("%4d", scratched), 0}, {194, 24, number("/%4d", arenHp), 0},
+                                       {64, 66, "Mira", 0}, {170, 82, number("%4d", miraHp), 0},
+                                       {170, 98, number("%4d", miraSp), 0}}));
+    // The target window: Aren 20 higher, two potions left.
+    const int32_t potioned = scratched + kDemoPotionHeal;
+    EXPECT_TRUE(ShowsText(potion, 136, 0, {{64, 8, "Aren", 0}, {122, 24, number("%4d", potioned), 0},
+                                          {128, 40, number("%3d", arenSp), 0}}));
+    EXPECT_TRUE(ShowsText(potion, 0, 32, {{116, 8, number("%2d", 2), 0}}));
+    EXPECT_TRUE(ShowsText(potion, 0, 0, {{8, 8, "Potion", 0}}));
+    // Mend: Mira pays its cost, Aren gains its heal.
+    EXPECT_TRUE(ShowsText(mend, 136, 0, {{122, 24, number("%4d", potioned + kDemoMendHeal), 0},
+                                        {128, 98, number("%3d", miraSp - kDemoMendCost), 0}}));
+    EXPECT_FALSE(ShowsText(mend, 136, 0, {{128, 98, number("%3d", miraSp), 0}}));
+    EXPECT_TRUE(ShowsText(mend, 0, 0, {{8, 8, "Mend", 0}}));
+    // Back at the title with its window.
+    EXPECT_TRUE(ShowsText(title, 128, 148, {{8, 8, "New Game", 0}}));
+    EXPECT_FALSE(ShowsText(title, 0, 0, {{8, 8, "Item", 0}}));
+}
+
 // The guest book below the start, signed as a player signs it: the welcome
 // and the sage heard, a turn down, the action key, "Yes"; the grid on the
 // letters page, "Kai" typed (nine empty cells left), done, and the book
@@ -756,8 +793,7 @@ TEST_F(RuntimeBinary, TheGuestBookTakesANewName) {
     std::string script;
     auto tap = [&](int64_t frame, const char* key) { Tap(script, OnMap(frame), key); };
     AnswerTheWelcome(script);
-    tap(210, "Return");
-    for (int64_t f : {252, 292, 332}) tap(f, "Return");
+    script += demo_path::HearTheSage();
     int64_t f = demo_path::kGuestBookAsked;
     tap(f - 48, "Down");
     tap(f - 40, "Return");

@@ -113,6 +113,44 @@ inline std::string HearTheSage() {
 // After HearTheSage: the party stands on the start tile, free to walk, with
 // Mira, 100 gold and 3 potions.
 inline constexpr int64_t kSageHeard = OnMap(380);
+// From kSageHeard: right, then down twice into the brambles beside the
+// sage (the guest book stands below the start); their message stands at
+// kBramblesMessage and is closed after it.
+inline std::string WalkIntoTheBrambles() {
+    return Tap(kSageHeard + 2, "Right") + Tap(kSageHeard + 18, "Down") + Tap(kSageHeard + 34, "Down");
+}
+inline constexpr int64_t kBramblesMessage = kSageHeard + 60;
+inline std::string CloseTheBramblesMessage() { return Tap(kBramblesMessage + 10, "Return"); }
+// After CloseTheBramblesMessage: Escape opens the menu, whose command
+// window takes keys from kMenuOpen on (the cursor on Item).
+inline std::string OpenTheMenu() { return Tap(kBramblesMessage + 40, "Escape"); }
+inline constexpr int64_t kMenuOpen = kBramblesMessage + 100;
+// From kMenuOpen: Item, the Potion, Aren; the target window shows the
+// result at kPotionUsed.
+inline std::string UsePotionOnAren() {
+    return Tap(kMenuOpen + 5, "Return") + Tap(kMenuOpen + 20, "Return") + Tap(kMenuOpen + 40, "Return");
+}
+inline constexpr int64_t kPotionUsed = kMenuOpen + 50;
+// Two cancels from a target window back to the command choice, which takes
+// keys again 45 frames after From.
+inline std::string BackToTheCommands(int64_t from) { return Tap(from + 5, "Escape") + Tap(from + 25, "Escape"); }
+// From the command choice at From with the cursor on Item: Skill, Mira,
+// Mend, Aren; the target window shows the result 65 frames after From.
+inline std::string MendFromMiraOnAren(int64_t from) {
+    return Tap(from, "Down") + Tap(from + 5, "Return") + Tap(from + 10, "Down") + Tap(from + 15, "Return") +
+           Tap(from + 35, "Return") + Tap(from + 55, "Return");
+}
+inline constexpr int64_t kMendFrom = kPotionUsed + 45;
+inline constexpr int64_t kMendUsed = kMendFrom + 65;
+// From the command choice at From with the cursor Up rows below the quit row
+// (the cursor wraps): the quit question, shown 30 frames after From, and
+// Yes; the title stands with its window open 155 frames after From.
+inline std::string QuitToTheTitle(int64_t from, int32_t up) {
+    std::string script;
+    for (int32_t i = 0; i < up; ++i) script += Tap(from + 5 * i, "Up");
+    return script + Tap(from + 15, "Return") + Tap(from + 35, "Return");
+}
+inline constexpr int64_t kQuitFrom = kMendUsed + 45;
 // From kSageHeard: a step left, a turn down to the shopkeeper and the
 // action key; the shop's choice takes keys from kShopOpen on.
 inline std::string OpenTheShop() {

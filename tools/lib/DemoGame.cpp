@@ -77,10 +77,10 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     sword.Attack = 8;
     TVyrItemItem& potion = *db.Item->Find(kDemoPotion);
     potion.Name = "Potion";
-    potion.Description = "Restores 50 HP.";
+    potion.Description = "Restores 20 HP.";
     potion.Kind = 6;
     potion.Price = 20;
-    potion.HpAmount = 50;
+    potion.HpAmount = kDemoPotionHeal;
 
     TVyrDataBase::ResetTable(*db.Player, 2);
     TVyrPlayerItem& hero = *db.Player->ItemAt(0);
@@ -303,6 +303,25 @@ void AddDemoSage(TVyrMap& map) {
     done.Condition.SwitchB = kDemoSageSwitch;
 }
 
+// A bush in the party's way: walking into it the first time shows the
+// message and takes Aren's HP (never to 0); the switch leaves only the bush.
+void AddDemoBrambles(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& brambles = AddMapEvent(map, kDemoBrambles, kDemoBramblesX, kDemoBramblesY, "Brambles");
+    brambles.GraphicIndex = kDemoFenceTile;
+    brambles.Layer = 1;
+    brambles.Trigger = 1;  // touched by the party
+    W w;
+    w.MessageOptions(0, 2, false, false).Face("", 0, false, false).Message({kDemoBramblesText});
+    w.Line(10460, {1, 1, 1, 0, kDemoBramblesDamage, 0}).Switch(kDemoBramblesSwitch, 0);
+    w.WriteTo(brambles);
+    TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoBrambles));
+    done.GraphicIndex = kDemoFenceTile;
+    done.Layer = 1;
+    done.Condition.Flags = 1;
+    done.Condition.SwitchA = kDemoBramblesSwitch;
+}
+
 // The shop's goods and words: the Leather Cap, shop message set 0 and the
 // labels of the held and worn counts.
 void AddDemoShop(TVyrDataBase& db) {
@@ -439,6 +458,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoWelcome(map);
     AddDemoSage(map);
     AddDemoSign(map);
+    AddDemoBrambles(map);
     AddDemoRoadBattle(map);
     AddDemoShopkeeper(map);
     AddDemoGuestBook(map);
@@ -703,6 +723,55 @@ void AddDemoSaveScreens(TVyrDataBase& db, const std::string& gameOver) {
     words.LoadPrompt = "Load which file?";
 }
 
+// The menu's commands and words, and Mira's Mend.
+void AddDemoMenu(TVyrDataBase& db) {
+    TVyrSystem& system = *db.System;
+    system.MenuCommandCount = static_cast<int32_t>(std::size(kDemoMenuCommands));
+    system.MenuCommands.clear();
+    for (int32_t code : kDemoMenuCommands) {
+        system.MenuCommands.push_back(static_cast<uint8_t>(code & 0xFF));
+        system.MenuCommands.push_back(static_cast<uint8_t>(code >> 8));
+    }
+    TVyrVocabulary& words = *db.Vocabulary;
+    words.MenuStatus = "Status";
+    words.MenuRow = "Row";
+    words.MenuOrder = "Order";
+    words.WaitOn = "Wait ON";
+    words.WaitOff = "Wait OFF";
+    words.Experience = "Exp";
+    words.SpShort = "S";
+    words.SpCost = "Cost";
+    words.Attack = "Attack";
+    words.Defence = "Defence";
+    words.Spirit = "Spirit";
+    words.Agility = "Agility";
+    words.Weapon = "Weapon";
+    words.Shield = "Shield";
+    words.Armour = "Armour";
+    words.Helmet = "Helmet";
+    words.Accessory = "Other";
+    words.EndQuestion = "Quit the game?";
+    words.EndYes = "Yes";
+    words.EndNo = "No";
+
+    TVyrSkillItem& mend = *db.Skill->GetOrCreate(kDemoMendSkill);
+    mend.Name = "Mend";
+    mend.Description = "Restores an ally's HP.";
+    mend.SpCost = kDemoMendCost;
+    mend.Scope = 3;
+    mend.UsableInBattle = 1;
+    mend.AffectsHp = 1;
+    mend.BaseEffect = kDemoMendHeal;
+    mend.SpiritInfluence = 0;
+    mend.Variance = 0;
+    TVyrPlayerItem& mira = *db.Player->Find(kDemoMira);
+    mira.FaceSheet = kDemoFaceSetName;
+    mira.FaceIndex = 3;
+    TVyrLearningItem& learned = *mira.Learning.GetOrCreate(1);
+    learned.Level = 1;
+    learned.Skill = kDemoMendSkill;
+}
+
 // Slot 1 written by the runtime's own records over the written game and its
 // package, with the process-wide settings it touches put back afterwards.
 // The package is found through a settings file of its own in a temporary
@@ -854,6 +923,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoBattle(builder.DataBase, package);
     AddDemoGolem(builder.DataBase);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
+    AddDemoMenu(builder.DataBase);
     AddDemoBattleFlow(builder.DataBase, game);
     AddDemoShop(builder.DataBase);
     AddDemoSpells(builder.DataBase);

@@ -146,6 +146,20 @@ inline constexpr int32_t kDemoGrovePicture = 1;
 inline constexpr int32_t kDemoGrovePictureX = 240, kDemoGrovePictureY = 64;  // the emblem's centre
 inline constexpr char kDemoEmblemName[] = "Emblem";
 
+// The menu: its commands (Item, Skill, Row, Gauge wait, Save) and words;
+// the Potion heals 20 HP, Mira knows Mend (one ally, in battle too).
+// Brambles beside the sage scratch Aren once when the party walks into them.
+inline constexpr int32_t kDemoMenuCommands[] = {1, 2, 6, 8, 4};
+inline constexpr int32_t kDemoPotionHeal = 20;
+inline constexpr int32_t kDemoMendSkill = 2;
+inline constexpr int32_t kDemoMendHeal = 25;
+inline constexpr int32_t kDemoMendCost = 3;
+inline constexpr int32_t kDemoBrambles = 30;
+inline constexpr int32_t kDemoBramblesX = 10, kDemoBramblesY = 9;
+inline constexpr int32_t kDemoBramblesSwitch = 30;
+inline constexpr int32_t kDemoBramblesDamage = 50;
+inline constexpr char kDemoBramblesText[] = "Brambles! Aren is scratched.";
+
 // The shop below and left of the start, beside the guest book: a
 // shopkeeper who sells the Potion and a Leather Cap with shop message set
 // 0, and thanks the party when it traded.

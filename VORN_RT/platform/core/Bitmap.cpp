@@ -201,31 +201,31 @@ void TCanvas::FillRect(const TRect& rect, TColor color) {
     const int32_t right = std::min(rect.Right, b.Width()), bottom = std::min(rect.Bottom, b.Height());
     if (left >= right || top >= bottom) return;
     const uint8_t r = color & 0xFF, g = (color >> 8) & 0xFF, bl = (color >> 16) & 0xFF;
-    for (int32_t y = top; y < bottom; ++y) {
-        uint8_t* line = b.ScanLine(y);
-        for (int32_t x = left; x < right; ++x) {
-            switch (b.PixelFormat()) {
-            case TPixelFormat::pf16bit: {
-                const uint16_t c = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
-                std::memcpy(line + 2 * x, &c, 2);
-                break;
-            }
-            case TPixelFormat::pf24bit:
-                line[3 * x] = bl;
-                line[3 * x + 1] = g;
-                line[3 * x + 2] = r;
-                break;
-            case TPixelFormat::pf32bit:
-                line[4 * x] = bl;
-                line[4 * x + 1] = g;
-                line[4 * x + 2] = r;
-                line[4 * x + 3] = 0;
-                break;
-            default:
-                break;
-            }
-        }
+    size_t bytes = 0;
+    uint8_t pixel[4] = {};
+    switch (b.PixelFormat()) {
+    case TPixelFormat::pf16bit: {
+        const uint16_t c = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
+        std::memcpy(pixel, &c, 2);
+        bytes = 2;
+        break;
     }
+    case TPixelFormat::pf24bit:
+    case TPixelFormat::pf32bit:
+        pixel[0] = bl;
+        pixel[1] = g;
+        pixel[2] = r;
+        bytes = b.PixelFormat() == TPixelFormat::pf24bit ? 3 : 4;
+        break;
+    default:
+        return;
+    }
+    // The whole screen is filled every frame: the first row pixel by pixel,
+    // every other one copied from it.
+    const size_t offset = static_cast<size_t>(left) * bytes, length = static_cast<size_t>(right - left) * bytes;
+    uint8_t* first = b.ScanLine(top) + offset;
+    for (size_t at = 0; at < length; at += bytes) std::memcpy(first + at, pixel, bytes);
+    for (int32_t y = top + 1; y < bottom; ++y) std::memcpy(b.ScanLine(y) + offset, first, length);
 }
 
 namespace {
