@@ -8,6 +8,16 @@
 // is off (the editor brackets it).
 inline constexpr int32_t kSwitchOnText = 65264;
 inline constexpr int32_t kSwitchOffText = 65265;
+// The menu's member screens: the row of a member in the back and in the
+// front, the status panel's captions, and the party order's two answers.
+inline constexpr int32_t kBackRowText = 65272;
+inline constexpr int32_t kFrontRowText = 65273;
+inline constexpr int32_t kNameCaptionText = 65274;
+inline constexpr int32_t kClassCaptionText = 65275;
+inline constexpr int32_t kTitleCaptionText = 65276;
+inline constexpr int32_t kConditionCaptionText = 65277;
+inline constexpr int32_t kConfirmText = 65278;
+inline constexpr int32_t kRedoText = 65279;
 // The name-entry grid's buttons: the page button on the letters page and on
 // the symbols page, and the button that stores the name.
 inline constexpr int32_t kNameSymbolPageText = 65288;

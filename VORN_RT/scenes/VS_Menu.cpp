@@ -338,6 +338,8 @@ void TVyrMenuScene::UpdateCommands() {
                 OpenItemList();
                 return;
             case mcSkill:
+            case mcEquipment:
+            case mcStatus:
             case mcRow:
                 if (empty) return PlayBuzzer();
                 PlayDecision();
@@ -345,11 +347,10 @@ void TVyrMenuScene::UpdateCommands() {
                 PartyWindow->SetInputEnabled(true);
                 PartyWindow->SetIndex(0);
                 return;
-            case mcEquipment:
-            case mcStatus:
             case mcOrder:
-                // Their screens are not there yet.
-                PlayBuzzer();
+                if (MemberCount() < 2) return PlayBuzzer();
+                PlayDecision();
+                OpenOrder();
                 return;
             case mcSave:
                 if (VyrgSystem->SaveAllowed == 0 || !VyrSaveFileScene) return PlayBuzzer();
@@ -418,14 +419,3 @@ void TVyrMenuScene::UpdateQuit() {
     }
 }
 
-// ---- sub-states 1-5: VS_MenuUse.cpp
-
-
-// ---- sub-states 6, 8, 9: VS_MenuEquip.cpp, VS_MenuStatus.cpp
-
-void TVyrMenuScene::OpenEquipment() {}
-void TVyrMenuScene::OpenStatus() {}
-void TVyrMenuScene::OpenOrder() {}
-void TVyrMenuScene::UpdateEquipment() {}
-void TVyrMenuScene::UpdateStatus() {}
-void TVyrMenuScene::UpdateOrder() {}

@@ -24,6 +24,7 @@
 #include "support/HeadlessTest.h"
 #include "support/ScriptedRun.h"
 #include "GameRun.h"
+#include "RuntimeBinary.h"
 #include "tools/lib/DemoArt.h"
 #include "tools/lib/DemoGame.h"
 #include "tools/lib/GameBuilder.h"
@@ -427,77 +428,6 @@ TEST_F(GameMainRun, ClosingTheWindowPresentsBlackTwiceAndEnds) {
 #ifdef VORN_RT_EXECUTABLE
 // The real binary, started through a link in the demo game's folder, driven
 // by a script.
-class RuntimeBinary : public GameFolderTest {
-protected:
-    int Play(const std::string& script) {
-        return TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script));
-    }
-    // The demo's system graphic as the runtime loads it; Glyphs nullptr: the
-    // font back end the runtime draws its text with.
-    TVyrSystemGraphic& Graphic(std::unique_ptr<TGlyphRasterizer> glyphs = nullptr) {
-        SetGamePath(game);
-        graphic = std::make_unique<TVyrSystemGraphic>(std::move(glyphs));
-        graphic->Load(kDemoSystemName, kDemoSystem2Name, "");
-        graphic->SetFont(0);
-        board.SetSize(320, 240);
-        graphic->Screen = &board;
-        return *graphic;
-    }
-    // The board's rectangle (X, Y, W, H) equals the shot's there.
-    static bool SameAsShot(const TNimbraBoard& b, const TShot& shot, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-        for (int32_t y = y0; y < y0 + h; ++y)
-            for (int32_t x = x0; x < x0 + w; ++x) {
-                uint8_t rgb[3];
-                WidenRgb565(b.ScanLine(y)[x], rgb);
-                const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
-                if (!std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at))) return false;
-            }
-        return true;
-    }
-    // Timer 1 shows Seconds at the top left (with or without its colon):
-    // every pixel the timer draws is in the shot; the map shows around them.
-    bool ShowsTimer(const TShot& shot, int32_t seconds) {
-        constexpr uint16_t kUntouched = 0x0821;
-        for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
-            for (int32_t y = 0; y < 24; ++y) std::fill_n(board.ScanLine(y), 48, kUntouched);
-            graphic->DrawTimer(4, 4, frames);
-            bool same = true;
-            for (int32_t y = 0; y < 24 && same; ++y)
-                for (int32_t x = 0; x < 48 && same; ++x)
-                    if (board.ScanLine(y)[x] != kUntouched) same = SameAsShot(board, shot, x, y, 1, 1);
-            if (same) return true;
-        }
-        return false;
-    }
-    using TTexts = std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>>;
-    // Every glyph pixel of the texts, drawn at their places in a window
-    // whose contents start at (Left, Top) on the screen, has its colour in
-    // the shot.
-    bool ShowsText(const TShot& shot, int32_t left, int32_t top, const TTexts& texts) {
-        TNimbraSheet sheet;
-        sheet.SetSize(320 - left, 240 - top);
-        sheet.Palette = graphic->System.Palette;
-        sheet.UpdateColorTable();
-        int32_t inked = 0;
-        for (const auto& [x, y, text, colour] : texts) graphic->DrawText(sheet, x, y, text, colour);
-        for (int32_t y = 0; y < sheet.Height(); ++y)
-            for (int32_t x = 0; x < sheet.Width(); ++x) {
-                const uint8_t index = sheet.ScanLine(y)[x];
-                if (index == 0) continue;
-                ++inked;
-                uint8_t rgb[3];
-                WidenRgb565(sheet.ColorTable[index], rgb);
-                const size_t at = (static_cast<size_t>(y + top) * shot.Width + x + left) * 3;
-                if (!std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at))) return false;
-            }
-        return inked > 0;
-    }
-    // The same in a bottom message window.
-    bool ShowsMessageText(const TShot& shot, const TTexts& texts) { return ShowsText(shot, 0, 160, texts); }
-    std::unique_ptr<TVyrSystemGraphic> graphic;
-    TNimbraBoard board;
-};
-
 TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
     const std::string shot = folder.Path() + "shot.ppm";
     EXPECT_EQ(Play("at 25 shot " + shot + "\nat 30 quit\n"), 0);
@@ -761,7 +691,8 @@ TEST_F(RuntimeBinary, ThePlayerHealsInTheMenuAndQuitsToTheTitle) {
     Graphic();
     // The commands, the gold and both members with Aren scratched.
     EXPECT_TRUE(ShowsText(menu, 0, 0, {{8, 8, "Item", 0}, {8, 24, "Skill", 0}, {8, 40, "Row", 0}, {8, 56, "Wait OFF", 0},
-                                      {8, 72, "Save", 0}, {8, 88, "Quit", 0}}));
+                                      {8, 72, "Save", 0}, {8, 88, "Equip", 0}, {8, 104, "Status", 0},
+                                      {8, 120, "Order", 0}, {8, 136, "Quit", 0}}));
     EXPECT_TRUE(ShowsText(menu, 0, 208, {{38, 8, "   100", 0}, {74, 8, "G", 1}}));
     const int32_t scratched = arenHp - kDemoBramblesDamage;
     EXPECT_TRUE(ShowsText(menu, 88, 0, {{64, 8, "Aren", 0}, {76, 24, number("%2d", level), 0},

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -151,6 +152,12 @@ inline std::string QuitToTheTitle(int64_t from, int32_t up) {
     return script + Tap(from + 15, "Return") + Tap(from + 35, "Return");
 }
 inline constexpr int64_t kQuitFrom = kMendUsed + 45;
+// From kSageHeard: a step up, a turn left to the chest, the action key; the
+// Iron Sword is held from kChestOpened on.
+inline std::string OpenTheChest() {
+    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return");
+}
+inline constexpr int64_t kChestOpened = kSageHeard + 42;
 // From kSageHeard: a step left, a turn down to the shopkeeper and the
 // action key; the shop's choice takes keys from kShopOpen on.
 inline std::string OpenTheShop() {

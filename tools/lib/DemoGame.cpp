@@ -303,6 +303,38 @@ void AddDemoSage(TVyrMap& map) {
     done.Condition.SwitchB = kDemoSageSwitch;
 }
 
+void AddDemoEquip(TVyrDataBase& db) {
+    TVyrItemItem& iron = *db.Item->GetOrCreate(kDemoIronSword);
+    iron.Name = "Iron Sword";
+    iron.Description = "A heavier blade.";
+    iron.Kind = 1;
+    iron.Price = 300;
+    iron.Attack = kDemoIronSwordAttack;
+    // Equip, Status and Order follow the menu's other commands, which keep
+    // their rows.
+    TVyrSystem& system = *db.System;
+    for (int32_t code : kDemoEquipCommands) {
+        system.MenuCommands.resize(static_cast<size_t>(system.MenuCommandCount) * 2);
+        system.MenuCommands.push_back(static_cast<uint8_t>(code & 0xFF));
+        system.MenuCommands.push_back(static_cast<uint8_t>(code >> 8));
+        system.MenuCommandCount += 1;
+    }
+}
+
+void AddDemoChest(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& closed = AddMapEvent(map, kDemoChest, kDemoChestX, kDemoChestY, "Chest");
+    closed.GraphicIndex = kDemoCrateTile;
+    closed.Layer = 1;
+    closed.Trigger = 0;  // the action key
+    W().Items(0, kDemoIronSword, 1).Switch(kDemoChestSwitch, 0).WriteTo(closed);
+    TVyrEventPageItem& open = AddEventPage(*map.Events.Find(kDemoChest));
+    open.GraphicIndex = kDemoChestOpenTile;
+    open.Layer = 1;
+    open.Condition.Flags = 1;
+    open.Condition.SwitchA = kDemoChestSwitch;
+}
+
 // A bush in the party's way: walking into it the first time shows the
 // message and takes Aren's HP (never to 0); the switch leaves only the bush.
 void AddDemoBrambles(TVyrMap& map) {
@@ -460,6 +492,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoSign(map);
     AddDemoBrambles(map);
     AddDemoRoadBattle(map);
+    AddDemoChest(map);
     AddDemoShopkeeper(map);
     AddDemoGuestBook(map);
 }
@@ -733,6 +766,7 @@ void AddDemoMenu(TVyrDataBase& db) {
         system.MenuCommands.push_back(static_cast<uint8_t>(code >> 8));
     }
     TVyrVocabulary& words = *db.Vocabulary;
+    words.Possessed = "Held";
     words.MenuStatus = "Status";
     words.MenuRow = "Row";
     words.MenuOrder = "Order";
@@ -925,6 +959,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
     AddDemoMenu(builder.DataBase);
     AddDemoBattleFlow(builder.DataBase, game);
+    AddDemoEquip(builder.DataBase);
     AddDemoShop(builder.DataBase);
     AddDemoSpells(builder.DataBase);
     builder.WriteGame(game);

@@ -159,7 +159,6 @@ inline constexpr int32_t kDemoBramblesX = 10, kDemoBramblesY = 9;
 inline constexpr int32_t kDemoBramblesSwitch = 30;
 inline constexpr int32_t kDemoBramblesDamage = 50;
 inline constexpr char kDemoBramblesText[] = "Brambles! Aren is scratched.";
-
 // The shop below and left of the start, beside the guest book: a
 // shopkeeper who sells the Potion and a Leather Cap with shop message set
 // 0, and thanks the party when it traded.
@@ -187,6 +186,18 @@ inline constexpr char kDemoGuestBookWelcome[] = "Welcome, \\N[1]!";
 inline constexpr int32_t kDemoSaveX = 16, kDemoSaveY = 11;
 inline constexpr int64_t kDemoSaveTime = 1767268800;  // 1 January 2026, 12:00 UTC
 inline constexpr int32_t kDemoSavePicture = 1;
+
+// The equipment screens: the menu's Equip, Status and Order commands after
+// its others, an Iron Sword stronger than Aren's, and a chest left of the
+// tile above the start that the action key opens once for it (its switch
+// shows the open page).
+inline constexpr int32_t kDemoEquipCommands[] = {3, 5, 7};
+inline constexpr int32_t kDemoIronSword = 3;
+inline constexpr int32_t kDemoIronSwordAttack = 14;
+inline constexpr int32_t kDemoChest = 40;
+inline constexpr int32_t kDemoChestX = 8, kDemoChestY = 6;
+inline constexpr int32_t kDemoChestSwitch = 41;
+inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
 
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
