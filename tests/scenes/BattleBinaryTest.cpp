@@ -99,6 +99,47 @@ TEST_F(BattleBinary, TheRoadSlimeFoughtFromTheMapLeavesItsTileEmpty) {
     EXPECT_EQ(Tile(after, kDemoSlimeX, kDemoSlimeY), Tile(after, kDemoSlimeX - 2, kDemoSlimeY));
 }
 
+// The golem's battle: the start page's line, the imp revealed after turn 3
+// with its own line, Spark's yellow burst over the golem, the golem mending
+// itself once, and the program's own end with status 0.
+TEST_F(BattleBinary, TheGolemBattlePlaysItsPagesAndSpark) {
+    const std::string script = demo_path::GolemBattleKeys() + ShotAt(demo_path::kGolemStirs, "stirs.ppm") +
+                               ShotAt(demo_path::kGolemImpShown, "imp.ppm") +
+                               ShotAt(demo_path::kGolemSpark, "spark.ppm") +
+                               ShotAt(demo_path::kGolemMends, "mends.ppm") +
+                               ShotAt(demo_path::kGolemBattleOver, "over.ppm");
+    ASSERT_EQ(Play(script, {"BattleTest", "HideTitle", "Window", std::to_string(kDemoGolemTroop), "0", "0", "0"}), 0);
+    const TShot stirs = Shot("stirs.ppm"), imp = Shot("imp.ppm"), spark = Shot("spark.ppm"), mends = Shot("mends.ppm");
+    // Three different lines in the window at the top.
+    auto topLine = [](const TShot& s) {
+        std::string bytes;
+        for (int32_t y = 8; y < 24; ++y) {
+            const size_t at = (static_cast<size_t>(y) * s.Width + 8) * 3;
+            bytes.append(s.Rgb.begin() + static_cast<std::ptrdiff_t>(at), s.Rgb.begin() + static_cast<std::ptrdiff_t>(at + 3 * 200));
+        }
+        return bytes;
+    };
+    for (const TShot* s : {&stirs, &imp, &mends}) EXPECT_GT(TopLineColours(*s), 2u);
+    EXPECT_NE(topLine(stirs), topLine(imp));
+    EXPECT_NE(topLine(imp), topLine(mends));
+    EXPECT_NE(topLine(stirs), topLine(mends));
+    auto count = [](const TShot& s, int32_t x0, int32_t y0, int32_t x1, int32_t y1, auto test) {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += test(Pixel(s, x, y)) ? 1 : 0;
+        return n;
+    };
+    // Where the hidden imp had left the meadow bare, it now floats.
+    int32_t changed = 0;
+    for (int32_t y = 84; y < 116; ++y)
+        for (int32_t x = 20; x < 70; ++x) changed += Pixel(imp, x, y) != Pixel(stirs, x, y);
+    EXPECT_GT(changed, 200);
+    // Spark's burst, tinted yellow and larger than the golem, around its target.
+    auto yellow = [](uint32_t rgb) { return (rgb >> 16) > 200 && ((rgb >> 8) & 255) > 150 && (rgb & 255) < 80; };
+    EXPECT_GT(count(spark, 60, 90, 140, 170, yellow), 2 * count(stirs, 60, 90, 140, 170, yellow));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "over.ppm")) << "the program was still running";
+}
+
 }  // namespace
 
 #endif

@@ -64,6 +64,25 @@ inline constexpr int64_t kSlimeWalkLeft = 420;
 inline constexpr int64_t kSlimeTapsAgain = kSlimeWalkLeft + 44;
 inline constexpr int64_t kSlimeBattle = 700;
 inline constexpr int64_t kSlimeBattleOver = 1300;
+// The battle test against the golem's group 2 (VORN_SEED=1, "BattleTest
+// HideTitle Window 2 0 0 0") under TapReturnEvery16(16, kGolemBattleOver) and
+// Down tapped at each frame of kGolemSparkDowns, when Mira's commands open,
+// and Right at kGolemSparkRight in her first skill list (onto Spark where
+// another skill stands before it; the list keeps it chosen after that):
+// Aren attacks, Mira casts Spark. The frames show the start page's line, the
+// imp revealed with its line, Spark's burst over the golem, and the golem's
+// mending line; by kGolemBattleOver the program has ended by itself.
+inline constexpr int64_t kGolemSparkDowns[] = {182, 406, 646, 870, 1094, 1318};
+inline constexpr int64_t kGolemSparkRight = 200;
+inline constexpr int64_t kGolemStirs = 64, kGolemImpShown = 236, kGolemSpark = 258, kGolemMends = 524;
+inline constexpr int64_t kGolemBattleOver = 3000;
+inline std::string GolemBattleKeys() {
+    std::string lines = TapReturnEvery16(16, kGolemBattleOver);
+    for (const int64_t f : kGolemSparkDowns)
+        lines += "at " + std::to_string(f) + " press Down\nat " + std::to_string(f + 2) + " release Down\n";
+    return lines + "at " + std::to_string(kGolemSparkRight) + " press Right\nat " +
+           std::to_string(kGolemSparkRight + 2) + " release Right\n";
+}
 // A key pressed at Frame and released two frames later.
 inline std::string Tap(int64_t frame, const std::string& key) {
     return "at " + std::to_string(frame) + " press " + key + "\nat " + std::to_string(frame + 2) + " release " + key +

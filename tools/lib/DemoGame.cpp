@@ -870,6 +870,66 @@ void AddDemoNames(TVyrDataBase& db) {
     db.Variable->GetOrCreate(kDemoMinutesVariable)->Name = "Number";
 }
 
+// Spark, its animation, Mira's learning of it and the Skill and Item
+// commands. Runs after the other battle and menu additions: it appends.
+void AddDemoSpells(TVyrDataBase& db) {
+    TVyrAnimationItem& burst = *db.Animation->GetOrCreate(kDemoSparkAnimation);
+    burst.Name = kDemoSparkName;
+    burst.SheetName = "Burst";
+    burst.VerticalAnchor = 1;
+    constexpr int32_t kFrames = 16;
+    burst.Frames.SetCount(kFrames);
+    for (int32_t f = 0; f < kFrames; ++f) {
+        TVyrAnimationCellItem& cell = *burst.Frames.ItemAt(f)->Cells.Add();
+        cell.CellIndex = f / 4;
+        cell.Zoom = 150;
+        cell.Red = 200;
+        cell.Green = 180;
+        cell.Blue = 20;
+    }
+    TVyrAnimationTimingItem& flash = *burst.Timings.Add();
+    flash.Frame = 3;
+    flash.FlashScope = 1;
+    flash.FlashBlue = 0;
+
+    TVyrSkillItem& spark = *db.Skill->GetOrCreate(kDemoSparkSkill);
+    spark.Name = kDemoSparkName;
+    spark.Description = "Strikes one enemy with lightning.";
+    spark.SpCost = kDemoSparkCost;
+    spark.Scope = 0;
+    spark.UsableInBattle = 1;
+    spark.AffectsHp = 1;
+    spark.BaseEffect = kDemoSparkDamage;
+    spark.SpiritInfluence = 0;
+    spark.Variance = 0;
+    spark.BattleAnimation = kDemoSparkAnimation;
+    // A skill cast in battle needs an entry of the casting motion for each
+    // hero: every skill of the demo gets one.
+    for (int32_t i = 0; i < db.Skill->Count(); ++i)
+        TVyrItemItem::ResetBattlerAnimations(db.Skill->ItemAt(i)->BattlerAnimations, db.Player->Count());
+    TVyrLearningItem& learned = *db.Player->Find(kDemoMira)->Learning.Add();
+    learned.Level = 1;
+    learned.Skill = kDemoSparkSkill;
+
+    TVyrBattle& battle = *db.Battle;
+    const struct {
+        int32_t Id;
+        const char* Name;
+        int32_t Kind;
+    } added[] = {{kDemoSkillCommand, "Skill", 1}, {kDemoItemCommand, "Item", 4}};
+    for (const auto& a : added) {
+        TVyrBattleCMDItem& command = *battle.Commands.GetOrCreate(a.Id);
+        command.Name = a.Name;
+        command.Kind = a.Kind;
+    }
+    const int32_t order[] = {1, kDemoSkillCommand, kDemoItemCommand, 2, 3};
+    for (int32_t h = 0; h < db.Player->Count(); ++h) {
+        TVyrPlayerItem& hero = *db.Player->ItemAt(h);
+        for (int32_t c = 0; c < TVyrGrowthItem::kCommands; ++c)
+            hero.BattleCommands[c] = c < static_cast<int32_t>(std::size(order)) ? order[c] : -1;
+    }
+}
+
 }  // namespace
 
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder) {
@@ -901,6 +961,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoBattleFlow(builder.DataBase, game);
     AddDemoEquip(builder.DataBase);
     AddDemoShop(builder.DataBase);
+    AddDemoSpells(builder.DataBase);
     builder.WriteGame(game);
 
     TVyrMapTree tree;

@@ -89,7 +89,7 @@ inline constexpr int32_t kDemoGolemPageVariables[3] = {41, 42, 43};
 inline constexpr char kDemoGolemStirsText[] = "The golem stirs!";
 inline constexpr char kDemoImpText[] = "An imp leaps out!";
 inline constexpr char kDemoGolemMendText[] = "The golem mends its cracks!";
-inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 100, 130}, {kDemoImp, 56, 180}};
+inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 100, 130}, {kDemoImp, 44, 100}};
 // Aren's and Mira's battle places (hero chunks 59 and 60); the front row
 // stands 24 to the left of them.
 struct TDemoHeroPlace {
@@ -115,6 +115,16 @@ inline constexpr int32_t kDemoThicketBack = 1;  // the thicket's own event
 inline constexpr int32_t kDemoThicketSteps = 8;
 inline constexpr char kDemoAttackCommand[] = "Attack";
 inline constexpr char kDemoVictoryText[] = "Victory!";
+
+// Spells in battle: Mira knows Spark from level 1 (one enemy, its own
+// yellow burst over the target); the heroes' commands gain Skill and Item
+// after Attack, in the order Attack, Skill, Item, Defend, Escape.
+inline constexpr int32_t kDemoSparkSkill = 3;
+inline constexpr int32_t kDemoSparkAnimation = 2;
+inline constexpr int32_t kDemoSparkDamage = 18;
+inline constexpr int32_t kDemoSparkCost = 2;
+inline constexpr char kDemoSparkName[] = "Spark";
+inline constexpr int32_t kDemoSkillCommand = 4, kDemoItemCommand = 5;
 
 // The way to the grove: beside the start a sign that asks, on the action
 // key, whether to go; yes transfers the party to map 2 with a transition.
