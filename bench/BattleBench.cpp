@@ -20,6 +20,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "FrameReference.h"
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_BattleMyCharacter.h"
 #include "VORN_RT/data/VD_MonGroup.h"
@@ -33,13 +34,6 @@
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
-
-template <class Body>
-double Timed(Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 class TBattleWorld {
 public:

@@ -6,73 +6,56 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "VORN_RT/data/VD_Map.h"
-#include "VORN_RT/game/SaveData.h"
 #include "VORN_RT/media/GR_CharSet.h"
-#include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/NimbraDraw.h"
-#include "VORN_RT/media/NimbraFolders.h"
-#include "VORN_RT/platform/PlatformHeadless.h"
 #include "VORN_RT/scenes/VS_Shop.h"
 #include "bench/BenchReference.h"
+#include "bench/WindowWorld.h"
 #include "tools/lib/DemoArt.h"
-#include "tools/lib/GameBuilder.h"
 
 namespace {
 
 constexpr int32_t kMembers = 4;
 constexpr int32_t kSword = 1, kCap = 2, kHelm = 3, kShield = 4;
 
+void FillShop(TVyrDataBase& db, const std::string& game) {
+    const std::string charSet = MakeCharSet(game);
+    db.System->PartyCount = kMembers;
+    db.System->Party.clear();
+    for (int32_t id = 1; id <= kMembers; ++id) {
+        TVyrPlayerItem& hero = *db.Player->GetOrCreate(id);
+        hero.Name = "Hero " + std::to_string(id);
+        hero.CharSheet = charSet;
+        hero.CharIndex = id - 1;
+        hero.TwoWeapons = id == 4;
+        db.System->Party.push_back(static_cast<uint8_t>(id));
+        db.System->Party.push_back(0);
+    }
+    const struct {
+        int32_t id;
+        const char* name;
+        uint8_t kind;
+        int32_t attack, defence;
+    } items[] = {{kSword, "Sword", 1, 10, 0}, {kCap, "Cap", 4, 0, 3}, {kHelm, "Helm", 4, 0, 5}, {kShield, "Shield", 2, 0, 4}};
+    for (const auto& i : items) {
+        TVyrItemItem& item = *db.Item->GetOrCreate(i.id);
+        item.Name = i.name;
+        item.Description = std::string("A ") + i.name;
+        item.Kind = i.kind;
+        item.Price = 50;
+        item.Attack = i.attack;
+        item.Defence = i.defence;
+    }
+}
+
 class TShopWorld {
 public:
-    TShopWorld() {
-        folder_ = std::filesystem::temp_directory_path() / ("vorn_bench_shop_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        const std::string game = folder_.string() + "/Game/";
-        std::filesystem::create_directories(game);
-        MakeSystem(game);
-        const std::string charSet = MakeCharSet(game);
-        TVyrDataBase& db = builder_.DataBase;
-        db.System->SystemGraphic = kDemoSystemName;
-        db.System->System2Graphic = kDemoSystem2Name;
-        db.System->PartyCount = kMembers;
-        db.System->Party.clear();
-        for (int32_t id = 1; id <= kMembers; ++id) {
-            TVyrPlayerItem& hero = *db.Player->GetOrCreate(id);
-            hero.Name = "Hero " + std::to_string(id);
-            hero.CharSheet = charSet;
-            hero.CharIndex = id - 1;
-            hero.TwoWeapons = id == 4;
-            db.System->Party.push_back(static_cast<uint8_t>(id));
-            db.System->Party.push_back(0);
-        }
-        const struct {
-            int32_t id;
-            const char* name;
-            uint8_t kind;
-            int32_t attack, defence;
-        } items[] = {{kSword, "Sword", 1, 10, 0}, {kCap, "Cap", 4, 0, 3}, {kHelm, "Helm", 4, 0, 5}, {kShield, "Shield", 2, 0, 4}};
-        for (const auto& i : items) {
-            TVyrItemItem& item = *db.Item->GetOrCreate(i.id);
-            item.Name = i.name;
-            item.Description = std::string("A ") + i.name;
-            item.Kind = i.kind;
-            item.Price = 50;
-            item.Attack = i.attack;
-            item.Defence = i.defence;
-        }
-        builder_.WriteGame(game);
-        SetGamePath(game);
-        PlatformStart(TPlatformKind::Headless);
-        database_ = std::make_unique<TVyrDataBase>();
-        database_->LoadFromGameFolder(game);
-        save_ = std::make_unique<TVyrgSaveData>();
-        input_ = std::make_unique<TMultiInput>();
+    TShopWorld() : world_("shop", FillShop, nullptr) {
         draw_ = std::make_unique<TNimbraDraw>();
         draw_->SetFrameRate(60);
         draw_->SetMaxLag(20);
@@ -100,21 +83,11 @@ public:
         VyrMap = nullptr;
         map_.reset();
         draw_.reset();
-        input_.reset();
-        save_.reset();
-        database_.reset();
-        PlatformShutdown();
-        SetGamePath("");
-        std::filesystem::remove_all(folder_);
     }
     TVyrShopScene& Scene() { return *scene_; }
 
 private:
-    std::filesystem::path folder_;
-    TGameBuilder builder_;
-    std::unique_ptr<TVyrDataBase> database_;
-    std::unique_ptr<TVyrgSaveData> save_;
-    std::unique_ptr<TMultiInput> input_;
+    TWindowWorld world_;
     std::unique_ptr<TNimbraDraw> draw_;
     std::unique_ptr<TVyrMap> map_;
     std::unique_ptr<TVyrShopScene> scene_;

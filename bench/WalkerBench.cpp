@@ -13,6 +13,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "FrameReference.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/data/DataBaseObj.h"
@@ -92,13 +93,6 @@ private:
 
 void ReportFrameShare(benchmark::State& state, double seconds) {
     state.counters["x_frame"] = seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
-}
-
-template <class Body>
-double Timed(Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_WalkerFrame(benchmark::State& state) {

@@ -299,12 +299,10 @@ bool TVyrgPartyInfo::CanUseItemNow(int32_t itemId) const {
     default: break;
     }
     if (skill.Scope < 2) return false;
-    const bool byClass = VyrSystem && VyrSystem->UsabilityByClass;
     bool someone = false;
     for (int32_t i = 0; i < memberCount_ && !someone; ++i) {
         const TVyrgPlayerItem* m = GetMember(i);
-        const bool may = byClass ? item.UsableByClass(m->ClassId() + 1) : item.UsableByHero(m->Id);
-        someone = may && m->CanAct();
+        someone = m->UsableByActor(item) && m->CanAct();
     }
     if (!someone) return false;
     bool changesCondition = false;

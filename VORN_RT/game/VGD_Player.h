@@ -172,6 +172,9 @@ public:
     // ---- equipment (slots 0..4)
     int32_t EquipmentAt(int32_t slot) const;
     bool CanEquip(int32_t slot, int32_t itemId) const;
+    // The item's own list allows this actor: by class or by hero, as the
+    // database's system settings choose.
+    bool UsableByActor(const TVyrItemItem& item) const;
     bool IsEquipped(int32_t itemId) const;
     // Moves items between the slot and the inventory.
     void Equip(int32_t slot, int32_t itemId);
@@ -296,7 +299,6 @@ protected:
 private:
     const TVyrItemItem* ItemIn(int32_t slot) const;
     const TVyrItemItem* HandWeapon() const;
-    bool UsableByActor(const TVyrItemItem& item) const;
     int32_t EquipmentSum(int32_t TVyrItemItem::*field) const;
     int32_t EquipmentSumOutsideHands(int32_t TVyrItemItem::*field) const;
     bool AnyWeapon(uint8_t TVyrItemItem::*flag) const;

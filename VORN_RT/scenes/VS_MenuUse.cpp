@@ -52,16 +52,11 @@ int64_t MenuHealAmount(int32_t maximum, int32_t percent, int32_t amount) {
     return int64_t{maximum} * percent / 100 + amount;
 }
 
-bool MayUseMenuItem(const TVyrItemItem& item, const TVyrgPlayerItem& member) {
-    if (VyrSystem && VyrSystem->UsabilityByClass) return item.UsableByClass(member.ClassId() + 1) != 0;
-    return item.UsableByHero(member.Id) != 0;
-}
-
 TVyrgPlayerItem* MenuItemUser(const TVyrItemItem& item) {
     TVyrgPlayerItem* best = nullptr;
     for (int32_t i = 0; i < MemberCount(); ++i) {
         TVyrgPlayerItem* m = MemberAt(i);
-        if (!m || !MayUseMenuItem(item, *m) || !m->CanAct()) continue;
+        if (!m || !m->UsableByActor(item) || !m->CanAct()) continue;
         if (!best || m->GetLevel() > best->GetLevel()) best = m;
     }
     return best;
@@ -279,13 +274,13 @@ void TVyrMenuScene::UseItemOnTarget() {
         }
         break;
     case 7:
-        if (t && MayUseMenuItem(item, *t) && t->Hp > 0 && !t->KnowsSkill(item.Skill)) {
+        if (t && t->UsableByActor(item) && t->Hp > 0 && !t->KnowsSkill(item.Skill)) {
             t->LearnSkill(item.Skill);
             success = true;
         }
         break;
     case 8:
-        if (t && MayUseMenuItem(item, *t) && t->Hp > 0) {
+        if (t && t->UsableByActor(item) && t->Hp > 0) {
             const int32_t boosts[] = {item.BoostMaxHp,   item.BoostMaxSp,  item.BoostAttack,
                                       item.BoostDefence, item.BoostSpirit, item.BoostAgility};
             for (int32_t stat = TVyrgPlayerItem::stMaxHp; stat <= TVyrgPlayerItem::stAgility; ++stat)
@@ -306,7 +301,7 @@ void TVyrMenuScene::UseItemOnTarget() {
 
 bool TVyrMenuScene::ApplyMedicine(TVyrgPlayerItem& member) {
     const TVyrItemItem& item = VyrItem->FindByID(CurrentItem);
-    if (!MayUseMenuItem(item, member) || (item.DeadTargetsOnly && member.Hp != 0)) return false;
+    if (!member.UsableByActor(item) || (item.DeadTargetsOnly && member.Hp != 0)) return false;
     const int32_t h0 = member.Hp;
     const int32_t p = item.HpPercent, a = item.HpAmount;
     const int64_t heal = MenuHealAmount(member.MaxHp(), p, a);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +21,7 @@
 #include "VORN_RT/media/WavePlayer.h"
 #include "VORN_RT/scenes/VS_Menu.h"
 #include "VORN_RT/scenes/VS_SaveFile.h"
+#include "SceneFixture.h"
 #include "WindowFixture.h"
 #include "support/AudioFixtures.h"
 
@@ -42,10 +42,7 @@ protected:
         for (int32_t i = 0; i < 44100; ++i) fixtures::Put16(samples, static_cast<uint32_t>(i % 50 < 25 ? 500 : -500) & 0xFFFF);
         const fixtures::Bytes wave =
             fixtures::Riff({fixtures::Chunk("fmt ", fixtures::PcmFormat(1, 22050, 16)), fixtures::Chunk("data", samples)});
-        std::filesystem::create_directories(folder_ / "Sound");
-        for (const char* name : kSounds)
-            std::ofstream(folder_ / "Sound" / (std::string(name) + ".wav"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+        for (const char* name : kSounds) WriteSoundWave(folder_, name, wave);
         TVyrVocabulary& words = *db->Vocabulary;
         words.MenuItem = "Item";
         words.MenuSkill = "Skill";
@@ -93,11 +90,7 @@ protected:
         Start();
         while (VyrgPartyInfo->MemberCount() > 0) VyrgPartyInfo->RemoveMember(VyrgPartyInfo->MemberId(0));
         for (int32_t id : members) VyrgPartyInfo->AddMember(id);
-        draw = std::make_unique<TNimbraDraw>();
-        draw->SetFrameRate(60);
-        draw->SetMaxLag(20);
-        draw->SetScreenMode(smWindow);
-        draw->Initialize();
+        draw = MakeSceneDraw();
         VyrgSystem->Graphic().Screen = draw->Screen();
         SonvelInitialize();
         SonvelInitMidi();

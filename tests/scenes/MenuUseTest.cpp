@@ -23,6 +23,7 @@
 #include "VORN_RT/game/VGD_Teleport.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/scenes/VS_Menu.h"
+#include "SceneFixture.h"
 #include "WindowFixture.h"
 #include "tools/lib/MapBuilder.h"
 
@@ -49,11 +50,7 @@ class MenuUse : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        draw = std::make_unique<TNimbraDraw>();
-        draw->SetFrameRate(60);
-        draw->SetMaxLag(20);
-        draw->SetScreenMode(smWindow);
-        draw->Initialize();
+        draw = MakeSceneDraw();
         Hero(1, 200, 50).Name = "Aren";
         Hero(2, 200, 50).Name = "Mira";
         StartingParty({1, 2});

@@ -17,6 +17,7 @@
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/Sonvel.h"
 #include "VORN_RT/media/WavePlayer.h"
+#include "SceneFixture.h"
 #include "WindowFixture.h"
 #include "support/AudioFixtures.h"
 
@@ -34,11 +35,7 @@ class NameEntry : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        draw = std::make_unique<TNimbraDraw>();
-        draw->SetFrameRate(60);
-        draw->SetMaxLag(20);
-        draw->SetScreenMode(smWindow);
-        draw->Initialize();
+        draw = MakeSceneDraw();
         // Face cell k of "Faces" is filled with index 10 + k.
         TNimbraSheet faces;
         Paint(faces, 192, 96, [](int32_t x, int32_t y) { return 10 + (y / 48) * 4 + x / 48; });
@@ -46,10 +43,8 @@ protected:
         db->Player->Find(1)->FaceSheet = "Faces";
         db->Player->Find(1)->FaceIndex = 5;
         // Each system sound the scene plays has a wave of its own.
-        std::filesystem::create_directories(folder_ / "Sound");
         for (const auto& [sound, name] : kSounds) {
-            fixtures::Save((folder_ / "Sound" / (std::string(name) + ".wav")).string(),
-                           fixtures::Wave16(1, 22050, fixtures::Sine(1, 22050, 2205, 440)));
+            WriteSoundWave(folder_, name, fixtures::Wave16(1, 22050, fixtures::Sine(1, 22050, 2205, 440)));
             (db->System.get()->*sound).Name = name;
         }
     }

@@ -6,29 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <tuple>
-#include <vector>
 
-#include "VORN_RT/media/GR_System.h"
-#include "GameRun.h"
-#include "support/ScriptedRun.h"
-#include "tools/lib/DemoArt.h"
+#include "RuntimeBinary.h"
 #include "tools/lib/DemoGame.h"
 
 #ifdef VORN_RT_EXECUTABLE
 
 namespace {
 
-class ShopBinary : public GameFolderTest {
+class ShopBinary : public RuntimeBinary {
 protected:
-    void LoadGraphic() {
-        SetGamePath(game);
-        graphic = std::make_unique<TVyrSystemGraphic>();
-        graphic->Load(kDemoSystemName, kDemoSystem2Name, "");
-        graphic->SetFont(0);
-    }
     // The shot as a board of the screen's pixels (the widening is undone).
     static void ToBoard(const TShot& shot, TNimbraBoard& board) {
         board.SetSize(shot.Width, shot.Height);
@@ -37,28 +25,6 @@ protected:
                 const uint8_t* p = &shot.Rgb[(static_cast<size_t>(y) * shot.Width + x) * 3];
                 board.ScanLine(y)[x] = static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
             }
-    }
-    using TTexts = std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>>;
-    // Every glyph pixel of the texts, drawn in a window at (Left, Top), has
-    // its colour in the shot.
-    bool ShowsText(const TShot& shot, int32_t left, int32_t top, const TTexts& texts) {
-        TNimbraSheet sheet;
-        sheet.SetSize(320 - left, 240 - top);
-        sheet.Palette = graphic->System.Palette;
-        sheet.UpdateColorTable();
-        for (const auto& [x, y, text, colour] : texts) graphic->DrawText(sheet, x, y, text, colour);
-        int32_t inked = 0;
-        for (int32_t y = 0; y < sheet.Height(); ++y)
-            for (int32_t x = 0; x < sheet.Width(); ++x) {
-                const uint8_t index = sheet.ScanLine(y)[x];
-                if (index == 0) continue;
-                ++inked;
-                uint8_t rgb[3];
-                WidenRgb565(sheet.ColorTable[index], rgb);
-                const size_t at = (static_cast<size_t>(y + top) * shot.Width + x + left) * 3;
-                if (!std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at))) return false;
-            }
-        return inked > 0;
     }
     // The comparison arrow of that row (in any of its four phases) stands
     // at the party position: drawing it again over the shot changes nothing.
@@ -70,7 +36,7 @@ protected:
             ToBoard(shot, drawn);
             graphic->Screen = &drawn;
             graphic->DrawEquipArrow(x0, y0, row, phase);
-            graphic->Screen = nullptr;
+            graphic->Screen = &board;
             bool same = true;
             for (int32_t y = y0; y < y0 + 8; ++y)
                 same = same && std::equal(shown.ScanLine(y) + x0, shown.ScanLine(y) + x0 + 8, drawn.ScanLine(y) + x0);
@@ -83,7 +49,6 @@ protected:
         EXPECT_TRUE(shot.Read(folder.Path() + name)) << name;
         return shot;
     }
-    std::unique_ptr<TVyrSystemGraphic> graphic;
 };
 
 TEST_F(ShopBinary, ThePartyBuysAPotionAndIsThanked) {
@@ -95,8 +60,8 @@ TEST_F(ShopBinary, ThePartyBuysAPotionAndIsThanked) {
                                Tap(goods + 20, "Up") + BuyOnePotion(goods + 30) + Shot(bought, at + "bought.ppm") +
                                LeaveTheShop(leave) + Shot(thanked, at + "thanked.ppm") + "at " +
                                std::to_string(thanked + 1) + " quit\n";
-    ASSERT_EQ(TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script)), 0);
-    LoadGraphic();
+    ASSERT_EQ(Play(script), 0);
+    Graphic();
 
     const TShot list = Read("goods.ppm");
     EXPECT_TRUE(ShowsText(list, 0, 32,
@@ -118,7 +83,7 @@ TEST_F(ShopBinary, ThePartyBuysAPotionAndIsThanked) {
     EXPECT_TRUE(ShowsText(after, 184, 128, {{86, 8, "    80", 0}, {122, 8, "G", 1}}));
     EXPECT_FALSE(ShowsText(after, 184, 128, {{86, 8, "   100", 0}}));
 
-    EXPECT_TRUE(ShowsText(Read("thanked.ppm"), 0, 160, {{8, 8, kDemoShopThanks, 0}}));
+    EXPECT_TRUE(ShowsMessageText(Read("thanked.ppm"), {{8, 8, kDemoShopThanks, 0}}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/platform/core/Errors.h"
+#include "SceneFixture.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -92,11 +93,7 @@ protected:
     // character-sheet cache; the party holds Gold and Held of the first goods.
     void Begin(int32_t gold = 0) {
         Start();
-        draw = std::make_unique<TNimbraDraw>();
-        draw->SetFrameRate(60);
-        draw->SetMaxLag(20);
-        draw->SetScreenMode(smWindow);
-        draw->Initialize();
+        draw = MakeSceneDraw();
         VyrgSystem->Graphic().Screen = draw->Screen();
         map = std::make_unique<TVyrMap>(0, nullptr, std::make_unique<TVyrCharSetGraphic>());
         VyrMap = map.get();
