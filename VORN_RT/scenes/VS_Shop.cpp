@@ -491,9 +491,7 @@ int32_t ShopCompareEquipment(TVyrgPlayerItem& actor, const TVyrItemItem& item) {
 }
 
 bool ShopItemFits(const TVyrgPlayerItem& actor, const TVyrItemItem& item) {
-    const bool byClass = VyrSystem && VyrSystem->UsabilityByClass != 0;
-    const bool usable = (byClass ? item.UsableByClass(actor.ClassId() + 1) : item.UsableByHero(actor.Id)) != 0;
-    return usable && !(item.Kind == 2 && actor.TwoWeapons);
+    return actor.UsableByActor(item) && !(item.Kind == 2 && actor.TwoWeapons);
 }
 
 void TVyrShopScene::DrawPartyPreview(int32_t itemId) {
