@@ -80,8 +80,8 @@ TEST_F(BattleBinary, TheBattleTestIsFoughtToItsEnd) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "over.ppm")) << "the program was still running";
 }
 
-// The slime on the road: touched, fought and beaten, it is erased and its
-// tile shows the road as its neighbours do.
+// The slime on the road: touched, fought and beaten, it is erased, the map
+// is back and the slime's tile shows the road as it looked before the fight.
 TEST_F(BattleBinary, TheRoadSlimeFoughtFromTheMapLeavesItsTileEmpty) {
     const std::string script = demo_path::TapReturnEvery16(16, demo_path::kSlimeTapsEnd) +
                                demo_path::TapReturnEvery16(demo_path::kSlimeTapsAgain, demo_path::kSlimeBattleOver) + "at " +
@@ -96,7 +96,14 @@ TEST_F(BattleBinary, TheRoadSlimeFoughtFromTheMapLeavesItsTileEmpty) {
     // The road west of the slime and its tile.
     EXPECT_NE(Tile(before, kDemoSlimeX, kDemoSlimeY), Tile(before, kDemoSlimeX - 2, kDemoSlimeY));
     EXPECT_NE(Tile(battle, kDemoSlimeX, kDemoSlimeY), Tile(before, kDemoSlimeX, kDemoSlimeY)) << "no battle";
-    EXPECT_EQ(Tile(after, kDemoSlimeX, kDemoSlimeY), Tile(after, kDemoSlimeX - 2, kDemoSlimeY));
+    EXPECT_TRUE(Tile(after, kDemoSlimeX, kDemoSlimeY) == Tile(before, kDemoSlimeX - 2, kDemoSlimeY))
+        << "the slime's tile does not show the road";
+    // The map, not the battle or a black screen: apart from the walkers and
+    // the timer, the screen's tiles are those of the shot before the fight.
+    int32_t unchanged = 0;
+    for (int32_t ty = 0; ty < 15; ++ty)
+        for (int32_t tx = 0; tx < 20; ++tx) unchanged += Tile(after, tx, ty) == Tile(before, tx, ty) ? 1 : 0;
+    EXPECT_GT(unchanged, 200) << "of 300 tiles";
 }
 
 // The golem's battle: the start page's line, the imp revealed after turn 3
