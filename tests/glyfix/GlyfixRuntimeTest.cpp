@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "glyfix/GlyfixCore.h"
 #include "tests/glyfix/GlyfixTestSupport.h"
 #include "support/FileRead.h"
+#include "support/ScriptedRun.h"
+#include "support/TitleShot.h"
 #include "tools/lib/FontKit.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,9 @@ namespace {
 
 // The title has faded in and opened its window by then.
 constexpr int kShotFrame = 80;
+// The kit's choice window: its longest term, New Game with three kana, has
+// 15 bytes.
+const TRect kKitWindow = TitleChoiceWindow(15);
 
 class GlyfixRuntimeTest : public ::testing::Test {
 protected:
@@ -49,7 +53,18 @@ protected:
         const std::string shot = dir.Path() + name + ".ppm";
         ScriptShot(shot);
         EXPECT_EQ(GlyfixSpawnAndWait(x + "/vorn_rt.exe", GlyfixTestPlayArguments()), 0) << name;
+        ExpectKitTitle(shot);
         return ReadFileBytes(shot);
+    }
+    // The shot shows the kit's title picture around the choice window, and
+    // New Game (with its kana) and Quit written in it; Continue is greyed
+    // out without a save.
+    void ExpectKitTitle(const std::string& shotFile) {
+        TShot shot;
+        ASSERT_TRUE(shot.Read(shotFile)) << shotFile;
+        EXPECT_TRUE(ShowsPictureAround(shot, x + "/Title/Dawn.png", kKitWindow)) << shotFile;
+        EXPECT_GT(InkInChoiceRow(shot, kKitWindow, 0), 10) << shotFile;
+        EXPECT_GT(InkInChoiceRow(shot, kKitWindow, 2), 10) << shotFile;
     }
     // The block of both font fields in a file, as the changer finds it.
     std::string FieldsOf(const std::string& file) {
@@ -64,13 +79,6 @@ protected:
     TGlyfixTool tool;
 };
 
-bool AllBlack(const std::string& ppm) {
-    const size_t header = std::strlen("P6\n320 240\n255\n");
-    for (size_t i = header; i < ppm.size(); ++i)
-        if (ppm[i] != 0) return false;
-    return ppm.size() > header;
-}
-
 // Both Test buttons with the real starter: the patched runtime plays the kit
 // to the shot and ends with 0.
 TEST_F(GlyfixRuntimeTest, BothTestButtonsPlayTheKit) {
@@ -82,7 +90,7 @@ TEST_F(GlyfixRuntimeTest, BothTestButtonsPlayTheKit) {
         GlyfixTestFont(tool, second, "IPAMincho", "IPAGothic");
         EXPECT_EQ(user.Results, std::vector<int>{0});
         EXPECT_TRUE(user.Boxes.empty());
-        EXPECT_EQ(fs::file_size(shot), 15u + 320u * 240u * 3u);
+        ExpectKitTitle(shot);
         const std::string fields = FieldsOf(x + "/vorn_rt.exe");
         ASSERT_EQ(fields.size(), kGlyfixBlockSize);
         EXPECT_EQ(fields.substr(kGlyfixRoom1At, kGlyfixRoom1), GlyfixRoom(second ? "Arial" : "IPAMincho", 14));
@@ -129,8 +137,7 @@ TEST_F(GlyfixRuntimeTest, PatchedFirstRoomDrawsLikeTheSecondFieldsFallback) {
     const std::string patchedWithOne = Play(kFontKitDataBase1, "patched1");
     fs::copy_file(x + "/vorn_rt.exe0", x + "/vorn_rt.exe", fs::copy_options::overwrite_existing);
     const std::string unpatchedWithTwo = Play(kFontKitDataBase2, "unpatched2");
-    ASSERT_EQ(patchedWithOne.size(), 15u + 320u * 240u * 3u);
-    EXPECT_EQ(patchedWithOne, unpatchedWithTwo);
+    EXPECT_TRUE(patchedWithOne == unpatchedWithTwo) << "the two shots differ";
 }
 
 // The unpatched first field's own face (the IPAGothic fallback) shows on the
@@ -140,9 +147,7 @@ TEST_F(GlyfixRuntimeTest, UnpatchedFirstFieldDrawsAnotherFaceOnTheTitle) {
     const std::string unpatchedWithOne = Play(kFontKitDataBase1, "unpatched1");
     ASSERT_EQ(GLYFIXS(tool, x + "/vorn_rt.exe", "IPAMincho", "Zandelg"), TGlyfixResult::Patched);
     const std::string patchedWithOne = Play(kFontKitDataBase1, "patched1");
-    ASSERT_EQ(unpatchedWithOne.size(), 15u + 320u * 240u * 3u);
-    EXPECT_FALSE(AllBlack(unpatchedWithOne));
-    EXPECT_NE(patchedWithOne, unpatchedWithOne);
+    EXPECT_TRUE(patchedWithOne != unpatchedWithOne) << "the two shots are the same";
 }
 
 }  // namespace

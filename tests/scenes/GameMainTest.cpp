@@ -23,6 +23,7 @@
 #include "support/FakeGlyphs.h"
 #include "support/HeadlessTest.h"
 #include "support/ScriptedRun.h"
+#include "support/TitleShot.h"
 #include "GameRun.h"
 #include "RuntimeBinary.h"
 #include "tools/lib/DemoArt.h"
@@ -427,17 +428,18 @@ TEST_F(GameMainRun, ClosingTheWindowPresentsBlackTwiceAndEnds) {
 
 #ifdef VORN_RT_EXECUTABLE
 // The real binary, started through a link in the demo game's folder, driven
-// by a script.
+// by a script: the demo's title, its picture around the choice window and
+// the three choices written in it (Continue too, for the demo's save).
 TEST_F(RuntimeBinary, PlaysTheDemoFolderFromAScript) {
-    const std::string shot = folder.Path() + "shot.ppm";
-    EXPECT_EQ(Play("at 25 shot " + shot + "\nat 30 quit\n"), 0);
-    std::ifstream in(shot, std::ios::binary);
-    std::string header;
-    std::getline(in, header);
-    EXPECT_EQ(header, "P6");
-    std::getline(in, header);
-    EXPECT_EQ(header, "320 240");
-    EXPECT_EQ(std::filesystem::file_size(shot), 15u + 320u * 240u * 3u);
+    const std::string file = folder.Path() + "shot.ppm";
+    EXPECT_EQ(Play(demo_path::Shot(demo_path::kTitleReady, file) + "at " +
+                   std::to_string(demo_path::kTitleReady + 1) + " quit\n"),
+              0);
+    TShot shot;
+    ASSERT_TRUE(shot.Read(file));
+    const TRect window = TitleChoiceWindow(std::string("New Game").size());
+    EXPECT_TRUE(ShowsPictureAround(shot, game + "Title/Dawn.png", window));
+    for (int32_t row = 0; row < 3; ++row) EXPECT_GT(InkInChoiceRow(shot, window, row), 10) << row;
 }
 
 // The demo's clock event works its time out once and starts timer 1 with it:
