@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "VORN_RT/data/VD_Item.h"
 #include "VORN_RT/data/VD_Map.h"
@@ -447,15 +448,37 @@ TEST_F(ShopScene, ANegativePriceCountsAsZero) {
     EXPECT_EQ(Party().ItemCount(kPotion), 11);
 }
 
-// A member without a walking graphic is left out of the preview; a named
-// sheet that is missing stays the loader's error naming it; goods without
-// an item row raise the item table's message.
+// A member without a walking graphic is left out of the preview: the shop
+// shows what it shows for the party without her, while her graphic would
+// show; a named sheet that is missing stays the loader's error naming it;
+// goods without an item row raise the item table's message.
 TEST_F(ShopScene, DamagedGraphicsAndGoods) {
-    db->Player->Find(2)->CharSheet = "";
-    Begin(0);
-    Open(1, {kCap});
-    EXPECT_TRUE(scene->Started);
-    EXPECT_NO_THROW(scene->Draw());
+    enum { kBoth, kArenAlone, kMiraWithoutGraphic };
+    // The screen of the goods with their preview, from a fresh start.
+    bool fresh = true;
+    auto shown = [&](int32_t party) {
+        if (!fresh) {
+            TearDown();
+            SetUp();
+        }
+        fresh = false;
+        if (party == kArenAlone) StartingParty({1});
+        if (party == kMiraWithoutGraphic) db->Player->Find(2)->CharSheet = "";
+        Begin(0);
+        Open(1, {kCap});
+        EXPECT_TRUE(scene->Started);
+        VyrgSystem->FrameCount = 0;
+        EXPECT_NO_THROW(scene->Draw());
+        const TNimbraBoard& board = *draw->Screen();
+        std::vector<uint16_t> pixels;
+        for (int32_t y = 0; y < board.Height(); ++y)
+            pixels.insert(pixels.end(), board.ScanLine(y), board.ScanLine(y) + board.Width());
+        return pixels;
+    };
+    const std::vector<uint16_t> both = shown(kBoth), alone = shown(kArenAlone);
+    const std::vector<uint16_t> withoutGraphic = shown(kMiraWithoutGraphic);
+    EXPECT_FALSE(both == alone) << "Mira's figure does not show";
+    EXPECT_TRUE(withoutGraphic == alone) << "something shows for Mira";
     Cancel();
 
     Actor(1).SetCharset("Nowhere", 0, false);
