@@ -28,9 +28,11 @@ protected:
     void TearDown() override {
         if (!saved_.empty()) ::setenv("VORN_PLATFORM", saved_.c_str(), 1);
     }
-    // Waits (up to a second) until Done holds.
+    // Waits until Done holds. A busy machine (sanitizers, a parallel test
+    // run) can hold a timer thread back for seconds, so the bound is only
+    // there to end a run whose timer never fires.
     template <class F> static bool Eventually(F done) {
-        for (auto end = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < end;) {
+        for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
             if (done()) return true;
             std::this_thread::sleep_for(1ms);
         }
@@ -42,17 +44,21 @@ private:
 };
 
 TEST_F(RealClock, ARestingTimerSleepsUntilWoken) {
-    std::atomic<int> calls{0}, id{0};
+    std::atomic<int> calls{0}, id{0}, restedAt{0};
     id = AudioAddPeriodicTimer(1, [&] {
-        if (++calls >= 5) AudioRestPeriodicTimer(id, true);  // as a sequencer with no song
+        // As a sequencer with no song; the id is there once the add returned.
+        if (++calls >= 5 && id != 0 && restedAt == 0) {
+            restedAt = calls.load();
+            AudioRestPeriodicTimer(id, true);
+        }
     });
-    ASSERT_TRUE(Eventually([&] { return calls >= 5; }));
-    std::this_thread::sleep_for(20ms);
-    int resting = calls;
+    ASSERT_TRUE(Eventually([&] { return restedAt != 0; }));
+    // Put to rest by its own call: however long the test waits, no further
+    // call comes (a slow machine only sees fewer of the 1 ms periods).
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(calls, resting);
+    EXPECT_EQ(calls, restedAt);
     AudioRestPeriodicTimer(id, false);
-    EXPECT_TRUE(Eventually([&] { return calls > resting; }));
+    EXPECT_TRUE(Eventually([&] { return calls > restedAt; }));
     AudioRemovePeriodicTimer(id);
 }
 
