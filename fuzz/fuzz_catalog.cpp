@@ -1,9 +1,11 @@
 // Loads a record with one field of every kind, and a keyed list of such rows,
-// from arbitrary bytes; then saves and reloads what was read.
+// from arbitrary bytes; then saves and reloads what was read, which must
+// load.
 #include <cstddef>
 #include <cstdint>
 
 #include "VORN_RT/data/Catalog.h"
+#include "fuzz/OwnBytes.h"
 #include "tests/support/AllKindsRecord.h"
 
 namespace {
@@ -31,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             rows.LoadFromStream(stream);
             TMemoryStream again;
             rows.SaveToStream(again);
+            again.SetPosition(0);
+            TCatalogOf<TAllKindsRow> copy;
+            ReloadOwnBytes("catalog", [&] { copy.LoadFromStream(again); });
         } else {
             TAllKinds record;
             record.LoadFromStream(stream);
@@ -38,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             record.SaveToStream(again);
             again.SetPosition(0);
             TAllKinds copy;
-            copy.LoadFromStream(again);
+            ReloadOwnBytes("catalog", [&] { copy.LoadFromStream(again); });
         }
     } catch (const EVornError&) {
     }

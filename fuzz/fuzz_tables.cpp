@@ -13,6 +13,7 @@
 #include "VORN_RT/data/VD_Switch.h"
 #include "VORN_RT/data/VD_System.h"
 #include "VORN_RT/data/VD_Vocabulary.h"
+#include "fuzz/OwnBytes.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ void Probe(TVyrAnimation& t) {
 template <class T>
 void Probe(T&) {}
 
-// Load, probe, save, load the saved bytes into a fresh object.
+// Load, probe, save, load the saved bytes into a fresh object; that last
+// load must succeed.
 template <class T>
 void RoundTrip(TStream& stream, bool save = true) {
     T first;
@@ -64,7 +66,7 @@ void RoundTrip(TStream& stream, bool save = true) {
     first.SaveToStream(again);
     again.SetPosition(0);
     T second;
-    second.LoadFromStream(again);
+    ReloadOwnBytes("tables", [&] { second.LoadFromStream(again); });
     Probe(second);
 }
 
