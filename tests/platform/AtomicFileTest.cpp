@@ -160,6 +160,23 @@ TEST(AtomicFile, AKilledWriterLeavesNoFullCopyBehind) {
     }
 }
 
+// Where no unnamed file can be made, the named temporary file of a write that
+// fails half-way is removed as well.
+TEST(AtomicFile, AFailedWriteThroughANamedFileLeavesNothing) {
+    TTestFolder dir;
+    const std::string old(3000, 'x');
+    const std::string name = dir.Write("save.dat", old);
+    AtomicFileSeams.NamedOnly = true;
+    {
+        TFileSizeLimit limit(1024);
+        EXPECT_THROW(ReplaceFileAtomically(name, std::string(4096, 'y')), EFReplaceError);
+        EXPECT_THROW(CreateFileOnce(dir.Path() + "save.bak", std::string(4096, 'y'), 0644), EFReplaceError);
+    }
+    AtomicFileSeams.NamedOnly = false;
+    EXPECT_TRUE(ReadFileBytes(name) == old);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"save.dat"});
+}
+
 // The next write removes the temporary files of its target that a writer
 // which is gone left; those of a running writer, and anything that is not
 // a temporary file of this target, stay.
