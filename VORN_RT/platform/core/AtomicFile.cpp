@@ -204,14 +204,15 @@ public:
 
     bool Unnamed() const { return temp_.empty(); }
 
-    // The temporary name has been taken over (renamed or linked): nothing of
-    // it to remove any more.
+    // Removes the temporary name; the content lives on under any other name
+    // it was linked to.
     void Forget() {
         if (temp_.empty()) return;
         ::unlink(temp_.c_str());
         Living(temp_, false);
         temp_.clear();
     }
+    // The temporary name has been renamed away: nothing of it to remove.
     void Released() {
         Living(temp_, false);
         temp_.clear();
