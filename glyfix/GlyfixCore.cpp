@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -32,27 +33,76 @@ void Trace(const std::string& line) {
     throw EGlyfixFatal(file + ": " + std::system_category().message(code), code);
 }
 
+// Up to Limit bytes from Fd; false with errno set when it cannot be read.
+bool ReadAll(int fd, std::string& out, size_t limit) {
+    out.clear();
+    char buffer[65536];
+    while (out.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
 // Up to Limit bytes of File; false with errno set when it cannot be opened
 // or read.
 bool ReadFile(const std::string& file, std::string& out, size_t limit) {
     out.clear();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buffer[65536];
-    while (out.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
+    const bool ok = ReadAll(fd, out, limit);
+    const int error = errno;
     ::close(fd);
-    return true;
+    errno = error;
+    return ok;
+}
+
+class TOpenFile {
+public:
+    explicit TOpenFile(int fd) : fd_(fd) {}
+    ~TOpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The target opened for reading and writing, as a patch needs it, and read
+// through that descriptor into Data (nothing when it is larger than any
+// runtime); St is its status. A file that another writer changes meanwhile
+// would be backed up and patched cut short or mixed: the length read and a
+// second status must agree with the first, else EIO.
+void ReadTarget(const std::string& file, std::string& data, struct stat& st) {
+    const TOpenFile target(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    if (target.Fd() < 0 || ::fstat(target.Fd(), &st) != 0) Fatal(file, errno);
+    if (GlyfixReadSeam) GlyfixReadSeam(file, false);
+    data.clear();
+    if (st.st_size > kLargestRuntime) return;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (!ReadAll(target.Fd(), data, size + 1)) Fatal(file, errno);
+    if (GlyfixReadSeam) GlyfixReadSeam(file, true);
+    struct stat after;
+    if (::fstat(target.Fd(), &after) != 0) Fatal(file, errno);
+    if (data.size() != size || after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        Fatal(file, EIO);
+}
+
+// An existing Backup that CreateFileOnce left alone is the backup when it is
+// a file or a link to one; a folder or a dangling link there can never
+// become one, and patching on would leave no copy of the original.
+void CheckKeptBackup(const std::string& backup) {
+    struct stat st;
+    const bool found = ::stat(backup.c_str(), &st) == 0;
+    if (found && S_ISREG(st.st_mode)) return;
+    Fatal(backup, found && S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
@@ -69,6 +119,18 @@ bool BlockFits(const std::string& data, size_t at) {
 }
 
 }  // namespace
+
+void (*GlyfixReadSeam)(const std::string& file, bool read) = nullptr;
+
+void GlyfixGuarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EGlyfixFatal& e) {
+        std::fprintf(stderr, "glyfix: %s\n", e.Message().c_str());
+        std::fflush(stderr);
+        std::exit(e.Code);
+    }
+}
 
 std::vector<std::string> GlyfixTestPlayArguments() { return {"TestPlay", "ShowTitle", "Window"}; }
 
@@ -122,8 +184,8 @@ TGlyfixResult GLYFIXS(const TGlyfixTool& tool, const std::string& path, const st
     }
 
     std::string data;
+    ReadTarget(file, data, st);
     const bool tooLarge = st.st_size > kLargestRuntime;
-    if (!tooLarge && !ReadFile(file, data, static_cast<size_t>(st.st_size) + 1)) Fatal(file, errno);
     Trace(path);
     Trace(std::to_string(data.size()));
     const std::string room1 = GlyfixRoom(font1, kGlyfixRoom1);
@@ -140,7 +202,8 @@ TGlyfixResult GLYFIXS(const TGlyfixTool& tool, const std::string& path, const st
 
     try {
         // Complete before it appears, and never over an older backup.
-        CreateFileOnce(file + ".bak", data, st.st_mode & 07777);
+        if (!CreateFileOnce(file + ".bak", data, st.st_mode & 07777, TFileOwner{st.st_uid, st.st_gid}))
+            CheckKeptBackup(file + ".bak");
         data.replace(at + kGlyfixRoom1At, kGlyfixRoom1, room1);
         data.replace(at + kGlyfixRoom2At, kGlyfixRoom2, room2);
         // Renamed over the old file: an interruption leaves the old or the

@@ -10,6 +10,7 @@
 // only by the 12 bytes in front of the first room ("header.dat") and by the
 // fixed layout of the 48-byte block that starts with them.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ public:
     int Code;
 };
 
+// Runs Step; a failed file step in it ends the tool: "glyfix: " and the
+// message on the error output, the error number as the exit status.
+void GlyfixGuarded(const std::function<void()>& step);
+
+// Test seam: called with the opened target after its size has been taken
+// (Read false) and again after it has been read (Read true).
+extern void (*GlyfixReadSeam)(const std::string& file, bool read);
+
 struct TGlyfixTool {
     std::string Folder;  // X: the tool's own folder, without a trailing '/'
     TGlyfixUser* User = nullptr;
@@ -81,7 +90,12 @@ size_t GlyfixFindSignature(const std::string& data, std::string signature);
 
 // The patch routine: writes Font1 and Font2 into the rooms of the executable
 // at Path (behind a symbolic link, the file it points to). Raises
-// EGlyfixFatal; everything else the user is told.
+// EGlyfixFatal; everything else the user is told. The target must open for
+// reading and writing, and read whole as its size stood when it was opened;
+// the backup Path + ".bak" is made once, and an existing one must be a file
+// (EISDIR for a folder there, EEXIST for a dangling link or anything else).
+// The patched file and the backup keep the target's owner, group and mode
+// where the process may set them, else are the user's without set-id bits.
 TGlyfixResult GLYFIXS(const TGlyfixTool& tool, const std::string& path, const std::string& font1,
                       const std::string& font2);
 

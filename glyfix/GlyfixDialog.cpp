@@ -107,16 +107,6 @@ std::string EditText(int id) {
     return text.substr(0, static_cast<size_t>(end - text.c_str()));
 }
 
-// A failed file step ends the tool, as the core asks.
-template <typename F>
-void Guarded(F&& step) {
-    try {
-        step();
-    } catch (const EGlyfixFatal& e) {
-        std::fprintf(stderr, "glyfix: %s\n", e.Message().c_str());
-        std::exit(e.Code);
-    }
-}
 
 void Browse() {
     GtkWidget* chooser = GlyfixMakeChooser();
@@ -262,11 +252,11 @@ gboolean DLGPROC(GtkWidget* window, unsigned message, uintptr_t first, intptr_t)
             Browse();
             break;
         case idApply:
-            Guarded([&] { GLYFIXS(tool, GlyfixControlText(idPath), EditText(idFont1), EditText(idFont2)); });
+            GlyfixGuarded([&] { GLYFIXS(tool, GlyfixControlText(idPath), EditText(idFont1), EditText(idFont2)); });
             break;
         case idTestFont1:
         case idTestFont2:
-            Guarded([&] {
+            GlyfixGuarded([&] {
                 GlyfixTestFont(tool, static_cast<int>(first) == idTestFont2, EditText(idFont1), EditText(idFont2));
             });
             break;

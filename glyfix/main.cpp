@@ -5,9 +5,11 @@
 
 #include <cstdio>
 
+#include "VORN_RT/platform/core/AtomicFile.h"
 #include "glyfix/GlyfixDialog.h"
 
 int main(int argc, char** argv) {
+    IgnoreFileSizeSignal();
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "glyfix: no display to show the dialog on\n");
         return 1;

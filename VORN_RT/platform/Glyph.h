@@ -23,8 +23,8 @@ struct TGlyphMask {
 };
 
 // Which kind of Japanese face a name stands for: a name that is not installed
-// is replaced by an installed face of the same kind, so double-byte text
-// always has glyphs.
+// is replaced by the faces of the same kind (GlyphFont.h), so double-byte
+// text always has glyphs.
 enum class TGlyphFaceRole { Gothic, Mincho };
 
 // Draws one Unicode character of a face into a cleared mask. The font back end
@@ -35,8 +35,9 @@ public:
     virtual void Draw(const std::string& face, TGlyphFaceRole role, char32_t codePoint, TGlyphMask& mask) = 0;
 };
 
-// The FreeType and fontconfig back end. Raises EVornError when FreeType
-// cannot start; a face or character that cannot be found draws nothing.
+// The FreeType and fontconfig back end (GlyphFont.h). Raises EVornError when
+// FreeType cannot start; a face or character that cannot be found draws
+// nothing.
 std::unique_ptr<TGlyphRasterizer> CreateFontRasterizer();
 
 // The face selection of the text renderer and its masks, kept per face and

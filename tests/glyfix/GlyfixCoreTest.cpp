@@ -1,15 +1,22 @@
 #include "glyfix/GlyfixCore.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "TestFolder.h"
 #include "tests/glyfix/GlyfixTestSupport.h"
+#include "VORN_RT/platform/core/AtomicFile.h"
+#include "support/ChildProcess.h"
 #include "support/FileRead.h"
 #include "support/FileSizeLimit.h"
 
@@ -264,6 +271,198 @@ TEST_F(GlyfixTest, TestButtonsPatchAndStartTheKit) {
     ASSERT_EQ(user.Boxes.size(), 1u);
     EXPECT_EQ(user.Boxes[0].Text, "Datei nicht gefunden!");
     EXPECT_FALSE(fs::exists(x + "/vorn_rt.exe"));
+}
+
+
+// What stands at Path + ".bak" before the first patch: a file, or a link to
+// one, is the backup and stays as it is; a folder or a dangling link is no
+// backup and can never become one, so the tool ends before writing anything.
+TEST_F(GlyfixTest, AnExistingBackupIsKeptOrTheToolEnds) {
+    const struct {
+        const char* What;
+        std::function<void(const std::string& bak)> Make;
+        int Code;  // 0: kept, the patch goes on
+    } cases[] = {
+        {"dangling link", [](const std::string& bak) { fs::create_symlink(bak + ".nowhere", bak); }, EEXIST},
+        {"folder", [](const std::string& bak) { fs::create_directory(bak); }, EISDIR},
+        {"link to a file",
+         [](const std::string& bak) {
+             std::ofstream(bak + ".old") << "older runtime";
+             fs::create_symlink(bak + ".old", bak);
+         },
+         0},
+        {"empty file", [](const std::string& bak) { std::ofstream{bak}; }, 0},
+        {"regular file", [](const std::string& bak) { std::ofstream(bak) << "older runtime"; }, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string original = RuntimeImage(kBlockAt);
+        const std::string folder = "case" + std::to_string(++n);
+        const std::string target = WriteTarget(original, folder + "/VORN_RT");
+        c.Make(target + ".bak");
+        const std::vector<std::string> before = FolderEntries(dir.Path() + folder);
+        const std::string backup = fs::is_regular_file(target + ".bak") ? ReadFileBytes(target + ".bak") : "";
+        user.Boxes.clear();
+        if (c.Code != 0) {
+            try {
+                Apply(target);
+                ADD_FAILURE() << "patched";
+            } catch (const EGlyfixFatal& e) {
+                EXPECT_EQ(e.Code, c.Code);
+                EXPECT_EQ(e.Message(), target + ".bak: " + std::system_category().message(c.Code));
+            }
+            EXPECT_TRUE(ReadFileBytes(target) == original);
+            EXPECT_TRUE(user.Boxes.empty());
+        } else {
+            EXPECT_EQ(Apply(target), TGlyfixResult::Patched);
+            EXPECT_EQ(ReadFileBytes(target).substr(kBlockAt + 12, 14), GlyfixRoom("IPAMincho", 14));
+            EXPECT_EQ(ReadFileBytes(target + ".bak"), backup);
+        }
+        EXPECT_EQ(FolderEntries(dir.Path() + folder), before);
+    }
+}
+
+// A target that another writer changes while the tool reads it would be
+// backed up and patched cut short or mixed: the tool ends with EIO instead
+// and writes nothing.
+TEST_F(GlyfixTest, ATargetThatChangesWhileItIsReadIsNotWritten) {
+    static std::function<void(const std::string&, bool)> change;
+    const struct {
+        const char* What;
+        bool AfterTheRead;
+        long Grow;  // bytes added (negative: cut off)
+    } cases[] = {
+        {"cut short after its size was taken", false, -4096},
+        {"grown after its size was taken", false, 4096},
+        {"grown after it was read", true, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string target = WriteTarget(RuntimeImage(kBlockAt));
+        fs::remove(target + ".bak");
+        change = [&](const std::string& file, bool read) {
+            if (read != c.AfterTheRead) return;
+            EXPECT_EQ(file, target);
+            fs::resize_file(file, static_cast<uintmax_t>(static_cast<long>(fs::file_size(file)) + c.Grow));
+        };
+        GlyfixReadSeam = [](const std::string& file, bool read) { change(file, read); };
+        const std::string changed = RuntimeImage(kBlockAt, static_cast<size_t>(600000 + c.Grow));
+        try {
+            Apply(target);
+            ADD_FAILURE() << "patched";
+        } catch (const EGlyfixFatal& e) {
+            EXPECT_EQ(e.Code, EIO);
+            EXPECT_EQ(e.Message(), target + ": " + std::system_category().message(EIO));
+        }
+        GlyfixReadSeam = nullptr;
+        const std::string now = ReadFileBytes(target);
+        EXPECT_EQ(now.size(), changed.size());
+        EXPECT_TRUE(now.substr(0, 500000) == RuntimeImage(kBlockAt).substr(0, 500000));  // the tool wrote nothing
+        EXPECT_EQ(FolderEntries(dir.Path() + "game"), std::vector<std::string>{"VORN_RT"});
+    }
+}
+
+// The patched runtime and its backup keep the target's owner, group and mode
+// where the patching user may give them; where not, they are that user's
+// and lose the set-id bits rather than handing them to another owner.
+TEST_F(GlyfixTest, ResultAndBackupKeepTheOwnerOrLoseTheSetIdBits) {
+    if (!RunningAsRoot()) GTEST_SKIP() << "needs root to make files of another owner";
+    const struct {
+        const char* What;
+        bool AsOther;
+        uid_t Uid;
+        gid_t Gid;
+        mode_t Mode;
+        uid_t ResultUid;
+        gid_t ResultGid;
+        mode_t ResultMode;
+    } cases[] = {
+        {"root patches a set-user-id runtime of user 1000", false, 1000, 1000, 04750, 1000, 1000, 04750},
+        {"root patches a set-group-id runtime of group 1000", false, 0, 1000, 02755, 0, 1000, 02755},
+        {"another user patches a set-id runtime of user 1000", true, 1000, 1000, 06777, kOtherUser, kOtherUser,
+         0777},
+        {"its owner patches it, not being in its group", true, kOtherUser, 1000, 02775, kOtherUser, kOtherUser,
+         0775},
+    };
+    ::chmod(dir.Path().c_str(), 0777);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string original = RuntimeImage(kBlockAt);
+        const std::string folder = dir.MakeFolder("case" + std::to_string(++n));
+        ::chmod(folder.c_str(), 0777);
+        const std::string target = WriteTarget(original, "case" + std::to_string(n) + "/VORN_RT");
+        ASSERT_EQ(::chown(target.c_str(), c.Uid, c.Gid), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.Mode), 0);
+        EXPECT_EQ(ChildEnd(RunInChild(
+                      [&] {
+                          GlyfixGuarded([&] { Apply(target); });
+                          return 0;
+                      },
+                      c.AsOther)),
+                  "exit 0");
+        EXPECT_FALSE(ReadFileBytes(target) == original);
+        EXPECT_TRUE(ReadFileBytes(target + ".bak") == original);
+        for (const std::string& file : {target, target + ".bak"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_uid, c.ResultUid) << file;
+            EXPECT_EQ(st.st_gid, c.ResultGid) << file;
+            EXPECT_EQ(st.st_mode & 07777, c.ResultMode) << file;
+        }
+    }
+}
+
+// A runtime the user may not write (0444 in a folder the user may write)
+// ends the tool as a failed open does: no backup, the file unchanged.
+TEST_F(GlyfixTest, AReadOnlyTargetEndsTheToolBeforeAnyWrite) {
+    const bool asOther = RunningAsRoot();  // root may write any file
+    const std::string original = RuntimeImage(kBlockAt);
+    const std::string target = WriteTarget(original);
+    ::chmod(dir.Path().c_str(), 0777);
+    ::chmod((dir.Path() + "game").c_str(), 0777);
+    if (asOther) {
+        ASSERT_EQ(::chown(target.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    ::chmod(target.c_str(), 0444);
+    const std::string errors = dir.Path() + "errors.txt";
+    EXPECT_EQ(ChildEnd(RunInChild(
+                  [&] {
+                      GlyfixGuarded([&] { Apply(target); });
+                      return 0;
+                  },
+                  asOther, errors)),
+              "exit " + std::to_string(EACCES));
+    EXPECT_EQ(ReadFileBytes(errors), "glyfix: " + target + ": " + std::system_category().message(EACCES) + "\n");
+    EXPECT_TRUE(ReadFileBytes(target) == original);
+    EXPECT_EQ(FileModeBits(target), 0444u);
+    EXPECT_EQ(FolderEntries(dir.Path() + "game"), std::vector<std::string>{"VORN_RT"});
+    EXPECT_TRUE(user.Boxes.empty());
+}
+
+// Under a file-size limit, with the signal's default action as a program
+// starts with it, the tool reports the write's failure and ends with EFBIG
+// instead of being killed; the target stays whole.
+TEST_F(GlyfixTest, AFileSizeLimitEndsTheToolWithItsMessage) {
+    const std::string original = RuntimeImage(kBlockAt);
+    const std::string target = WriteTarget(original);
+    const std::string errors = dir.Path() + "errors.txt";
+    const int status = RunInChild(
+        [&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            IgnoreFileSizeSignal();  // what the program does at start
+            GlyfixGuarded([&] { Apply(target); });
+            return 0;
+        },
+        false, errors);
+    EXPECT_EQ(ChildEnd(status), "exit " + std::to_string(EFBIG));
+    EXPECT_NE(ReadFileBytes(errors).find(std::system_category().message(EFBIG)), std::string::npos)
+        << ReadFileBytes(errors);
+    EXPECT_TRUE(ReadFileBytes(target) == original);
+    EXPECT_EQ(FolderEntries(dir.Path() + "game"), std::vector<std::string>{"VORN_RT"});
 }
 
 }  // namespace

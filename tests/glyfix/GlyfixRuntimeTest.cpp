@@ -11,6 +11,7 @@
 
 #include "TestFolder.h"
 #include "VORN_RT/media/GR_System.h"
+#include "VORN_RT/platform/Glyph.h"
 #include "glyfix/GlyfixCore.h"
 #include "tests/glyfix/GlyfixTestSupport.h"
 #include "support/FileRead.h"
@@ -98,10 +99,11 @@ TEST_F(GlyfixRuntimeTest, BothTestButtonsPlayTheKit) {
     }
 }
 
-// "IPAMincho" in the first room draws with the first font setting exactly
-// what the unpatched runtime draws with the second, whose "Zandelg" falls
-// back to IPAMincho; the unpatched first field falls back to IPAGothic.
-TEST_F(GlyfixRuntimeTest, PatchedFirstRoomDrawsLikeTheSecondFieldsFallback) {
+// "IPAMincho" in a room draws the installed outline face of that name instead
+// of the bitmap faces that stand in for the unpatched names; the first room
+// with the first font setting draws exactly what the second room with the
+// second draws.
+TEST_F(GlyfixRuntimeTest, PatchedRoomDrawsTheInstalledNamedFace) {
     fs::copy_file(x + "/vorn_rt.exe0", x + "/vorn_rt.exe");
     const std::string unpatched = FieldsOf(x + "/vorn_rt.exe");
     ASSERT_EQ(GLYFIXS(tool, x + "/vorn_rt.exe", "IPAMincho", "Zandelg"), TGlyfixResult::Patched);
@@ -110,37 +112,43 @@ TEST_F(GlyfixRuntimeTest, PatchedFirstRoomDrawsLikeTheSecondFieldsFallback) {
     ASSERT_EQ(unpatched.size(), kGlyfixBlockSize);
 
     // In process, through the glyph layer with the names read from the files.
+    const std::string text = "NewGamQuit";
     std::vector<uint8_t> saved(FontFieldsSize);
     for (size_t i = 0; i < FontFieldsSize; ++i) saved[i] = VornFontFields[i];
-    auto masks = [](const std::string& fields, int choice) {
+    auto masks = [&text](const std::string& fields, int choice) {
         for (size_t i = 0; i < FontFieldsSize; ++i) VornFontFields[i] = static_cast<uint8_t>(fields[i]);
         TVyrSystemGraphic graphic;
         graphic.SetFont(choice);
         std::vector<TGlyphMask> result;
-        for (uint8_t c : std::string("NewGamQuit")) result.push_back(graphic.GlyphBoard.Single(c));
+        for (uint8_t c : text) result.push_back(graphic.GlyphBoard.Single(c));
         result.push_back(graphic.GlyphBoard.Double(0x82, 0xCD));
         return result;
     };
     const auto patchedFirst = masks(patched, 0);
-    const auto unpatchedSecond = masks(unpatched, 1);
     const auto unpatchedFirst = masks(unpatched, 0);
     for (size_t i = 0; i < FontFieldsSize; ++i) VornFontFields[i] = saved[i];
+    TGlyphCache named(CreateFontRasterizer());
+    named.SetFace("IPAMincho", TGlyphFaceRole::Mincho);
+    std::vector<TGlyphMask> outline;
+    for (uint8_t c : text) outline.push_back(named.Single(c));
+    outline.push_back(named.Double(0x82, 0xCD));
     auto same = [](const std::vector<TGlyphMask>& a, const std::vector<TGlyphMask>& b) {
         for (size_t i = 0; i < a.size(); ++i)
             if (a[i].Bits != b[i].Bits) return false;
         return true;
     };
-    EXPECT_TRUE(same(patchedFirst, unpatchedSecond));
+    EXPECT_TRUE(same(patchedFirst, outline));
     EXPECT_FALSE(same(patchedFirst, unpatchedFirst));
 
-    // The real binaries: the same comparison on the kit's title screen.
+    // The real binaries: the same face reached through either room.
     const std::string patchedWithOne = Play(kFontKitDataBase1, "patched1");
     fs::copy_file(x + "/vorn_rt.exe0", x + "/vorn_rt.exe", fs::copy_options::overwrite_existing);
-    const std::string unpatchedWithTwo = Play(kFontKitDataBase2, "unpatched2");
-    EXPECT_TRUE(patchedWithOne == unpatchedWithTwo) << "the two shots differ";
+    ASSERT_EQ(GLYFIXS(tool, x + "/vorn_rt.exe", "Zandel", "IPAMincho"), TGlyfixResult::Patched);
+    const std::string secondPatchedWithTwo = Play(kFontKitDataBase2, "patched2");
+    EXPECT_TRUE(patchedWithOne == secondPatchedWithTwo) << "the two shots differ";
 }
 
-// The unpatched first field's own face (the IPAGothic fallback) shows on the
+// The unpatched first field's own faces (the bitmap fallback) show on the
 // title unlike IPAMincho, once the title scene draws its window.
 TEST_F(GlyfixRuntimeTest, UnpatchedFirstFieldDrawsAnotherFaceOnTheTitle) {
     fs::copy_file(x + "/vorn_rt.exe0", x + "/vorn_rt.exe");

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "VORN_RT/game/VGD_System.h"
 #include "VORN_RT/media/GR_System.h"
 #include "VORN_RT/resources/Logo.h"
 #include "VORN_RT/resources/Resources.h"
 #include "GameRun.h"
+#include "support/FileSizeLimit.h"
 #include "support/SaveFileBytes.h"
 #include "support/ScriptedRun.h"
 #include "tools/lib/DemoArt.h"
@@ -58,6 +60,10 @@ protected:
     static bool SameRows(const TShot& a, const TShot& b, int32_t top, int32_t bottom) {
         const auto from = static_cast<std::ptrdiff_t>(top) * a.Width * 3, to = static_cast<std::ptrdiff_t>(bottom) * a.Width * 3;
         return std::equal(a.Rgb.begin() + from, a.Rgb.begin() + to, b.Rgb.begin() + from);
+    }
+    static std::string ReadSave(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // The title's choice rows: new game, continue, quit.
     static constexpr int32_t kContinueTop = 148 + 8 + 16, kContinueBottom = kContinueTop + 16;
@@ -143,6 +149,33 @@ TEST_F(TitleBinary, ADamagedSaveBringsBackTheTitle) {
     const TShot title = Shot("title.ppm"), back = Shot("again.ppm");
     EXPECT_TRUE(SameRows(title, back, 0, kContinueTop));
     EXPECT_TRUE(SameRows(title, back, kContinueBottom, 240));
+}
+
+// Under a file-size limit smaller than a save, saving from the menu shows
+// the write's failure naming the file, the old save stays whole, and the
+// game goes on to its normal end instead of being killed by the limit.
+TEST_F(TitleBinary, ASaveBeyondTheFileSizeLimitFailsWithItsMessage) {
+    const std::string save = game + "Save01.vsd";
+    const std::string old = ReadSave(save);
+    ASSERT_GT(old.size(), 1024u);
+    const int64_t ready = demo_path::kTitleReady, onMap = ready + 200, menu = onMap + 70;
+    // Continue with slot 1; on the map the menu, four rows down to Save, and
+    // slot 1 again.
+    std::string script = TapAt(ready, "Down") + TapAt(ready + 4, "Return") + TapAt(ready + 30, "Return") +
+                         TapAt(onMap, "Escape");
+    for (int64_t i = 0; i < 4; ++i) script += TapAt(menu + 5 * i, "Down");
+    script += TapAt(menu + 30, "Return") + TapAt(menu + 90, "Return") + "at " + std::to_string(menu + 150) + " quit\n";
+    int code = -1;
+    {
+        TFileSizeLimit limit(1024);
+        code = Play(script);
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(Errors().find(save), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find(std::system_category().message(EFBIG)), std::string::npos) << Errors();
+    EXPECT_TRUE(ReadSave(save) == old);
+    for (const auto& entry : fs::directory_iterator(game))
+        EXPECT_NE(entry.path().extension().string(), ".tmp") << entry.path();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // Makes every write past Limit bytes into a file fail with EFBIG (instead of
 // raising the signal), as a full disk would, for as long as the object lives.
-// Process-wide: only for tests that run alone in their process (each CTest
-// test does).
+// The signal is ignored here as both programs ignore it at start
+// (IgnoreFileSizeSignal); the tests that run the runtime's binary, or the
+// font changer in a child, under a limit show that they do. Process-wide:
+// only for tests that run alone in their process (each CTest test does).
 #include <sys/resource.h>
 
 #include <csignal>
