@@ -152,6 +152,30 @@ TEST_F(DemoRefresh, TheReadmeDirectRunWorksAsPrinted) {
     EXPECT_GT(lit, shot.Rgb.size() / 4);
 }
 
+// What `vorn_build FOLDER` writes plays on its own: its title, then after
+// New Game its map, without a message box.
+TEST_F(DemoRefresh, TheSampleGameStartsWithItsTitleAndMap) {
+    const fs::path game = folder_ / "Sample";
+    ASSERT_EQ(Shell(folder_, std::string(VORN_BUILD_EXECUTABLE) + " Sample"), 0);
+    const std::string script = "at 100 shot " + (folder_ / "title.ppm").string() +
+                               "\nat 100 press Return\nat 102 release Return\nat 260 shot " +
+                               (folder_ / "map.ppm").string() + "\nat 261 quit\n";
+    WriteAll(folder_ / "script.txt", script);
+    TScriptedRun run(game.string() + "/", (folder_ / "config").string() + "/");
+    run.CaptureErrors((folder_ / "errors.txt").string());
+    EXPECT_EQ(run.Run(VORN_RT_EXECUTABLE, (folder_ / "script.txt").string()), 0);
+    EXPECT_EQ(ReadAll(folder_ / "errors.txt"), "");
+    TShot title, map;
+    ASSERT_TRUE(title.Read((folder_ / "title.ppm").string()));
+    ASSERT_TRUE(map.Read((folder_ / "map.ppm").string()));
+    for (const TShot* shot : {&title, &map}) {
+        size_t lit = 0;
+        for (uint8_t c : shot->Rgb) lit += c > 32;
+        EXPECT_GT(lit, shot->Rgb.size() / 2);
+    }
+    EXPECT_NE(title.Rgb, map.Rgb);
+}
+
 }  // namespace
 
 #endif
