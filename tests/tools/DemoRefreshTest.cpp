@@ -113,6 +113,8 @@ TEST_F(DemoRefresh, AWriterThatFailsLeavesTheSaves) {
               0);
     EXPECT_EQ(ReadAll(Game() / "Save01.vsd"), "the player's slot 1");
     EXPECT_TRUE(fs::exists(Game() / "VORN_RT.vdb"));
+    EXPECT_TRUE(fs::exists(folder_ / "build/demo/RTP/System"));
+    EXPECT_EQ(ReadAll(folder_ / "build/demo/writer.stamp"), "an older writer\n");
 }
 
 // The README's example of a run without the run command: the lines of its
