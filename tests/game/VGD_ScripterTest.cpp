@@ -695,20 +695,37 @@ TEST_F(ScripterTest, AProcessThatTakesThePartyToAnotherMapEndsWithItsMap) {
     }
 }
 
-// A common event's process that called a map event's page keeps no claim on
-// that event once the party has left its map: "this event" then names no
-// event, and map 2's event of the same id stays where it is.
-TEST_F(ScripterTest, ACommonEventsFramesForgetTheOldMapsEvent) {
+// A common event's process or the battle interpreter that called a map
+// event's page keeps no claim on that event once the party has left its map:
+// "this event" then names no event, and map 2's event of the same id stays
+// where it is.
+TEST_F(ScripterTest, EveryInterpretersFramesForgetTheOldMapsEvent) {
     PageEvent(1, 3, W().Line(10850, {0, 0, 2, 6, 7}).Line(10860, {10005, 0, 9, 9}));
     AddOtherMap(builder);
     CommonEvent(1, W().Line(W::kCallEvent, {1, 1, 1}));
     builder.DataBase.CommonEvent->Find(1)->Trigger = TVyrgEventItem::trParallel;
-    Enter(2, 2);
-    Ride(1);
-    ExpectLookupMessage([] { VyrgCommonEvent->RunParallel(); }, "Event script referenced an event that does not exist.");
-    EXPECT_EQ(VyrgParty->MapId, 2);
-    EXPECT_EQ(Event(1).X, 3);
-    EXPECT_EQ(Event(1).Y, 1);
+    const struct {
+        const char* Interpreter;
+        void (*Run)(TVyrEventScriptList& list);
+    } cases[] = {
+        {"common event", [](TVyrEventScriptList&) { VyrgCommonEvent->RunParallel(); }},
+        {"battle",
+         [](TVyrEventScriptList& list) {
+             W().Line(W::kCallEvent, {1, 1, 1}).WriteTo(list);
+             VyrgBattleScripter->StartScript(0, list);
+             for (int32_t i = 0; i < 4; ++i) VyrgBattleScripter->ExecuteCommand();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Interpreter);
+        session.reset();
+        Enter(2, 2);
+        Ride(1);
+        ExpectLookupMessage([&] { c.Run(list); }, "Event script referenced an event that does not exist.");
+        EXPECT_EQ(VyrgParty->MapId, 2);
+        EXPECT_EQ(Event(1).X, 3);
+        EXPECT_EQ(Event(1).Y, 1);
+    }
 }
 
 TEST_F(ScripterTest, TheRouteWaitPassesEventsThatAreNeverUpdated) {
