@@ -1,7 +1,8 @@
 // Writes a game folder from code:
 //   vorn_build FOLDER [--synthetic]
-//     FOLDER receives the sample game (database, map tree and maps),
-//     or with --synthetic only a large generated database.
+//     FOLDER receives the sample game, which plays on its own (database,
+//     map tree, maps and pictures), or with --synthetic only a large
+//     generated database.
 //   vorn_build --demo GAME PACKAGE [CONFIG]
 //     GAME receives the demo game and PACKAGE its runtime package; with
 //     CONFIG, the runtime-package setting in that config folder points at it.
@@ -28,12 +29,13 @@ int main(int argc, char** argv) {
             std::printf("wrote %s and %s\n", argv[2], argv[3]);
             return 0;
         }
-        TGameBuilder builder;
-        if (argc == 3)
+        if (argc == 3) {
+            TGameBuilder builder;
             FillSyntheticDataBase(builder.DataBase, TSyntheticSize{});
-        else
-            FillSampleGame(builder);
-        builder.WriteGame(argv[1]);
+            builder.WriteGame(argv[1]);
+        } else {
+            WritePlayableSampleGame(argv[1]);
+        }
         std::printf("wrote %s\n", argv[1]);
         return 0;
     } catch (const std::exception& e) {

@@ -82,3 +82,7 @@ void TVyrgCommonEvent::RunParallel() {
     // count is read again each time.
     for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->RunParallel();
 }
+
+void TVyrgCommonEvent::ForgetEvents() {
+    for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->Process->ForgetEvents();
+}

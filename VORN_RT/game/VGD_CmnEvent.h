@@ -53,6 +53,8 @@ public:
     TVyrgCommonEventItem* FirstReadyToAutoStart() const;
     // Every row's parallel step, in list order.
     void RunParallel();
+    // Every row's process forgets its map events (the map has been left).
+    void ForgetEvents();
 
 private:
     // Rows 1..count exactly: others dropped, missing ones made.

@@ -1,6 +1,7 @@
 #include "VORN_RT/game/VGD_Event.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "VORN_RT/data/VD_Event.h"
 #include "VORN_RT/data/VD_Map.h"
@@ -23,6 +24,16 @@ int32_t Timer2Seconds() { return VyrgPartyInfo ? VyrgPartyInfo->Timer2Seconds() 
 bool MapInterpreterRunning() { return VyrgScripter && VyrgScripter->IsRunning(); }
 
 bool Compare(int32_t left, int32_t op, int32_t right) { return CompareByOperator(left, op, right, true); }
+
+// Events taken out of their list while their update ran, until it returns.
+std::vector<std::unique_ptr<TCatalogItem>>& HeldEvents() {
+    static std::vector<std::unique_ptr<TCatalogItem>> held;
+    return held;
+}
+
+void FreeHeld(const TVyrgEventItem* event) {
+    std::erase_if(HeldEvents(), [event](const auto& row) { return row.get() == event; });
+}
 
 }  // namespace
 
@@ -266,14 +277,34 @@ void TVyrgEventItem::SyncSpriteDir() {
 
 void TVyrgEventItem::Update() {
     if (!Active || !ActivePage) return;
+    // The last thing this update does: free the event when its map was left
+    // meanwhile (nothing touches it after that).
+    struct TRunning {
+        TVyrgEventItem* event;
+        ~TRunning() {
+            if (--event->updating_ == 0 && event->mapLeft_) FreeHeld(event);
+        }
+    };
+    ++updating_;
+    const TRunning running{this};
     // A list of fewer than two lines has nothing to run (and an empty one no end line).
     if (ActivePage->Trigger == trParallel && ActivePage->Commands.Count() >= 2) {
         if (!Process->IsRunning()) Process->StartScript(Id, ActivePage->Commands);
         Process->Update();
-        // The process may have changed this event's page, or erased it.
-        if (!Active || !ActivePage) return;
+        // The process may have changed this event's page, erased it, or
+        // taken the party to another map.
+        if (mapLeft_ || !Active || !ActivePage) return;
     }
     TVyrgCharacter::Update();
+}
+
+void TVyrgEventItem::LeaveMap() {
+    mapLeft_ = true;
+    Active = 0;
+    StartPending = 0;
+    ActivePage = nullptr;
+    EventRecord = nullptr;
+    Process->Clear();
 }
 
 void TVyrgEventItem::Draw(TNimbraBoard& board) {
@@ -290,7 +321,18 @@ void TVyrgEvent::RefreshPages() {
     for (int32_t i = 0; i < Count(); ++i) ItemAt(i)->SelectPage();
 }
 
+void TVyrgEvent::Clear() {
+    for (std::unique_ptr<TCatalogItem>& row : items_) {
+        auto* event = static_cast<TVyrgEventItem*>(row.get());
+        if (event->updating_ == 0) continue;
+        event->LeaveMap();
+        HeldEvents().push_back(std::move(row));
+    }
+    TCatalog::Clear();
+}
+
 void TVyrgEvent::LoadFromStream(TStream& stream) {
     if (!VyrgMap || !VyrgMap->SaveCountsMatch()) return;
+    Clear();
     TCatalog::LoadFromStream(stream);
 }

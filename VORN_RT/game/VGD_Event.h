@@ -4,6 +4,9 @@
 // movement from that page, moves by the page's move type, detects its own
 // start triggers and owns the parallel process that runs a parallel page.
 // The list of them belongs to the map state and is rebuilt on each map entry.
+// An event whose own update is running when its map is left (a command in
+// its parallel process moves the party away) is kept until that update has
+// returned, then freed: the map change itself is never put off.
 //
 // Main thread only.
 #include <cstdint>
@@ -55,6 +58,14 @@ public:
     static bool ConditionFails(const TVyrEventCondition& condition);
 
 private:
+    friend class TVyrgEvent;
+
+    // Its map has been left: the process ends (after the step it is in),
+    // and nothing of the map file is referred to any more.
+    void LeaveMap();
+
+    int32_t updating_ = 0;   // calls of Update on the program's stack
+    bool mapLeft_ = false;   // held by the list's Clear until Update returns
     void CheckTouchHere();
     void CheckTouchAhead();
     void ApplyPage(const TVyrEventPageItem& page);
@@ -69,6 +80,10 @@ public:
     TVyrgEventItem& ItemAtOrRaise(int32_t index) const;
     TVyrgEventItem& FindById(int32_t id) const;
     void RefreshPages();
+    // Frees every event, except those whose update is running: they leave
+    // the list at once and are freed when that update returns. (Hides the
+    // list's own Clear, so that every way of emptying the events goes here.)
+    void Clear();
     // Reads the list only when the save counts match (the map file was not
     // saved again since); otherwise the events built for the map stay.
     void LoadFromStream(TStream& stream) override;

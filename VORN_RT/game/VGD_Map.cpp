@@ -5,6 +5,7 @@
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/game/VGD_CmnEvent.h"
 #include "VORN_RT/game/VGD_Common.h"
 #include "VORN_RT/game/VGD_Event.h"
 #include "VORN_RT/game/VGD_Panorama.h"
@@ -21,6 +22,14 @@
 TVyrgMap* VyrgMap = nullptr;
 
 namespace {
+// The map's interpreter, the battle's and every common event's process drop
+// the map events their frames ran for (the events' own processes go with them).
+void ForgetMapEvents() {
+    if (VyrgScripter) VyrgScripter->ForgetEvents();
+    if (VyrgBattleScripter) VyrgBattleScripter->ForgetEvents();
+    if (VyrgCommonEvent) VyrgCommonEvent->ForgetEvents();
+}
+
 // What follows the view: the parallax background moves with it, the
 // map-following pictures and the weather pattern against it.
 enum TScrollWay { swDown, swUp, swLeft, swRight };
@@ -291,10 +300,11 @@ bool TVyrgMap::SaveCountsMatch() const {
 void TVyrgMap::EnterMap(bool reset) {
     if (reset) Clear();
     if (!VyrgParty || VyrgParty->MapId == 0) throw EVyrLookupError(missing::kMap);
-    // No run-time event may outlive the records of the map being replaced,
-    // and no frame may still name one: a running list then ends or raises
-    // on another map's event of the same id.
-    if (VyrgScripter) VyrgScripter->ForgetEvents();
+    // No run-time event may outlive the records of the map being replaced
+    // (one whose update is running is held until it returns), and no frame
+    // of any interpreter may still name one: a running list then ends or
+    // raises instead of reaching another map's event of the same id.
+    ForgetMapEvents();
     Events->Clear();
     VyrMap->LoadByID(VyrgParty->MapId, GamePath());
     if (VyrMap->GeneratorEnabled) {

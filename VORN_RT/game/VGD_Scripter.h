@@ -357,7 +357,7 @@ protected:
     int32_t stepDepth_ = 0;
     bool resetPending_ = false;
     // Cleared when the interpreter is destroyed: a step that destroyed its
-    // own interpreter (a map change freeing an event's process) sees it.
+    // own interpreter sees it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
 private:

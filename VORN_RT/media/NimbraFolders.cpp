@@ -39,12 +39,21 @@ std::string Absolute(const std::string& path) {
 std::string WithSlash(const std::string& path) { return path.empty() ? path : IncludeTrailingPathDelimiter(path); }
 
 std::string FindIn(const std::string& base, const std::string& folder, const std::string& fileName,
-                   const TExtensionList& extensions) {
+                   const TExtensionList& extensions,
+                   std::string (*find)(const std::string&, const std::string&) = FindFileInFolder) {
     for (const std::string& e : extensions) {
-        std::string found = FindFileInFolder(base + folder, fileName + "." + e);
+        std::string found = find(base + folder, fileName + "." + e);
         if (!found.empty()) return found;
     }
     return {};
+}
+
+// The converted name, then the raw bytes of the name where they differ.
+std::string FindNamesIn(const std::string& base, const std::string& folder, const std::string& fileName,
+                        const std::string& rawName, const TExtensionList& extensions) {
+    std::string found = FindIn(base, folder, fileName, extensions);
+    if (found.empty() && !rawName.empty()) found = FindIn(base, folder, rawName, extensions, FindRawFileInFolder);
+    return found;
 }
 
 }  // namespace
@@ -67,18 +76,19 @@ std::string RegistryFileIn(const std::string& configFolder) {
 
 std::string FindAssetFile(const std::string& name, const std::string& folder, const TExtensionList& extensions) {
     if (name.empty()) return {};
-    std::string fileName;
+    std::string fileName, rawName;
     if (!GameNameToFileName(name, fileName)) return name;
+    if (!GameNameToRawFileName(name, rawName)) rawName.clear();
     const std::string game = GamePath();
     if (!game.empty()) {
-        std::string found = FindIn(game, folder, fileName, extensions);
+        std::string found = FindNamesIn(game, folder, fileName, rawName, extensions);
         if (!found.empty()) return found;
     }
     // No package folder means no package step: relative candidates would be
     // looked up in whatever the current folder happens to be.
     const std::string package = GetRuntimePackagePath();
     if (!package.empty()) {
-        std::string found = FindIn(package, folder, fileName, extensions);
+        std::string found = FindNamesIn(package, folder, fileName, rawName, extensions);
         if (!found.empty()) return found;
     }
     return name;

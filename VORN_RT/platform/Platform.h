@@ -37,8 +37,9 @@ public:
 
 // The window shows a logical canvas of CanvasWidth x CanvasHeight pixels.
 // In a window the client area is exactly the canvas; in full screen the
-// desktop keeps its resolution and the canvas is scaled into it by
-// nearest-neighbour with black bars (aspect kept).
+// desktop keeps its resolution and the canvas is enlarged by the largest
+// whole factor that fits, centred on black (CanvasPlace.h); the mouse is
+// mapped back through the same rectangle.
 struct TVideoMode {
     bool FullScreen = false;
     int CanvasWidth = 320, CanvasHeight = 240;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "VORN_RT/platform/BoardWiden.h"
+#include "VORN_RT/platform/CanvasPlace.h"
 #include "VORN_RT/platform/LostDisplay.h"
 #include "VORN_RT/platform/Platform.h"
 
@@ -189,6 +190,7 @@ private:
     void UploadBoard(const uint16_t* pixels, int width, int height, int strideBytes, int scale);
     bool Translate(const SDL_Event& e, TPlatformEvent& event);
     SDL_Joystick* OpenJoystick(int index);
+    TCanvasPlace MousePlace();
 
     const int64_t OriginNs = MonotonicNs();
     SDL_Window* Window = nullptr;
@@ -262,8 +264,6 @@ void TSdlPlatform::SetVideoMode(const TVideoMode& mode) {
             SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    if (SDL_RenderSetLogicalSize(Renderer, mode.CanvasWidth, mode.CanvasHeight) != 0)
-        throw EPlatformError("DDERR_INVALIDMODE", std::string("Canvas: ") + SDL_GetError());
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderPresent(Renderer);
@@ -298,16 +298,20 @@ void TSdlPlatform::SetCaption(const std::string& caption) {
 
 void TSdlPlatform::ShowBoard(const uint16_t* pixels, int width, int height, int strideBytes, const TRect& dest,
                              bool changed) {
-    SDL_Rect d{dest.Left, dest.Top, dest.Width(), dest.Height()};
+    // The window system may not have resized the window yet after a mode
+    // change, so the place is worked out from the output as it is now.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(Renderer, &ow, &oh);
+    const TRect out = PlaceCanvas(ow, oh, Mode.CanvasWidth, Mode.CanvasHeight).OnOutput(dest);
+    SDL_Rect d{out.Left, out.Top, out.Width(), out.Height()};
     if (!changed && !MustShow && SDL_RectEquals(&d, &ShownDest)) return;
     // The software renderer gets a board it is to show doubled already
     // doubled, so that its copy onto the window is a plain one; a GPU scales
     // for nothing.
     const int scale = SoftwareRenderer && d.w == 2 * width && d.h == 2 * height ? 2 : 1;
     UploadBoard(pixels, width, height, strideBytes, scale);
-    // A window whose canvas the board covers has no bars to blacken.
-    bool covered = !Mode.FullScreen && d.x <= 0 && d.y <= 0 && d.x + d.w >= Mode.CanvasWidth &&
-                   d.y + d.h >= Mode.CanvasHeight;
+    // An output the board covers has no bars to blacken.
+    bool covered = d.x <= 0 && d.y <= 0 && d.x + d.w >= ow && d.y + d.h >= oh;
     if (!covered) {
         SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
         SDL_RenderClear(Renderer);
@@ -472,25 +476,26 @@ bool TSdlPlatform::Translate(const SDL_Event& e, TPlatformEvent& event) {
     }
 }
 
+// The mouse is in window coordinates, which are output pixels except on a
+// display that scales windows: there the canvas has the same place in both.
+TCanvasPlace TSdlPlatform::MousePlace() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Window, &w, &h);
+    return PlaceCanvas(w, h, Mode.CanvasWidth, Mode.CanvasHeight);
+}
+
 void TSdlPlatform::GetMousePosition(int& x, int& y) {
     int wx = 0, wy = 0;
     SDL_GetMouseState(&wx, &wy);
-    if (!Renderer) {
-        x = wx;
-        y = wy;
-        return;
-    }
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(Renderer, wx, wy, &lx, &ly);
-    x = static_cast<int>(lx);
-    y = static_cast<int>(ly);
+    if (Window) MousePlace().ToCanvas(wx, wy);
+    x = wx;
+    y = wy;
 }
 
 void TSdlPlatform::SetMousePosition(int x, int y) {
-    if (!Window || !Renderer || !(SDL_GetWindowFlags(Window) & SDL_WINDOW_INPUT_FOCUS)) return;
-    int wx = 0, wy = 0;
-    SDL_RenderLogicalToWindow(Renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-    SDL_WarpMouseInWindow(Window, wx, wy);
+    if (!Window || !(SDL_GetWindowFlags(Window) & SDL_WINDOW_INPUT_FOCUS)) return;
+    MousePlace().FromCanvas(x, y);
+    SDL_WarpMouseInWindow(Window, x, y);
 }
 
 SDL_Joystick* TSdlPlatform::OpenJoystick(int index) {

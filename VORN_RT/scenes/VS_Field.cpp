@@ -53,15 +53,6 @@ bool PartyAboardAirship() {
     return VyrgParty && VyrgParty->Boarded && VyrgAirship && VyrgParty->RiddenVehicle() == VyrgAirship;
 }
 
-// A map event's process is inside its step (a map change now would free it).
-bool MapEventProcessStepping() {
-    if (!VyrgMap || !VyrgMap->Events) return false;
-    const TVyrgEvent& events = *VyrgMap->Events;
-    for (int32_t i = 0; i < events.Count(); ++i)
-        if (const TVyrgEventItem* e = events.ItemAt(i); e && e->Process && e->Process->InStep()) return true;
-    return false;
-}
-
 void CloseMessageWindow() {
     if (VyrMessageWindow) VyrMessageWindow->Close();
 }
@@ -239,7 +230,7 @@ void TVyrFieldScene::RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_
 
 void TVyrFieldScene::ExecuteTeleport() {
     if (!TeleportPending || !VyrgParty || !VyrgSystem) return;
-    if (VyrgParty->Leaving || MapEventProcessStepping()) return;
+    if (VyrgParty->Leaving) return;
     CloseMessageWindow();
     const bool visible = Screen().Brightness > 0;
     if (visible && VyrgSystem->TeleportEraseTransition() != kNoTransition) {

@@ -639,6 +639,95 @@ TEST_F(ScripterTest, EnteringAMapMakesTheFramesForgetTheirEvents) {
     EXPECT_EQ(V(1), 1);
 }
 
+// ---- leaving the map while one of its events runs ------------------------------
+
+// Map 2, as large as map 1, with an event 1 of its own at (3, 1): a parallel
+// counter in variable 2.
+void AddOtherMap(TGameBuilder& builder) {
+    TVyrMap& other = builder.AddMap(2, "Other", 0, 20, 15);
+    other.TileSetId = 1;
+    for (int32_t y = 0; y < 15; ++y)
+        for (int32_t x = 0; x < 20; ++x) other.LowerLayer.SetTile(x, y, 5000);
+    TVyrEventPageItem& page = AddMapEvent(other, 1, 3, 1);
+    page.Trigger = TVyrgEventItem::trParallel;
+    W().Var(2, W::opAdd, 1).WriteTo(page);
+}
+
+// The party rides vehicle Kind (1 boat, 2 ship), which stands on map 1 under it.
+void Ride(int32_t kind) {
+    VyrgParty->VehicleKind = kind;
+    VyrgParty->Boarded = 1;
+    VyrgParty->RiddenVehicle()->SetPosition(1, VyrgParty->X, VyrgParty->Y);
+}
+
+// A map event's own process moves the vehicle the party rides, and with it
+// the party, to map 2: the map changes at once, the event is kept until its
+// update has returned, and the rest of its list runs neither there nor on
+// map 2's event of the same id.
+TEST_F(ScripterTest, AProcessThatTakesThePartyToAnotherMapEndsWithItsMap) {
+    const struct {
+        int32_t Vehicle;
+        W Moves;
+    } cases[] = {
+        {1, W().Line(10850, {0, 0, 2, 6, 7})},
+        {1, W().Line(10850, {0, 0, 2, 6, 7, 3})},  // and faces down
+        {2, W().Var(11, W::opSet, 2).Var(12, W::opSet, 6).Var(13, W::opSet, 7).Line(10850, {1, 1, 11, 12, 13})},
+    };
+    TVyrEventPageItem& page = PageEvent(1, 3, W(), TVyrgEventItem::trParallel);
+    AddOtherMap(builder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Vehicle);
+        W script = c.Moves;
+        script.Var(1, W::opAdd, 1).WriteTo(page);
+        session.reset();
+        Enter(2, 2);
+        Ride(c.Vehicle);
+        Frame();
+        EXPECT_EQ(VyrgParty->MapId, 2);
+        EXPECT_EQ(VyrgParty->X, 6);
+        EXPECT_EQ(VyrgParty->Y, 7);
+        EXPECT_EQ(VyrgParty->RiddenVehicle()->MapId, 2);
+        ASSERT_EQ(VyrgMap->Events->Count(), 1);
+        Frames(2);
+        EXPECT_EQ(V(1), 0);
+        EXPECT_EQ(V(2), 2);  // map 2's own event runs its own list
+        EXPECT_EQ(Event(1).X, 3);
+    }
+}
+
+// A common event's process or the battle interpreter that called a map
+// event's page keeps no claim on that event once the party has left its map:
+// "this event" then names no event, and map 2's event of the same id stays
+// where it is.
+TEST_F(ScripterTest, EveryInterpretersFramesForgetTheOldMapsEvent) {
+    PageEvent(1, 3, W().Line(10850, {0, 0, 2, 6, 7}).Line(10860, {10005, 0, 9, 9}));
+    AddOtherMap(builder);
+    CommonEvent(1, W().Line(W::kCallEvent, {1, 1, 1}));
+    builder.DataBase.CommonEvent->Find(1)->Trigger = TVyrgEventItem::trParallel;
+    const struct {
+        const char* Interpreter;
+        void (*Run)(TVyrEventScriptList& list);
+    } cases[] = {
+        {"common event", [](TVyrEventScriptList&) { VyrgCommonEvent->RunParallel(); }},
+        {"battle",
+         [](TVyrEventScriptList& list) {
+             W().Line(W::kCallEvent, {1, 1, 1}).WriteTo(list);
+             VyrgBattleScripter->StartScript(0, list);
+             for (int32_t i = 0; i < 4; ++i) VyrgBattleScripter->ExecuteCommand();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Interpreter);
+        session.reset();
+        Enter(2, 2);
+        Ride(1);
+        ExpectLookupMessage([&] { c.Run(list); }, "Event script referenced an event that does not exist.");
+        EXPECT_EQ(VyrgParty->MapId, 2);
+        EXPECT_EQ(Event(1).X, 3);
+        EXPECT_EQ(Event(1).Y, 1);
+    }
+}
+
 TEST_F(ScripterTest, TheRouteWaitPassesEventsThatAreNeverUpdated) {
     PageEvent(1, 3, W());
     Enter(2, 2);

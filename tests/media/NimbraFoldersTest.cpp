@@ -90,6 +90,31 @@ TEST_F(NimbraFolders, UnsafeNamesCountAsMissing) {
     EXPECT_EQ(FindAssetFile(so + "1", "Picture", ImageExtensions), game + "Picture/\xE3\x82\xBD" "1.png");
 }
 
+// A folder unpacked without converting names keeps their code page 932
+// bytes: such a file is found when the converted name is not there, in the
+// game before the package; the converted name wins where both are.
+TEST_F(NimbraFolders, RawCodePage932NamesAreTheSecondCandidate) {
+    SetRuntimePackagePath(package);
+    const std::string so = "\x83\x5C", soUtf8 = "\xE3\x82\xBD";
+    dir.Write("game/Picture/T" + so + "itle.png", PngBytes(IndexedBitmap(4, 4)));
+    dir.Write("package/Picture/T" + soUtf8 + "itle.png", "x");
+    dir.Write("game/Picture/" + soUtf8 + "2.png", "x");
+    dir.Write("game/Picture/" + so + "2.png", "x");
+    dir.Write("package/System/\x95\x5C.png", "x");
+    dir.Write("game/Picture/\\secret.png", "x");
+    const struct {
+        std::string name, folder, expected;
+    } cases[] = {
+        {"T" + so + "itle", "Picture", game + "Picture/T" + so + "itle.png"},
+        {so + "2", "Picture", game + "Picture/" + soUtf8 + "2.png"},
+        {"\x95\x5C", "System", package + "System/\x95\x5C.png"},
+        {"\x5C" "secret", "Picture", "\x5C" "secret"},  // a lone 0x5C is still a separator
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindAssetFile(c.name, c.folder, ImageExtensions), c.expected) << c.name;
+    TNimbraSheet sheet;
+    EXPECT_NO_THROW(sheet.LoadFromFile(FindAssetFile("T" + so + "itle", "Picture", ImageExtensions), true));
+}
+
 namespace {
 
 // The message of the error that loading Name (as a sheet) raises; "" when it loads.

@@ -57,3 +57,42 @@ TEST(SafePath, FindsOneComponentIgnoringCase) {
     EXPECT_EQ(FindFileInFolder(dir.Path() + "pics", "../Pics/Hero.PNG"), "");
     EXPECT_EQ(FindFileInFolder("", "Hero.PNG"), "");
 }
+
+// The raw bytes of a name, as a folder unpacked without converting names
+// keeps them: refused on the same grounds, read character by character.
+TEST(SafePath, RawGameNamesKeepTheirBytesAndTheirFolder) {
+    const struct {
+        std::string name;
+        bool candidate;
+    } cases[] = {
+        {"T\x83\x5Citle", true},      // katakana SO: its trail byte 0x5C is no separator
+        {"\x95\x5C", true},           // a kanji with the same trail byte
+        {"\x83\x5C\x82\xA0", true},
+        {"Title", false},             // the raw form is the converted one
+        {"\x83", false},               // not code page 932: taken as it stands already
+        {"\x5C" "x", false},           // a lone 0x5C is a separator
+        {"\x83\x5C\x5C", false},       // one after a whole character, too
+        {"a/\x83\x5C", false},
+        {"..\x83\x5C", false},
+        {"C:\x83\x5C", false},
+        {"\x83\x5C\t", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::string out = "unchanged";
+        EXPECT_EQ(GameNameToRawFileName(c.name, out), c.candidate) << c.name;
+        EXPECT_EQ(out, c.candidate ? c.name : "unchanged") << c.name;
+    }
+}
+
+TEST(SafePath, FindsARawNameIgnoringTheCaseOfItsSingleByteLetters) {
+    TTestFolder dir;
+    const std::string so = "\x83\x5C";  // katakana SO
+    dir.Write("Pics/T" + so + "itle.PNG", "x");
+    dir.Write("Pics/\x83\x61.png", "x");  // katakana TI, whose trail byte is a lower-case letter
+    EXPECT_EQ(FindRawFileInFolder(dir.Path() + "pics", "t" + so + "ITLE.png"), dir.Path() + "Pics/T" + so + "itle.PNG");
+    EXPECT_EQ(FindRawFileInFolder(dir.Path() + "Pics", "\x83\x61.png"), dir.Path() + "Pics/\x83\x61.png");
+    EXPECT_EQ(FindRawFileInFolder(dir.Path() + "Pics", "\x83\x41.png"), "");  // katakana A is another letter
+    EXPECT_EQ(FindRawFileInFolder(dir.Path() + "Pics", "../Pics/T" + so + "itle.PNG"), "");
+    EXPECT_EQ(FindRawFileInFolder("", "T" + so + "itle.PNG"), "");
+}

@@ -11,6 +11,8 @@
 
 #include "GameRun.h"
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_Event.h"
+#include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_Ground.h"
 #include "VORN_RT/game/BattleContext.h"
 #include "VORN_RT/game/VGD_Event.h"
@@ -322,6 +324,27 @@ TEST_F(FieldScene, ATransferFromAParallelProcessWaitsForTheScenesUpdate) {
         battle.ExecuteCommand();
         EXPECT_FALSE(VyrFieldScene->TeleportPending);
         EXPECT_EQ(VyrgParty->X, 6);
+    });
+}
+
+// In the map scene's own frame, a map event's parallel process moves the boat
+// the party rides to the grove: the party is there at once, and the rest of
+// the sign's list runs no more.
+TEST_F(FieldScene, AnEventsProcessTakesTheRiddenBoatToAnotherMapInTheScenesFrame) {
+    RunAt(kAt, [&] {
+        TVyrEventPageItem& page = *VyrMap->Events.Find(kDemoSign)->Pages.ItemAt(0);
+        page.Trigger = TVyrgEventItem::trParallel;
+        W().Line(10850, {0, 0, kDemoGroveMap, 4, 4}).Var(7, W::opSet, 1).WriteTo(page);
+        VyrgParty->VehicleKind = 1;
+        VyrgParty->Boarded = 1;
+        VyrgBoat->SetPosition(1, VyrgParty->X, VyrgParty->Y);
+        VyrFieldScene->Update();
+        EXPECT_EQ(VyrgParty->MapId, kDemoGroveMap);
+        EXPECT_EQ(VyrgBoat->MapId, kDemoGroveMap);
+        VyrgParty->LeaveVehicleNow();
+        VyrFieldScene->Update();
+        EXPECT_EQ(VyrgSystem->GetVariable(7), 0);
+        EXPECT_EQ(VyrgParty->MapId, kDemoGroveMap);
     });
 }
 

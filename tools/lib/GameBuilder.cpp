@@ -5,6 +5,8 @@
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/platform/core/Errors.h"
 #include "VORN_RT/platform/core/Files.h"
+#include "VORN_RT/platform/Ini.h"
+#include "tools/lib/DemoArt.h"
 #include "tools/lib/ExpressiveWriter.h"
 #include "tools/lib/MapBuilder.h"
 
@@ -114,6 +116,30 @@ void FillSampleGame(TGameBuilder& builder) {
     builder.MapTree.StartPosition.MapId[0] = 1;
     builder.MapTree.StartPosition.X[0] = 10;
     builder.MapTree.StartPosition.Y[0] = 7;
+}
+
+void WritePlayableSampleGame(const std::string& folder) {
+    const std::string game = IncludeTrailingPathDelimiter(folder);
+    std::filesystem::create_directories(game);
+    TGameBuilder builder;
+    FillSampleGame(builder);
+    TVyrDataBase& db = builder.DataBase;
+    db.System->TitleGraphic = MakeTitlePicture(game);
+    MakeSystem(game);
+    db.System->SystemGraphic = kDemoSystemName;
+    db.ChipSet->ItemAt(0)->SheetName = MakeTileset(game);
+    const std::string walkers = MakeCharSet(game), faces = MakeFaceSet(game);
+    for (int32_t i = 0; i < db.Player->Count(); ++i) {
+        db.Player->ItemAt(i)->CharSheet = walkers;
+        db.Player->ItemAt(i)->FaceSheet = faces;
+    }
+    db.Vocabulary->NewGame = "New Game";
+    db.Vocabulary->Continue = "Continue";
+    db.Vocabulary->Quit = "Quit";
+    builder.WriteGame(game);
+    TIniFile ini(game + "VORN_RT.ini");
+    ini.WriteString("VORN_RT", "GameTitle", "Sample");
+    ini.WriteString("VORN_RT", "FullPackageFlag", "1");
 }
 
 void FillSampleDataBase(TVyrDataBase& db) {

@@ -42,6 +42,11 @@ public:
 // start on it and a cave below it in the tree.
 void FillSampleGame(TGameBuilder& builder);
 
+// The sample game as a game folder that plays on its own: the sample game
+// with the demo's generated pictures in Folder (title, window skin, tiles,
+// walkers, faces) and an ini that says the game needs no runtime package.
+void WritePlayableSampleGame(const std::string& folder);
+
 // Fills a small game: a few named rows in every table, ids dense from 1, that
 // refer to one another (heroes to classes, skills and items; groups to
 // monsters; monsters to skills).
