@@ -33,7 +33,7 @@ TVyrgScenePort* VyrgScenePort = nullptr;
 TVyrgBattleContext* VyrgBattleContext = nullptr;
 
 TVyrgScenePort& ScenePort() {
-    static TVyrgScenePort none;
+    static TVyrgNoScenePort none;
     return VyrgScenePort ? *VyrgScenePort : none;
 }
 

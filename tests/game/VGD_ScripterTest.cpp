@@ -22,7 +22,7 @@ namespace {
 using W = TScriptWriter;
 
 // A message window that only keeps what it is told.
-class TFakeWindow : public TVyrgScenePort {
+class TFakeWindow : public TVyrgNoScenePort {
 public:
     bool Created = false;
     int32_t Closing = 0;
@@ -462,7 +462,7 @@ TEST_F(ScripterTest, MapInterpreterStopsOnASceneChangeAndWhileEnemiesMayNotAct) 
     TVyrgHooks::RefreshEventPages = [] { VyrgSystem->SceneId = TVyrgSystem::sceneMenu; };
     RunOnMap(W().Var(1, W::opAdd, 1).Var(1, W::opAdd, 1), 1);
     EXPECT_EQ(V(1), 1);
-    TVyrgBattleContext battle;
+    TVyrgNoBattle battle;
     battle.EnemiesMayAct = 0;
     VyrgBattleContext = &battle;
     VyrgScripter->UpdateMap();
