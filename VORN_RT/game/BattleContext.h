@@ -7,9 +7,12 @@
 // actor), and the operations the battlers and the commands call back into.
 // The battle scene derives from it and registers itself (VyrgBattleContext);
 // while none is registered there is no battle: enemies may act, no event
-// runs, no enemy lives and every call back does nothing.
+// runs, no enemy lives and every call back does nothing (the battle without
+// a scene below).
 //
-// Later battle code adds its operations here. Main thread only.
+// Every operation is pure: a battle scene that leaves one out does not
+// build, so a command can never do nothing in the program while a test fake
+// answers it. Later battle code adds its operations here. Main thread only.
 #include <cstdint>
 #include <string>
 
@@ -72,52 +75,64 @@ public:
         ResultTarget.Write(result);
     }
     // Some enemy of the troop is present with HP above 0.
-    virtual bool AnyEnemyAlive() const { return false; }
+    virtual bool AnyEnemyAlive() const = 0;
 
     // ---- the ready queue: party positions of actors whose gauge is full, -1 empty
-    virtual int32_t ReadyActor(int32_t slot) const {
-        (void)slot;
-        return -1;
-    }
-    virtual void SetReadyActor(int32_t slot, int32_t position) {
-        (void)slot;
-        (void)position;
-    }
+    virtual int32_t ReadyActor(int32_t slot) const = 0;
+    virtual void SetReadyActor(int32_t slot, int32_t position) = 0;
     // After the party shrank in battle: the status window set up again and the
     // command input brought back to the party's turn.
-    virtual void RefreshAfterPartyChange() {}
+    virtual void RefreshAfterPartyChange() = 0;
 
     // ---- the actors' motion calls these at the frames of their strikes
-    virtual void PlaySkillAnimation(TVyrgUnitItem& actor) { (void)actor; }
+    virtual void PlaySkillAnimation(TVyrgUnitItem& actor) = 0;
     // True when the skill is reflected (the motion then waits for it).
-    virtual bool PlayReflectAnimation(TVyrgUnitItem& actor) {
-        (void)actor;
-        return false;
-    }
-    virtual void ApplySkillEffects(TVyrgUnitItem& actor) { (void)actor; }
-    virtual void WeaponAttackTarget(TVyrgUnitItem& attacker, TVyrgUnitItem& target) {
-        (void)attacker;
-        (void)target;
-    }
+    virtual bool PlayReflectAnimation(TVyrgUnitItem& actor) = 0;
+    virtual void ApplySkillEffects(TVyrgUnitItem& actor) = 0;
+    virtual void WeaponAttackTarget(TVyrgUnitItem& attacker, TVyrgUnitItem& target) = 0;
     // Moves the action to a living target; whether the target is alive.
-    virtual bool RetargetIfDead(TVyrgUnitItem& battler) {
-        (void)battler;
-        return true;
-    }
+    virtual bool RetargetIfDead(TVyrgUnitItem& battler) = 0;
     // Runs the troop's battle pages for Trigger (1 before an action, 2 after,
     // 3 battle start); Battler may be nil.
-    virtual void RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) {
-        (void)battler;
-        (void)trigger;
-    }
+    virtual void RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) = 0;
 
     // ---- the event commands call these
     // The battler leaves the battle by escaping.
-    virtual void UnitEscape(TVyrgUnitItem& battler) { (void)battler; }
+    virtual void UnitEscape(TVyrgUnitItem& battler) = 0;
     // (Re)loads the background after BackdropName or TerrainId changed.
-    virtual void LoadBackdrop() {}
+    virtual void LoadBackdrop() = 0;
     // Ends the battle with the result aborted.
-    virtual void Abort() {}
+    virtual void Abort() = 0;
+};
+
+// The battle without a scene: the set-up and the state only, no enemy
+// alive, an empty ready queue, every call back doing nothing. Openers and
+// tests that need a context with nobody fighting use it, and test fakes
+// derive from it, answering only what they watch.
+class TVyrgNoBattle : public TVyrgBattleContext {
+public:
+    bool AnyEnemyAlive() const override { return false; }
+    int32_t ReadyActor(int32_t slot) const override {
+        (void)slot;
+        return -1;
+    }
+    void SetReadyActor(int32_t slot, int32_t position) override { (void)slot, (void)position; }
+    void RefreshAfterPartyChange() override {}
+    void PlaySkillAnimation(TVyrgUnitItem& actor) override { (void)actor; }
+    bool PlayReflectAnimation(TVyrgUnitItem& actor) override {
+        (void)actor;
+        return false;
+    }
+    void ApplySkillEffects(TVyrgUnitItem& actor) override { (void)actor; }
+    void WeaponAttackTarget(TVyrgUnitItem& attacker, TVyrgUnitItem& target) override { (void)attacker, (void)target; }
+    bool RetargetIfDead(TVyrgUnitItem& battler) override {
+        (void)battler;
+        return true;
+    }
+    void RunBattleEvents(TVyrgUnitItem* battler, int32_t trigger) override { (void)battler, (void)trigger; }
+    void UnitEscape(TVyrgUnitItem& battler) override { (void)battler; }
+    void LoadBackdrop() override {}
+    void Abort() override {}
 };
 
 // The registered battle; nil while none is.

@@ -319,7 +319,7 @@ void TVyrgMonster::SetupTroop(int32_t groupId) {
         if (enemy.Present) ++present;
     }
 
-    TVyrgBattleContext none;
+    TVyrgNoBattle none;
     TVyrgBattleContext& battle = VyrgBattleContext ? *VyrgBattleContext : none;
     const bool byDataBase = !VyrBattle || VyrBattle->AutoPlacement == 0;
     if (battle.Condition == bcSurround && (byDataBase || PartySize() < 2)) battle.Condition = bcInitiative;

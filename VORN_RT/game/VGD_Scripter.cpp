@@ -33,7 +33,7 @@ TVyrgScenePort* VyrgScenePort = nullptr;
 TVyrgBattleContext* VyrgBattleContext = nullptr;
 
 TVyrgScenePort& ScenePort() {
-    static TVyrgScenePort none;
+    static TVyrgNoScenePort none;
     return VyrgScenePort ? *VyrgScenePort : none;
 }
 
@@ -695,9 +695,12 @@ bool TVyrgBaseScripter::Step() {
     // 2. The inn's question has been answered.
     if (port.InnPending()) {
         if (port.MessageCreated()) return false;
+        // Taken before the flag is cleared: clearing it forgets them.
+        const TVyrgResultHandle answer = port.InnAnswer();
+        const int32_t price = port.InnPrice();
         port.ClearInnPending();
-        if (port.InnAnswer().Read(1) == 0) {
-            if (VyrgPartyInfo) VyrgPartyInfo->LoseGold(port.InnPrice());
+        if (answer.Read(1) == 0) {
+            if (VyrgPartyInfo) VyrgPartyInfo->LoseGold(price);
             const std::shared_ptr<bool> alive = alive_;
             port.RestAtInn();
             // The rest runs frames of its own: the interpreter may be gone or reset.

@@ -781,6 +781,16 @@ void TVyrMessageWindow::AskInn(int32_t price, TVyrgResultHandle answer) {
     innAnswer_ = answer;
 }
 
+void TVyrMessageWindow::SetInnQuestion(int32_t price, TVyrgResultHandle answer) {
+    if (price > 0) {
+        AskInn(price, answer);
+        return;
+    }
+    innPending_ = true;
+    innPrice_ = 0;
+    innAnswer_ = answer;
+}
+
 void TVyrMessageWindow::ClearInnPending() {
     innPending_ = false;
     innPrice_ = 0;

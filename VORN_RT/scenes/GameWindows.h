@@ -277,6 +277,11 @@ public:
     void ClearInnPending() override;
     int32_t InnPrice() const override { return innPrice_; }
     TVyrgResultHandle InnAnswer() const override { return innAnswer_; }
+    // A priced inn asks through this window (AskInn); a free one only marks
+    // the rest as pending, with no window and nothing else touched.
+    void SetInnQuestion(int32_t price, TVyrgResultHandle answer) override;
+    // The scene on the screen answers it (VS_Field).
+    void FadeOutScene(double step) override;
 
     std::unique_ptr<TVyrGoldWindow> GoldWindow;
     std::vector<std::string> Lines;

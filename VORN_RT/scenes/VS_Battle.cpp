@@ -301,7 +301,19 @@ void TVyrBattleScene::Draw() {
             o.Kind == 0 ? static_cast<TVyrgUnitItem&>(*VyrgMonster->ItemAt(o.Index)) : VyrgPlayer->ItemById(o.Index);
         battler.DrawPopup(board, 0, ScreenShakeY());
     }
+    // Rain on the map goes on falling over the battle, under its windows.
+    if (VyrgScreen) VyrgScreen->DrawWeather(board);
     DrawWindows();
+    DrawTimers();
+}
+
+void TVyrBattleScene::DrawTimers() {
+    if (!VyrgPartyInfo || !VyrgSystem) return;
+    constexpr int32_t kTimerXs[2] = {4, 276}, kTimerY = 140;
+    for (size_t t = 0; t < 2; ++t) {
+        const TVyrgPartyInfo::TTimer& timer = VyrgPartyInfo->Timers[t];
+        if (timer.InBattle && timer.Visible) VyrgSystem->Graphic().DrawTimer(kTimerXs[t], kTimerY, timer.Frames);
+    }
 }
 
 // ---- phases, active time and the end ----------------------------------------------------

@@ -66,6 +66,9 @@ public:
 
     int32_t ReadyActor(int32_t slot) const override;
     void SetReadyActor(int32_t slot, int32_t position) override;
+    // The status window for the smaller party; layout 0 takes the command
+    // input back to the active time, the others move the status window left.
+    void RefreshAfterPartyChange() override;
     bool AnyEnemyAlive() const override;
     void Abort() override;
     // SubState := Value, except that the escape is never left.
@@ -284,6 +287,8 @@ private:
     bool FrameStyle() const;
     void DrawBackground(TNimbraBoard& board);
     void DrawAnimations(TNimbraBoard& board, const std::vector<TOrder>& order);
+    // The timers that count in battle and are shown, over the windows.
+    void DrawTimers();
     // Step 2 of the common tick, by the end state: the end countdowns, the end
     // check and the windows. False while a countdown runs: the rest of the
     // tick waits for the end.

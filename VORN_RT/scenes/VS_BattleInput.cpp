@@ -447,6 +447,18 @@ void TVyrBattleScene::BackToPartyCommand() {
     StatusWindow.CancelRequest = false;
 }
 
+void TVyrBattleScene::RefreshAfterPartyChange() {
+    StatusWindow.Hide();
+    StatusWindow.Setup();
+    if (Layout() == 0) {
+        SetCommandPhase(ssActiveTime);
+        StatusWindow.SetActive(false);
+        CommandWindow.Hide();
+    } else {
+        StatusWindow.X = 0;
+    }
+}
+
 void TVyrBattleScene::DrawWindows() {
     StatusWindow.Draw();
     PartyCommandWindow.Draw();

@@ -367,3 +367,7 @@ void TVyrMessageWindow::EraseScreen(uint8_t type) {
 void TVyrMessageWindow::ShowScreen(uint8_t type) {
     if (TVyrScene* scene = ShownScene()) scene->ShowScreen(type);
 }
+
+void TVyrMessageWindow::FadeOutScene(double step) {
+    if (TVyrScene* scene = ShownScene()) scene->FadeOut(step);
+}

@@ -24,7 +24,7 @@ inline int32_t WeaponIndex(int32_t cell) { return 150 + cell; }
 inline constexpr int32_t kWeaponEdge = 210;
 inline constexpr int32_t kBlobIndex = 120;
 
-class TRecordingBattle : public TVyrgBattleContext {
+class TRecordingBattle : public TVyrgNoBattle {
 public:
     std::vector<std::string> Log;
     int32_t Frame = 0;

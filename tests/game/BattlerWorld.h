@@ -67,5 +67,5 @@ protected:
     void Scene(uint8_t id) { VyrgSystem->SceneId = id; }
 
     TFakeTroop troop;
-    TVyrgBattleContext battle;
+    TVyrgNoBattle battle;
 };

@@ -51,7 +51,7 @@ inline void RunMapFrame(TMultiInput& input) {
 }
 
 // The map scene's battle switch, counted.
-class TFakeScenePort : public TVyrgScenePort {
+class TFakeScenePort : public TVyrgNoScenePort {
 public:
     void StartBattle() override { ++Battles; }
     int32_t Battles = 0;
@@ -124,5 +124,5 @@ protected:
     THeadlessPlatform* headless = nullptr;
     std::unique_ptr<TMultiInput> input;
     TFakeScenePort port;
-    TVyrgBattleContext battle;
+    TVyrgNoBattle battle;
 };

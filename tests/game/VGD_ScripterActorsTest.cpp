@@ -13,14 +13,14 @@ namespace {
 
 using THandler = void (TVyrgBaseScripter::*)(TVyrgScriptData&, const TVyrEventScriptLine&);
 
-class TGameOverCounter : public TVyrgScenePort {
+class TGameOverCounter : public TVyrgNoScenePort {
 public:
     int32_t Checks = 0;
     void CheckGameOver() override { ++Checks; }
 };
 
 // A battle that keeps its ready queue.
-class TQueueBattle : public TVyrgBattleContext {
+class TQueueBattle : public TVyrgNoBattle {
 public:
     std::array<int32_t, kReadyQueueSize> Queue{-1, -1, -1, -1, -1};
     int32_t Refreshes = 0;

@@ -18,7 +18,7 @@ namespace {
 using THandler = void (TVyrgBaseScripter::*)(TVyrgScriptData&, const TVyrEventScriptLine&);
 
 // What the scenes were asked for.
-class TCallPort : public TVyrgScenePort {
+class TCallPort : public TVyrgNoScenePort {
 public:
     int32_t Battles = 0;
     int32_t RolledCondition = -1;  // written by the start, as a terrain roll would
@@ -79,7 +79,7 @@ protected:
         (VyrgScripter->*handler)(frame, line);
     }
     TCallPort port;
-    TVyrgBattleContext battle;
+    TVyrgNoBattle battle;
     TVyrgScriptData frame;
 };
 

@@ -22,7 +22,7 @@ namespace {
 using W = TScriptWriter;
 
 // A message window that only keeps what it is told.
-class TFakeWindow : public TVyrgScenePort {
+class TFakeWindow : public TVyrgNoScenePort {
 public:
     bool Created = false;
     int32_t Closing = 0;
@@ -49,7 +49,12 @@ public:
     int32_t MessageLineCount() const override { return static_cast<int32_t>(Lines.size()); }
     void CloseMessage() override { Created = ShownOnMap = false; }
     bool InnPending() const override { return Inn; }
-    void ClearInnPending() override { Inn = false; }
+    // As the real window does, the price and the answer go with the flag.
+    void ClearInnPending() override {
+        Inn = false;
+        Price = 0;
+        Answer = {};
+    }
     int32_t InnPrice() const override { return Price; }
     TVyrgResultHandle InnAnswer() const override { return Answer; }
     void RestAtInn() override { ++Rests; }
@@ -225,7 +230,8 @@ TEST_F(ScripterTest, InnAnswerStayRestsAndPaysOnlyForALiveFrame) {
     VyrgScripter->StartScript(0, list);
     TVyrgScriptData& frame = VyrgScripter->TopFrame();
     frame.SetBranchByte(0, 0);
-    window.Answer = TVyrgResultHandle::Of(frame, 0);
+    const TVyrgResultHandle answer = TVyrgResultHandle::Of(frame, 0);
+    window.Answer = answer;
     window.Inn = true;
     window.Created = true;
     EXPECT_FALSE(VyrgScripter->ExecuteCommand());  // the window still asks
@@ -235,6 +241,8 @@ TEST_F(ScripterTest, InnAnswerStayRestsAndPaysOnlyForALiveFrame) {
     EXPECT_EQ(window.Rests, 1);
     // The frame that asked has ended: its answer goes nowhere and nobody rests.
     VyrgScripter->Clear();
+    window.Answer = answer;
+    window.Price = 30;
     window.Answer.Write(0);
     window.Inn = true;
     VyrgScripter->StartScript(0, list);
@@ -454,7 +462,7 @@ TEST_F(ScripterTest, MapInterpreterStopsOnASceneChangeAndWhileEnemiesMayNotAct) 
     TVyrgHooks::RefreshEventPages = [] { VyrgSystem->SceneId = TVyrgSystem::sceneMenu; };
     RunOnMap(W().Var(1, W::opAdd, 1).Var(1, W::opAdd, 1), 1);
     EXPECT_EQ(V(1), 1);
-    TVyrgBattleContext battle;
+    TVyrgNoBattle battle;
     battle.EnemiesMayAct = 0;
     VyrgBattleContext = &battle;
     VyrgScripter->UpdateMap();

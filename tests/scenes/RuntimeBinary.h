@@ -46,14 +46,17 @@ protected:
     }
     // Timer 1 shows Seconds at the top left (with or without its colon):
     // every pixel the timer draws is in the shot; the map shows around them.
-    bool ShowsTimer(const TShot& shot, int32_t seconds) {
+    bool ShowsTimer(const TShot& shot, int32_t seconds) { return ShowsTimerAt(shot, 4, 4, seconds); }
+    // The same for a timer drawn at (Left, Top).
+    bool ShowsTimerAt(const TShot& shot, int32_t left, int32_t top, int32_t seconds) {
         constexpr uint16_t kUntouched = 0x0821;
+        const int32_t x0 = std::max(0, left - 4), y0 = std::max(0, top - 4);
         for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
-            for (int32_t y = 0; y < 24; ++y) std::fill_n(board.ScanLine(y), 48, kUntouched);
-            graphic->DrawTimer(4, 4, frames);
+            for (int32_t y = y0; y < y0 + 24; ++y) std::fill_n(board.ScanLine(y) + x0, 48, kUntouched);
+            graphic->DrawTimer(left, top, frames);
             bool same = true;
-            for (int32_t y = 0; y < 24 && same; ++y)
-                for (int32_t x = 0; x < 48 && same; ++x)
+            for (int32_t y = y0; y < y0 + 24 && same; ++y)
+                for (int32_t x = x0; x < x0 + 48 && same; ++x)
                     if (board.ScanLine(y)[x] != kUntouched) same = SameAsShot(board, shot, x, y, 1, 1);
             if (same) return true;
         }

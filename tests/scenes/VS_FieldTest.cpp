@@ -139,7 +139,7 @@ TEST_F(FieldScene, BattleStartRollsTheTerrainsConditions) {
         RunAt(kAt, [&] {
             // The battle scene registers itself once it is built; until then a
             // context of the test's own takes the set-up.
-            TVyrgBattleContext context;
+            TVyrgNoBattle context;
             TVyrgBattleContext* const registered = VyrgBattleContext;
             if (!registered) VyrgBattleContext = &context;
             TVyrGroundItem& grass = VyrGround->FindByID(kDemoGrassTerrain);

@@ -400,6 +400,71 @@ void AddDemoShopkeeper(TVyrMap& map) {
     keeper.EncodeScript();
 }
 
+// The inn's words (message set 0), the innkeeper and the idol above the
+// start (see DemoGame.h).
+void AddDemoInnTerms(TVyrDataBase& db) {
+    TVyrVocabularyInn& terms = *db.Vocabulary->GetInnTerms(0);
+    terms.OfferBeforePrice = kDemoInnOffer;
+    terms.OfferAfterCurrency = ".";
+    terms.OfferSecondLine = kDemoInnQuestion;
+    terms.Accept = kDemoInnStay;
+    terms.Decline = kDemoInnLeave;
+}
+
+void AddDemoInnkeeper(TVyrMap& map) {
+    TVyrEventPageItem& keeper = AddMapEvent(map, kDemoInnkeeper, kDemoInnkeeperX, kDemoInnkeeperY, "Innkeeper");
+    keeper.GraphicName = kDemoCharSetName;
+    keeper.GraphicIndex = 1;
+    keeper.Layer = 1;
+    keeper.Trigger = 0;  // the action key
+    TScriptWriter w;
+    w.MessageOptions(0, 2, false, false).Face("", 0, false, false);
+    w.Outcomes(10730, {0, kDemoInnPrice})
+        .Outcome(20730)
+        .Message({kDemoInnGreeting})
+        .Outcome(20731)
+        .Message({kDemoInnFarewell})
+        .EndOutcomes(20732);
+    w.WriteTo(keeper);
+}
+
+void AddDemoIdol(TVyrMap& map) {
+    using W = TScriptWriter;
+    TVyrEventPageItem& idol = AddMapEvent(map, kDemoIdol, kDemoIdolX, kDemoIdolY, "Idol");
+    idol.GraphicName = kDemoCharSetName;
+    idol.GraphicIndex = 6;
+    idol.Layer = 1;
+    idol.Trigger = 0;  // the action key
+    W w;
+    w.MessageOptions(0, 2, false, false).Face("", 0, false, false).Message({kDemoIdolText}).Choices(2);
+    w.Case(0, kDemoYesNo[0]).Message({kDemoIdolCurse}).Line(12420);
+    w.Case(1, kDemoYesNo[1]).EndChoices();
+    w.WriteTo(idol);
+}
+
+// Group 4: its start page runs once (its variable then stays below the
+// page's minimum 0).
+void AddDemoStorm(TVyrDataBase& db) {
+    using W = TScriptWriter;
+    TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoStormTroop);
+    troop.Name = "Storm wisp";
+    for (const TDemoPlacement& p : kDemoStormMembers) {
+        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
+        member.Monster = p.Monster;
+        member.X = p.X;
+        member.Y = p.Y;
+    }
+    TVyrBattleEventPageItem& start = *troop.Pages.GetOrCreate(1);
+    start.Trigger.Flags = 1u << 2;  // the variable condition
+    start.Trigger.Variable = kDemoStormPageVariable;
+    W()
+        .Line(TScriptWriter::kTimer, {0, 0, kDemoStormSeconds, 0, 0, 0})
+        .StartTimer(0, true, true)
+        .Line(11070, {1, 2})  // rain, middle strength
+        .Var(kDemoStormPageVariable, W::opSet, -1)
+        .WriteTo(start);
+}
+
 // A map of the demo's size, all grass.
 void LayGrass(TVyrMap& map) {
     SetMapSize(map, kMapWidth, kMapHeight);
@@ -495,6 +560,8 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoChest(map);
     AddDemoShopkeeper(map);
     AddDemoGuestBook(map);
+    AddDemoInnkeeper(map);
+    AddDemoIdol(map);
 }
 
 // The grove: the meadow's tiles laid out anew, a pond to the east, a road
@@ -962,6 +1029,8 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoEquip(builder.DataBase);
     AddDemoShop(builder.DataBase);
     AddDemoSpells(builder.DataBase);
+    AddDemoInnTerms(builder.DataBase);
+    AddDemoStorm(builder.DataBase);
     builder.WriteGame(game);
 
     TVyrMapTree tree;

@@ -199,6 +199,35 @@ inline constexpr int32_t kDemoChestX = 8, kDemoChestY = 6;
 inline constexpr int32_t kDemoChestSwitch = 41;
 inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
 
+// The inn above the start, on the way to the chest: the innkeeper (Return
+// while facing him) offers a night for kDemoInnPrice gold with inn message
+// set 0. Stay takes the price, rests the party (HP, SP and conditions) and
+// greets it in the morning; with too little gold Stay is greyed and
+// refused with the buzzer, and Leave (or cancel) ends with a farewell.
+inline constexpr int32_t kDemoInnkeeper = 31;
+inline constexpr int32_t kDemoInnkeeperX = 8, kDemoInnkeeperY = 5;
+inline constexpr int32_t kDemoInnPrice = 10;
+inline constexpr char kDemoInnOffer[] = "A night is";
+inline constexpr char kDemoInnQuestion[] = "Will you stay?";
+inline constexpr char kDemoInnStay[] = "Stay";
+inline constexpr char kDemoInnLeave[] = "Leave";
+inline constexpr char kDemoInnGreeting[] = "Good morning! Rested well?";
+inline constexpr char kDemoInnFarewell[] = "Come again.";
+// Above the innkeeper a dark idol asks whether to touch it: yes shows its
+// curse, and the game is over (the screen fades out, then the game-over
+// picture).
+inline constexpr int32_t kDemoIdol = 32;
+inline constexpr int32_t kDemoIdolX = 8, kDemoIdolY = 4;
+inline constexpr char kDemoIdolText[] = "A dark idol. Touch it?";
+inline constexpr char kDemoIdolCurse[] = "The idol's curse takes you!";
+// Group 4, for the battle test: a storm wisp whose start page starts timer
+// 1 (shown, and counting in battle) at kDemoStormSeconds and rain; when the
+// timer runs out the battle ends.
+inline constexpr int32_t kDemoStormTroop = 4;
+inline constexpr int32_t kDemoStormSeconds = 8;
+inline constexpr int32_t kDemoStormPageVariable = 50;
+inline constexpr TDemoPlacement kDemoStormMembers[] = {{kDemoBat, 110, 90}};
+
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
 // be alive in the process meanwhile.
