@@ -38,14 +38,15 @@ inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
 
-// A player who confirms everything: Return tapped every 16 frames from From
-// up to To (pressed, let go two frames later).
-inline std::string TapReturnEvery16(int64_t from, int64_t to) {
+// A player who confirms everything: Return tapped every Step frames from
+// From up to To (pressed, let go two frames later).
+inline std::string TapReturnEvery(int64_t step, int64_t from, int64_t to) {
     std::string lines;
-    for (int64_t f = from; f <= to; f += 16)
+    for (int64_t f = from; f <= to; f += step)
         lines += "at " + std::to_string(f) + " press Return\nat " + std::to_string(f + 2) + " release Return\n";
     return lines;
 }
+inline std::string TapReturnEvery16(int64_t from, int64_t to) { return TapReturnEvery(16, from, to); }
 // The battle test against the demo troop (VORN_SEED=1, "BattleTest HideTitle
 // Window 1 0 0 0") under those taps from frame 16: two frames of active time with the
 // heroes' gauges charging, a frame showing the victory line, and one long

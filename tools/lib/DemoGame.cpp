@@ -739,6 +739,9 @@ void AddDemoGolem(TVyrDataBase& db) {
     };
     page(1, 0, W().Message({kDemoGolemStirsText}));
     TVyrBattleEventTrigger& turn = page(2, kTurnBit, W().Line(13150, {1}).Message({kDemoImpText}));
+    // Turn 3 or later: the turn count rises with every action, so it may pass
+    // 3 between two tests of the page; its variable keeps it to once.
+    turn.TurnA = 1;
     turn.TurnB = kDemoImpTurn;
     TVyrBattleEventTrigger& hurt = page(3, kMonsterHpBit, W().Line(13110, {0, 0, 0, kDemoGolemMend}).Message({kDemoGolemMendText}));
     hurt.Monster = 0;
