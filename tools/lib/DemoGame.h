@@ -70,15 +70,17 @@ inline constexpr int32_t kDemoBat = 2;    // floating
 inline constexpr int32_t kDemoGhost = 3;  // transparent
 inline constexpr int32_t kDemoBurst = 1;
 inline constexpr int32_t kDemoSlimeHue = 120;
+// Battlers stand centred on their places, all above the status window at
+// the screen's bottom (from y 160).
 struct TDemoPlacement {
     int32_t Monster, X, Y;
 };
-inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 136}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 128}};
 // Group 2: a golem that may cast and an imp that hides until turn 3. Its
 // pages each keep a condition bit (a page without one never runs): at the
-// start the golem stirs; before an action at turn 3 the imp is revealed;
-// after an action that leaves the golem below half its HP it mends itself
-// once. A page that must run once sets its own variable below 0.
+// start the golem stirs; before the first action at turn 3 or later the imp
+// is revealed; after an action that leaves the golem below half its HP it
+// mends itself once. A page that must run once sets its own variable below 0.
 inline constexpr int32_t kDemoGolemTroop = 2;
 inline constexpr int32_t kDemoGolem = 4;
 inline constexpr int32_t kDemoImp = 5;
@@ -95,7 +97,7 @@ inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 100, 130}, {
 struct TDemoHeroPlace {
     int32_t Hero, X, Y;
 };
-inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
+inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 132}};
 
 // The battles a player fights: layout 1 with the party commands, the heroes'
 // commands Attack, Defend and Escape, the battle and victory tunes and the
