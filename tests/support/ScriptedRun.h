@@ -154,11 +154,14 @@ inline std::string QuitToTheTitle(int64_t from, int32_t up) {
 }
 inline constexpr int64_t kQuitFrom = kMendUsed + 45;
 // From kSageHeard: a step up, a turn left to the chest, the action key; the
-// Iron Sword is held from kChestOpened on.
+// chest's message stands typed out at kChestMessage and is closed after it;
+// the Iron Sword is held and the party free from kChestOpened on.
 inline std::string OpenTheChest() {
-    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return");
+    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return") +
+           Tap(kSageHeard + 50, "Return");
 }
-inline constexpr int64_t kChestOpened = kSageHeard + 42;
+inline constexpr int64_t kChestMessage = kSageHeard + 46;
+inline constexpr int64_t kChestOpened = kSageHeard + 70;
 // From kSageHeard: a step left, a turn down to the shopkeeper and the
 // action key; the shop's choice takes keys from kShopOpen on.
 inline std::string OpenTheShop() {

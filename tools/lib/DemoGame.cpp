@@ -327,7 +327,9 @@ void AddDemoChest(TVyrMap& map) {
     closed.GraphicIndex = kDemoCrateTile;
     closed.Layer = 1;
     closed.Trigger = 0;  // the action key
-    W().Items(0, kDemoIronSword, 1).Switch(kDemoChestSwitch, 0).WriteTo(closed);
+    W w;
+    w.Items(0, kDemoIronSword, 1).MessageOptions(0, 2, false, false).Face("", 0, false, false);
+    w.Message({kDemoChestText}).Switch(kDemoChestSwitch, 0).WriteTo(closed);
     TVyrEventPageItem& open = AddEventPage(*map.Events.Find(kDemoChest));
     open.GraphicIndex = kDemoChestOpenTile;
     open.Layer = 1;
@@ -419,6 +421,7 @@ void AddDemoSign(TVyrMap& map) {
     TVyrEventPageItem& sign = AddMapEvent(map, kDemoSign, kDemoSignX, kDemoSignY, "Sign");
     sign.GraphicName = kDemoCharSetName;
     sign.GraphicIndex = 6;
+    sign.Layer = 1;    // in the way, so the party faces it
     sign.Trigger = 0;  // the action key
     W w;
     w.Message({kDemoSignText}).Choices(2);

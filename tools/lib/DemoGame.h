@@ -129,11 +129,12 @@ inline constexpr char kDemoSparkName[] = "Spark";
 inline constexpr int32_t kDemoSkillCommand = 4, kDemoItemCommand = 5;
 
 // The way to the grove: beside the start a sign that asks, on the action
-// key, whether to go; yes transfers the party to map 2 with a transition.
-// There an event starts by itself once (by a switch): it tints the screen,
-// shows the emblem picture, starts rain, plays a sound and the title tune,
-// shows battle animation 1 on the party, waits and sends the deer along a
-// route. The path stone leads back beside the sign.
+// key while the party faces it (it stands in the way), whether to go; yes
+// transfers the party to map 2 with a transition. There an event starts by
+// itself once (by a switch): it tints the screen, shows the emblem picture,
+// starts rain, plays a sound and the title tune, shows battle animation 1 on
+// the party, waits and sends the deer along a route. The path stone leads
+// back beside the sign.
 inline constexpr int32_t kDemoSign = 9;
 inline constexpr int32_t kDemoSignX = 11, kDemoSignY = 6;
 inline constexpr char kDemoSignText[] = "A path leads to the grove. Go?";
@@ -191,8 +192,8 @@ inline constexpr int32_t kDemoSavePicture = 1;
 
 // The equipment screens: the menu's Equip, Status and Order commands after
 // its others, an Iron Sword stronger than Aren's, and a chest left of the
-// tile above the start that the action key opens once for it (its switch
-// shows the open page).
+// tile above the start that the action key opens once for it, saying so (its
+// switch shows the open page).
 inline constexpr int32_t kDemoEquipCommands[] = {3, 5, 7};
 inline constexpr int32_t kDemoIronSword = 3;
 inline constexpr int32_t kDemoIronSwordAttack = 14;
@@ -200,6 +201,7 @@ inline constexpr int32_t kDemoChest = 40;
 inline constexpr int32_t kDemoChestX = 8, kDemoChestY = 6;
 inline constexpr int32_t kDemoChestSwitch = 41;
 inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
+inline constexpr char kDemoChestText[] = "Found an Iron Sword!";
 
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
