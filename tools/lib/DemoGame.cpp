@@ -465,6 +465,55 @@ void AddDemoGuestBook(TVyrMap& map) {
     w.WriteTo(book);
 }
 
+// The highlands (see DemoGame.h): grass on the open tile, its rim worked out
+// against it, with bays and a rift south of the road; the road from the way
+// down in the west runs east, then north to the plateau's far end.
+void FillDemoHighlands(TVyrMap& map, const std::string& sky) {
+    map.Clear();
+    map.TileSetId = 1;
+    map.ParallaxEnabled = 1;
+    map.ParallaxName = sky;
+    map.ParallaxHorizontalScroll = 1;
+    map.ParallaxVerticalScroll = 1;
+    SetMapSize(map, kDemoHighlandsWidth, kDemoHighlandsHeight);
+    constexpr uint16_t kOpen = 5000 + kDemoOpenLowerTile;
+    for (int32_t y = 0; y < kDemoHighlandsHeight; ++y)
+        for (int32_t x = 0; x < kDemoHighlandsWidth; ++x) map.LowerLayer.SetTile(x, y, kOpen);
+    auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) { PaintLower(map, x0, y0, w, h, tile); };
+    paint(1, 3, 38, 24, 4000);
+    paint(0, 14, 1, 4, 4000);  // the ledge of the way down
+    for (const auto& [x, y, w, h] : {std::array<int32_t, 4>{14, 3, 6, 3}, {30, 21, 9, 6}, {1, 23, 5, 4}, {12, 19, 9, 4}})
+        paint(x, y, w, h, kOpen);
+    paint(0, 15, 33, 2, 4050);
+    paint(31, 5, 2, 10, 4050);
+    for (const auto& [x, y, upper] : {std::array<int32_t, 3>{4, 5, 3}, {7, 9, 6}, {10, 4, 4}, {22, 8, 3}, {26, 5, 5},
+                                      {35, 9, 6}, {37, 14, 3}, {8, 21, 4}, {24, 20, 3}, {27, 24, 6}, {16, 12, 5}})
+        map.UpperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + upper));
+    TVyrEventPageItem& back = AddMapEvent(map, kDemoHighlandsBack, 0, kDemoHighlandsY, "The way down");
+    back.Trigger = 1;  // touched by the party
+    back.Layer = 0;
+    TScriptWriter().Line(10810, {1, kDemoHighlandsPathX - 1, kDemoHighlandsPathY, 4}).WriteTo(back);
+}
+
+// The way up from the meadow's road.
+void AddDemoHighlandsPath(TVyrMap& meadow) {
+    TVyrEventPageItem& path = AddMapEvent(meadow, kDemoHighlandsPath, kDemoHighlandsPathX, kDemoHighlandsPathY, "To the highlands");
+    path.Trigger = 1;  // touched by the party
+    path.Layer = 0;
+    TScriptWriter().Line(10810, {kDemoHighlandsMap, kDemoHighlandsX, kDemoHighlandsY, 2}).WriteTo(path);
+}
+
+// Nobody walks on the open sky.
+void AddDemoOpenSky(TVyrDataBase& db) {
+    db.ChipSet->ItemAt(0)->LowerPassages[TVyrChipSetItem::TileKind(5000 + kDemoOpenLowerTile)] = 0;
+}
+
+void WriteDemoHighlands(const std::string& game, const std::string& sky) {
+    TVyrMap highlands;
+    FillDemoHighlands(highlands, sky);
+    WriteMap(game, kDemoHighlandsMap, highlands);
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
 void FillDemoMap(TVyrMap& map, const std::string& sky) {
@@ -498,6 +547,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoChest(map);
     AddDemoShopkeeper(map);
     AddDemoGuestBook(map);
+    AddDemoHighlandsPath(map);
 }
 
 // The grove: the meadow's tiles laid out anew, a pond to the east, a road
@@ -968,12 +1018,14 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoEquip(builder.DataBase);
     AddDemoShop(builder.DataBase);
     AddDemoSpells(builder.DataBase);
+    AddDemoOpenSky(builder.DataBase);
     builder.WriteGame(game);
 
     TVyrMapTree tree;
     AddMapTreeRow(tree, 1, "Meadow", 0);
     AddMapTreeRow(tree, kDemoGroveMap, "Grove", 1);
     AddDemoThicketRow(tree);
+    AddMapTreeRow(tree, kDemoHighlandsMap, "Highlands", 1);
     // The party on the road, the boat at the pond's west shore, the airship
     // on the meadow east of the pond; the ship is not in the demo.
     tree.StartPosition.MapId = {1, 1, 0, 1};
@@ -988,6 +1040,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     FillDemoGrove(grove, tune);
     WriteMap(game, kDemoGroveMap, grove);
     WriteDemoThicket(game);
+    WriteDemoHighlands(game, sky);
 
     TIniFile ini(game + "VORN_RT.ini");
     ini.WriteString("VORN_RT", "GameTitle", kDemoGameTitle);

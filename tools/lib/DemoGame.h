@@ -203,6 +203,18 @@ inline constexpr int32_t kDemoChestSwitch = 41;
 inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
 inline constexpr char kDemoChestText[] = "Found an Iron Sword!";
 
+// The highlands: a plateau in the open sky, twice the screen each way, so
+// the view follows the party across it and the sky (the meadow's parallax,
+// keeping with the view at half its speed, as far things do) shows where the
+// plateau ends and through its rifts. The road's upper lane at its east end
+// climbs there; the way down at the plateau's west edge leads back.
+inline constexpr int32_t kDemoHighlandsMap = 7;
+inline constexpr int32_t kDemoHighlandsWidth = 40, kDemoHighlandsHeight = 30;
+inline constexpr int32_t kDemoHighlandsPath = 35;  // on the meadow
+inline constexpr int32_t kDemoHighlandsPathX = 19, kDemoHighlandsPathY = 7;
+inline constexpr int32_t kDemoHighlandsX = 1, kDemoHighlandsY = 15;  // where the party arrives
+inline constexpr int32_t kDemoHighlandsBack = 1;                     // the highlands' own event
+
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
 // be alive in the process meanwhile.
