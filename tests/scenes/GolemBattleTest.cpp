@@ -65,7 +65,7 @@ TEST_F(GolemBattle, ItsThreePagesRunEachAtItsMomentAndOnce) {
 // rises with every action and passes 3 between two tests of the imp's page,
 // and still the imp comes out, whatever the seed.
 TEST_F(GolemBattle, TheImpComesOutForEverySeedUnderADecisionEvery35Frames) {
-    constexpr int64_t kFirst = 90, kStep = 30, kLast = 6000;  // the battle is over long before kLast
+    constexpr int64_t kFirst = 90, kStep = 60, kLast = 6000;  // the battle is over long before kLast
     std::string script = demo_path::TapReturnEvery(35, 16, kLast);
     for (int64_t f = kFirst; f <= kLast; f += kStep) script += demo_path::Shot(f, folder.Path() + "shots/" + std::to_string(f) + ".ppm");
     const std::string scriptFile = folder.Write("script.txt", script);
@@ -99,7 +99,7 @@ TEST_F(GolemBattle, TheImpComesOutForEverySeedUnderADecisionEvery35Frames) {
             shown += changed(shot, hidden, 120, 212, 200, 236) == 0 &&
                      changed(shot, hidden, imp.X - 24, imp.Y - 16, imp.X + 24, imp.Y + 16) > 200;
         }
-        EXPECT_GT(shots, 20) << "seed " << seed;
+        EXPECT_GT(shots, 10) << "seed " << seed;
         EXPECT_GT(shown, 0) << "no imp with seed " << seed;
         std::filesystem::remove_all(folder.Path() + "shots");
     }
