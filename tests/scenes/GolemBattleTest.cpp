@@ -67,7 +67,8 @@ TEST_F(GolemBattle, ItsThreePagesRunEachAtItsMomentAndOnce) {
 TEST_F(GolemBattle, TheImpComesOutForEverySeedUnderADecisionEvery35Frames) {
     constexpr int64_t kFirst = 90, kStep = 60, kLast = 6000;  // the battle is over long before kLast
     std::string script = demo_path::TapReturnEvery(35, 16, kLast);
-    for (int64_t f = kFirst; f <= kLast; f += kStep) script += demo_path::Shot(f, folder.Path() + "shots/" + std::to_string(f) + ".ppm");
+    for (int64_t f = kFirst; f <= kLast; f += kStep)
+        script += demo_path::Shot(f, folder.Path() + "shots/" + std::to_string(f) + ".ppm");
     const std::string scriptFile = folder.Write("script.txt", script);
     auto changed = [](const TShot& a, const TShot& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         int32_t n = 0;

@@ -30,7 +30,8 @@ TEST_F(HighlandsRun, TheWayDownLeadsBackToTheMeadowsRoad) {
         if (f == kOpenAt) VyrFieldScene->RequestTeleport(kDemoHighlandsMap, kDemoHighlandsX, kDemoHighlandsY, 2);
         if (f == kOpenAt + 100) h->Press(vk::Left);
         if (f == kOpenAt + 104) h->Release(vk::Left);
-        if (VyrgParty && VyrgParty->MapId > 0 && (maps.empty() || maps.back() != VyrgParty->MapId)) maps.push_back(VyrgParty->MapId);
+        if (VyrgParty && VyrgParty->MapId > 0 && (maps.empty() || maps.back() != VyrgParty->MapId))
+            maps.push_back(VyrgParty->MapId);
         if (f == kOpenAt + 260) {
             x = VyrgParty->X;
             y = VyrgParty->Y;

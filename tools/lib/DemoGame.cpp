@@ -497,7 +497,8 @@ void FillDemoHighlands(TVyrMap& map, const std::string& sky) {
 
 // The way up from the meadow's road.
 void AddDemoHighlandsPath(TVyrMap& meadow) {
-    TVyrEventPageItem& path = AddMapEvent(meadow, kDemoHighlandsPath, kDemoHighlandsPathX, kDemoHighlandsPathY, "To the highlands");
+    TVyrEventPageItem& path =
+        AddMapEvent(meadow, kDemoHighlandsPath, kDemoHighlandsPathX, kDemoHighlandsPathY, "To the highlands");
     path.Trigger = 1;  // touched by the party
     path.Layer = 0;
     TScriptWriter().Line(10810, {kDemoHighlandsMap, kDemoHighlandsX, kDemoHighlandsY, 2}).WriteTo(path);
