@@ -601,7 +601,7 @@ TEST_F(DebugOnTheMap, TheValueWindowEditsAVariable) {
 
 // The sign beside the start, reached as a player reaches it: the welcome
 // answered, the sage heard, two steps right, a turn up, the action key, "Yes". The party's
-// sprite leaves the start tile for the tile below the sign, the question
+// sprite leaves the start tile for the tile below the sign and stays there, the question
 // shows with its answers, and after the transition the grove is on the
 // screen with the emblem at its place.
 TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
@@ -640,6 +640,8 @@ TEST_F(RuntimeBinary, TheSignTakesThePartyToTheGrove) {
     EXPECT_NE(block(a, startX, startY), block(b, startX, startY));
     EXPECT_NE(block(a, kDemoSignX, startY), block(b, kDemoSignX, startY));
     EXPECT_EQ(block(a, 4, startY), block(b, 4, startY));  // road without a walker
+    // The party stays below the sign and faces it: the sign stands in the way.
+    EXPECT_NE(block(c, kDemoSignX, startY), block(a, kDemoSignX, startY));
     Graphic();
     EXPECT_TRUE(ShowsMessageText(c, {{8, 8, kDemoSignText, 0},
                                      {8, 24, std::string("  ") + kDemoYesNo[0], 0},

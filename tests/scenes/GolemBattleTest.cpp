@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "VORN_RT/platform/PlatformKeys.h"
 #include "VORN_RT/scenes/GameWindows.h"
 #include "VORN_RT/scenes/VS_Battle.h"
+#include "support/ScriptedRun.h"
 
 namespace {
 
@@ -56,5 +58,54 @@ TEST_F(GolemBattle, ItsThreePagesRunEachAtItsMomentAndOnce) {
     EXPECT_EQ(lowest, 0) << "the golem was not beaten";
     EXPECT_EQ(pagesRun, 3);
 }
+
+#ifdef VORN_RT_EXECUTABLE
+
+// The real binary, as a player who confirms every 35 frames: the turn count
+// rises with every action and passes 3 between two tests of the imp's page,
+// and still the imp comes out, whatever the seed.
+TEST_F(GolemBattle, TheImpComesOutForEverySeedUnderADecisionEvery35Frames) {
+    constexpr int64_t kFirst = 90, kStep = 60, kLast = 6000;  // the battle is over long before kLast
+    std::string script = demo_path::TapReturnEvery(35, 16, kLast);
+    for (int64_t f = kFirst; f <= kLast; f += kStep)
+        script += demo_path::Shot(f, folder.Path() + "shots/" + std::to_string(f) + ".ppm");
+    const std::string scriptFile = folder.Write("script.txt", script);
+    auto changed = [](const TShot& a, const TShot& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                const size_t at = (static_cast<size_t>(y) * a.Width + x) * 3;
+                n += a.Rgb[at] != b.Rgb[at] || a.Rgb[at + 1] != b.Rgb[at + 1] || a.Rgb[at + 2] != b.Rgb[at + 2];
+            }
+        return n;
+    };
+    for (int32_t seed = 1; seed <= 8; ++seed) {
+        std::filesystem::create_directories(folder.Path() + "shots");
+        ASSERT_EQ(TScriptedRun(game, config)
+                      .Run(VORN_RT_EXECUTABLE, scriptFile,
+                           {"BattleTest", "HideTitle", "Window", std::to_string(kDemoGolemTroop), "0", "0", "0"},
+                           {"VORN_SEED=" + std::to_string(seed)}),
+                  0)
+            << "seed " << seed;
+        TShot hidden;
+        ASSERT_TRUE(hidden.Read(folder.Path() + "shots/" + std::to_string(kFirst) + ".ppm")) << "seed " << seed;
+        // The imp where the meadow was bare, in a frame that is not fading
+        // (the status window's empty rows as they were).
+        int32_t shown = 0, shots = 0;
+        for (int64_t f = kFirst + kStep; f <= kLast; f += kStep) {
+            TShot shot;
+            if (!shot.Read(folder.Path() + "shots/" + std::to_string(f) + ".ppm")) break;
+            ++shots;
+            const TDemoPlacement imp = kDemoGolemMembers[1];
+            shown += changed(shot, hidden, 120, 212, 200, 236) == 0 &&
+                     changed(shot, hidden, imp.X - 24, imp.Y - 16, imp.X + 24, imp.Y + 16) > 200;
+        }
+        EXPECT_GT(shots, 10) << "seed " << seed;
+        EXPECT_GT(shown, 0) << "no imp with seed " << seed;
+        std::filesystem::remove_all(folder.Path() + "shots");
+    }
+}
+
+#endif
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST_F(MenuEquip, CancelInTheSlotChoiceHidesTheScreen) {
 
 namespace {
 
-// The chest gives the Iron Sword; the equipment screen previews it with the
+// The chest gives the Iron Sword and says so; the equipment screen previews it with the
 // attack in the rising colour and equips it; the status screen shows the new
 // attack and the sword; the order screen puts Mira first, and the party
 // walker on the map takes her sprite.
@@ -264,6 +264,7 @@ TEST_F(RuntimeBinary, EquipTheChestsSwordReadTheStatusAndPutMiraFirst) {
     std::string script = demo_path::AnswerTheWelcome() + demo_path::HearTheSage() + demo_path::OpenTheChest();
     auto tap = [&](int64_t frame, const char* key) { script += demo_path::Tap(frame, key); };
     auto shot = [&](int64_t frame, const char* name) { script += demo_path::Shot(frame, folder.Path() + name); };
+    shot(demo_path::kChestMessage, "found.ppm");
     tap(escape, "Escape");
     for (int64_t f = ready; f <= ready + 16; f += 4) tap(f, "Down");  // Equip, below the menu's five
     tap(ready + 22, "Return");
@@ -289,12 +290,15 @@ TEST_F(RuntimeBinary, EquipTheChestsSwordReadTheStatusAndPutMiraFirst) {
     shot(ready + 408, "map.ppm");
     script += "at " + std::to_string(ready + 409) + " quit\n";
     ASSERT_EQ(Play(script), 0);
-    TShot preview, equipped, status, map;
+    TShot found, preview, equipped, status, map;
+    ASSERT_TRUE(found.Read(folder.Path() + "found.ppm"));
     ASSERT_TRUE(preview.Read(folder.Path() + "preview.ppm"));
     ASSERT_TRUE(equipped.Read(folder.Path() + "equipped.ppm"));
     ASSERT_TRUE(status.Read(folder.Path() + "status.ppm"));
     ASSERT_TRUE(map.Read(folder.Path() + "map.ppm"));
     Graphic();
+
+    EXPECT_TRUE(ShowsMessageText(found, {{8, 8, kDemoChestText, 0}})) << "the chest says what it held";
 
     // The old attack: the number of 1..999 whose glyphs all show there.
     int32_t before = -1;

@@ -957,4 +957,24 @@ TEST_F(BattleScene, EnemiesDropAtMostTheirChance) {
     }
 }
 
+// Every battler of the demo's troops and party stands wholly above the
+// status window along the screen's bottom: a monster's picture and a hero's
+// 48-pixel cell, each centred on its place.
+TEST_F(BattleScene, TheDemoBattlersStandClearOfTheStatusWindow) {
+    VyrgPartyInfo->AddMember(kDemoMira);
+    for (const int32_t troop : {kDemoTroop, kDemoGolemTroop, kDemoSlimeTroop}) {
+        scene->TroopId = troop;
+        scene->StartBattle();
+        const int32_t top = scene->StatusWindow.Y;
+        ASSERT_GT(top, 0);
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i) {
+            const TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(i);
+            ASSERT_GT(enemy.Picture.Height(), 0);
+            EXPECT_LE(enemy.Y + enemy.Picture.Height() / 2, top) << "troop " << troop << " enemy " << i;
+        }
+        for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i)
+            EXPECT_LE(VyrgPartyInfo->GetMember(i)->Y + 24, top) << "troop " << troop << " hero " << i;
+    }
+}
+
 }  // namespace

@@ -39,14 +39,15 @@ inline constexpr int64_t kHiddenTitleReady = 26;
 // Return pressed at kHiddenTitleReady: the party stands on the start map.
 inline constexpr int64_t kHiddenOnStartMap = kHiddenTitleReady + 5 + 64 + 1;
 
-// A player who confirms everything: Return tapped every 16 frames from From
-// up to To (pressed, let go two frames later).
-inline std::string TapReturnEvery16(int64_t from, int64_t to) {
+// A player who confirms everything: Return tapped every Step frames from
+// From up to To (pressed, let go two frames later).
+inline std::string TapReturnEvery(int64_t step, int64_t from, int64_t to) {
     std::string lines;
-    for (int64_t f = from; f <= to; f += 16)
+    for (int64_t f = from; f <= to; f += step)
         lines += "at " + std::to_string(f) + " press Return\nat " + std::to_string(f + 2) + " release Return\n";
     return lines;
 }
+inline std::string TapReturnEvery16(int64_t from, int64_t to) { return TapReturnEvery(16, from, to); }
 // The battle test against the demo troop (VORN_SEED=1, "BattleTest HideTitle
 // Window 1 0 0 0") under those taps from frame 16: two frames of active time with the
 // heroes' gauges charging, a frame showing the victory line, and one long
@@ -154,11 +155,14 @@ inline std::string QuitToTheTitle(int64_t from, int32_t up) {
 }
 inline constexpr int64_t kQuitFrom = kMendUsed + 45;
 // From kSageHeard: a step up, a turn left to the chest, the action key; the
-// Iron Sword is held from kChestOpened on.
+// chest's message stands typed out at kChestMessage and is closed after it;
+// the Iron Sword is held and the party free from kChestOpened on.
 inline std::string OpenTheChest() {
-    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return");
+    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return") +
+           Tap(kSageHeard + 50, "Return");
 }
-inline constexpr int64_t kChestOpened = kSageHeard + 42;
+inline constexpr int64_t kChestMessage = kSageHeard + 46;
+inline constexpr int64_t kChestOpened = kSageHeard + 70;
 // From kSageHeard: a step left, a turn down to the shopkeeper and the
 // action key; the shop's choice takes keys from kShopOpen on.
 inline std::string OpenTheShop() {

@@ -209,7 +209,8 @@ std::string MakeTileset(const std::string& folder)
         const TChipCell base = ChipKindBase(6 + k);
         AutoTileBlock(c, ChipCellX(base) * 8, ChipCellY(base) * 8, kinds[k].Fill0, kinds[k].Fill1, kinds[k].Edge, k);
     }
-    // Lower tiles: floors of a few kinds.
+    // Lower tiles: floors of a few kinds, and the last one left open, so the
+    // parallax shows through it.
     for (int n = 0; n < 144; ++n) {
         const TChipCell cell = LowerTileCell(n);
         const int x0 = ChipCellX(cell) * 8, y0 = ChipCellY(cell) * 8;
@@ -222,6 +223,7 @@ std::string MakeTileset(const std::string& folder)
                 case 2: v = (y % 4 == 3) ? cWood1 : cWood0; break;                                    // planks
                 default: v = Hash(x, y, n) % 3 ? cSand0 : cSand1; break;                              // sand
                 }
+                if (n == kDemoOpenLowerTile) v = cKey;
                 c.Put(x0 + x, y0 + y, v);
             }
     }

@@ -8,7 +8,9 @@
 #include <vector>
 
 // ChipSet/Meadow.png: water, animated flowers, twelve autotile kinds, floors
-// and trees, rocks and bushes.
+// and trees, rocks and bushes. Lower tile kDemoOpenLowerTile (tile id 5000 +
+// it) is all colour 0: a map's parallax shows through it.
+inline constexpr int32_t kDemoOpenLowerTile = 143;
 std::string MakeTileset(const std::string& folder);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);

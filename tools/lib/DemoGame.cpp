@@ -327,7 +327,9 @@ void AddDemoChest(TVyrMap& map) {
     closed.GraphicIndex = kDemoCrateTile;
     closed.Layer = 1;
     closed.Trigger = 0;  // the action key
-    W().Items(0, kDemoIronSword, 1).Switch(kDemoChestSwitch, 0).WriteTo(closed);
+    W w;
+    w.Items(0, kDemoIronSword, 1).MessageOptions(0, 2, false, false).Face("", 0, false, false);
+    w.Message({kDemoChestText}).Switch(kDemoChestSwitch, 0).WriteTo(closed);
     TVyrEventPageItem& open = AddEventPage(*map.Events.Find(kDemoChest));
     open.GraphicIndex = kDemoChestOpenTile;
     open.Layer = 1;
@@ -484,6 +486,7 @@ void AddDemoSign(TVyrMap& map) {
     TVyrEventPageItem& sign = AddMapEvent(map, kDemoSign, kDemoSignX, kDemoSignY, "Sign");
     sign.GraphicName = kDemoCharSetName;
     sign.GraphicIndex = 6;
+    sign.Layer = 1;    // in the way, so the party faces it
     sign.Trigger = 0;  // the action key
     W w;
     w.Message({kDemoSignText}).Choices(2);
@@ -527,6 +530,56 @@ void AddDemoGuestBook(TVyrMap& map) {
     w.WriteTo(book);
 }
 
+// The highlands (see DemoGame.h): grass on the open tile, its rim worked out
+// against it, with bays and a rift south of the road; the road from the way
+// down in the west runs east, then north to the plateau's far end.
+void FillDemoHighlands(TVyrMap& map, const std::string& sky) {
+    map.Clear();
+    map.TileSetId = 1;
+    map.ParallaxEnabled = 1;
+    map.ParallaxName = sky;
+    map.ParallaxHorizontalScroll = 1;
+    map.ParallaxVerticalScroll = 1;
+    SetMapSize(map, kDemoHighlandsWidth, kDemoHighlandsHeight);
+    constexpr uint16_t kOpen = 5000 + kDemoOpenLowerTile;
+    for (int32_t y = 0; y < kDemoHighlandsHeight; ++y)
+        for (int32_t x = 0; x < kDemoHighlandsWidth; ++x) map.LowerLayer.SetTile(x, y, kOpen);
+    auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) { PaintLower(map, x0, y0, w, h, tile); };
+    paint(1, 3, 38, 24, 4000);
+    paint(0, 14, 1, 4, 4000);  // the ledge of the way down
+    for (const auto& [x, y, w, h] : {std::array<int32_t, 4>{14, 3, 6, 3}, {30, 21, 9, 6}, {1, 23, 5, 4}, {12, 19, 9, 4}})
+        paint(x, y, w, h, kOpen);
+    paint(0, 15, 33, 2, 4050);
+    paint(31, 5, 2, 10, 4050);
+    for (const auto& [x, y, upper] : {std::array<int32_t, 3>{4, 5, 3}, {7, 9, 6}, {10, 4, 4}, {22, 8, 3}, {26, 5, 5},
+                                      {35, 9, 6}, {37, 14, 3}, {8, 21, 4}, {24, 20, 3}, {27, 24, 6}, {16, 12, 5}})
+        map.UpperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + upper));
+    TVyrEventPageItem& back = AddMapEvent(map, kDemoHighlandsBack, 0, kDemoHighlandsY, "The way down");
+    back.Trigger = 1;  // touched by the party
+    back.Layer = 0;
+    TScriptWriter().Line(10810, {1, kDemoHighlandsPathX - 1, kDemoHighlandsPathY, 4}).WriteTo(back);
+}
+
+// The way up from the meadow's road.
+void AddDemoHighlandsPath(TVyrMap& meadow) {
+    TVyrEventPageItem& path =
+        AddMapEvent(meadow, kDemoHighlandsPath, kDemoHighlandsPathX, kDemoHighlandsPathY, "To the highlands");
+    path.Trigger = 1;  // touched by the party
+    path.Layer = 0;
+    TScriptWriter().Line(10810, {kDemoHighlandsMap, kDemoHighlandsX, kDemoHighlandsY, 2}).WriteTo(path);
+}
+
+// Nobody walks on the open sky.
+void AddDemoOpenSky(TVyrDataBase& db) {
+    db.ChipSet->ItemAt(0)->LowerPassages[TVyrChipSetItem::TileKind(5000 + kDemoOpenLowerTile)] = 0;
+}
+
+void WriteDemoHighlands(const std::string& game, const std::string& sky) {
+    TVyrMap highlands;
+    FillDemoHighlands(highlands, sky);
+    WriteMap(game, kDemoHighlandsMap, highlands);
+}
+
 // The meadow of the sample screen: a pond with deep water, a dirt road, a
 // sand patch, a plank bridge, flowers, trees, rocks and bushes.
 void FillDemoMap(TVyrMap& map, const std::string& sky) {
@@ -562,6 +615,7 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoGuestBook(map);
     AddDemoInnkeeper(map);
     AddDemoIdol(map);
+    AddDemoHighlandsPath(map);
 }
 
 // The grove: the meadow's tiles laid out anew, a pond to the east, a road
@@ -806,6 +860,9 @@ void AddDemoGolem(TVyrDataBase& db) {
     };
     page(1, 0, W().Message({kDemoGolemStirsText}));
     TVyrBattleEventTrigger& turn = page(2, kTurnBit, W().Line(13150, {1}).Message({kDemoImpText}));
+    // Turn 3 or later: the turn count rises with every action, so it may pass
+    // 3 between two tests of the page; its variable keeps it to once.
+    turn.TurnA = 1;
     turn.TurnB = kDemoImpTurn;
     TVyrBattleEventTrigger& hurt = page(3, kMonsterHpBit, W().Line(13110, {0, 0, 0, kDemoGolemMend}).Message({kDemoGolemMendText}));
     hurt.Monster = 0;
@@ -1031,12 +1088,14 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoSpells(builder.DataBase);
     AddDemoInnTerms(builder.DataBase);
     AddDemoStorm(builder.DataBase);
+    AddDemoOpenSky(builder.DataBase);
     builder.WriteGame(game);
 
     TVyrMapTree tree;
     AddMapTreeRow(tree, 1, "Meadow", 0);
     AddMapTreeRow(tree, kDemoGroveMap, "Grove", 1);
     AddDemoThicketRow(tree);
+    AddMapTreeRow(tree, kDemoHighlandsMap, "Highlands", 1);
     // The party on the road, the boat at the pond's west shore, the airship
     // on the meadow east of the pond; the ship is not in the demo.
     tree.StartPosition.MapId = {1, 1, 0, 1};
@@ -1051,6 +1110,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     FillDemoGrove(grove, tune);
     WriteMap(game, kDemoGroveMap, grove);
     WriteDemoThicket(game);
+    WriteDemoHighlands(game, sky);
 
     TIniFile ini(game + "VORN_RT.ini");
     ini.WriteString("VORN_RT", "GameTitle", kDemoGameTitle);

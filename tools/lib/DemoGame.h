@@ -70,15 +70,17 @@ inline constexpr int32_t kDemoBat = 2;    // floating
 inline constexpr int32_t kDemoGhost = 3;  // transparent
 inline constexpr int32_t kDemoBurst = 1;
 inline constexpr int32_t kDemoSlimeHue = 120;
+// Battlers stand centred on their places, all above the status window at
+// the screen's bottom (from y 160).
 struct TDemoPlacement {
     int32_t Monster, X, Y;
 };
-inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 160}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 140}};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 136}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 128}};
 // Group 2: a golem that may cast and an imp that hides until turn 3. Its
 // pages each keep a condition bit (a page without one never runs): at the
-// start the golem stirs; before an action at turn 3 the imp is revealed;
-// after an action that leaves the golem below half its HP it mends itself
-// once. A page that must run once sets its own variable below 0.
+// start the golem stirs; before the first action at turn 3 or later the imp
+// is revealed; after an action that leaves the golem below half its HP it
+// mends itself once. A page that must run once sets its own variable below 0.
 inline constexpr int32_t kDemoGolemTroop = 2;
 inline constexpr int32_t kDemoGolem = 4;
 inline constexpr int32_t kDemoImp = 5;
@@ -95,7 +97,7 @@ inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 100, 130}, {
 struct TDemoHeroPlace {
     int32_t Hero, X, Y;
 };
-inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 150}};
+inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 132}};
 
 // The battles a player fights: layout 1 with the party commands, the heroes'
 // commands Attack, Defend and Escape, the battle and victory tunes and the
@@ -127,11 +129,12 @@ inline constexpr char kDemoSparkName[] = "Spark";
 inline constexpr int32_t kDemoSkillCommand = 4, kDemoItemCommand = 5;
 
 // The way to the grove: beside the start a sign that asks, on the action
-// key, whether to go; yes transfers the party to map 2 with a transition.
-// There an event starts by itself once (by a switch): it tints the screen,
-// shows the emblem picture, starts rain, plays a sound and the title tune,
-// shows battle animation 1 on the party, waits and sends the deer along a
-// route. The path stone leads back beside the sign.
+// key while the party faces it (it stands in the way), whether to go; yes
+// transfers the party to map 2 with a transition. There an event starts by
+// itself once (by a switch): it tints the screen, shows the emblem picture,
+// starts rain, plays a sound and the title tune, shows battle animation 1 on
+// the party, waits and sends the deer along a route. The path stone leads
+// back beside the sign.
 inline constexpr int32_t kDemoSign = 9;
 inline constexpr int32_t kDemoSignX = 11, kDemoSignY = 6;
 inline constexpr char kDemoSignText[] = "A path leads to the grove. Go?";
@@ -189,8 +192,8 @@ inline constexpr int32_t kDemoSavePicture = 1;
 
 // The equipment screens: the menu's Equip, Status and Order commands after
 // its others, an Iron Sword stronger than Aren's, and a chest left of the
-// tile above the start that the action key opens once for it (its switch
-// shows the open page).
+// tile above the start that the action key opens once for it, saying so (its
+// switch shows the open page).
 inline constexpr int32_t kDemoEquipCommands[] = {3, 5, 7};
 inline constexpr int32_t kDemoIronSword = 3;
 inline constexpr int32_t kDemoIronSwordAttack = 14;
@@ -198,6 +201,19 @@ inline constexpr int32_t kDemoChest = 40;
 inline constexpr int32_t kDemoChestX = 8, kDemoChestY = 6;
 inline constexpr int32_t kDemoChestSwitch = 41;
 inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
+inline constexpr char kDemoChestText[] = "Found an Iron Sword!";
+
+// The highlands: a plateau in the open sky, twice the screen each way, so
+// the view follows the party across it and the sky (the meadow's parallax,
+// keeping with the view at half its speed, as far things do) shows where the
+// plateau ends and through its rifts. The road's upper lane at its east end
+// climbs there; the way down at the plateau's west edge leads back.
+inline constexpr int32_t kDemoHighlandsMap = 7;
+inline constexpr int32_t kDemoHighlandsWidth = 40, kDemoHighlandsHeight = 30;
+inline constexpr int32_t kDemoHighlandsPath = 35;  // on the meadow
+inline constexpr int32_t kDemoHighlandsPathX = 19, kDemoHighlandsPathY = 7;
+inline constexpr int32_t kDemoHighlandsX = 1, kDemoHighlandsY = 15;  // where the party arrives
+inline constexpr int32_t kDemoHighlandsBack = 1;                     // the highlands' own event
 
 // The inn above the start, on the way to the chest: the innkeeper (Return
 // while facing him) offers a night for kDemoInnPrice gold with inn message
