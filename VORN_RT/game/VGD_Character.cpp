@@ -741,7 +741,9 @@ void TVyrgCharacter::Draw(TNimbraBoard& board) {
     int32_t sheet = 0;
     TNimbraSheet* s = GraphicSheet(*cache, sheet);
     if (!s) return;
-    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundedInt(FlashLevel), false);
+    // With update: the screen's control below rebuilds the colour table only
+    // when its own values change, and the sheet is shared by every walker.
+    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundedInt(FlashLevel), true);
     TintWithScreen(*s);
     cache->OpacityLevel = Transparency;
     const int32_t bush = BushDepth();

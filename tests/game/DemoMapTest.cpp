@@ -268,16 +268,6 @@ TEST_F(DemoMap, AMapAnimationsFlashLeavesItsWalkerUntinted) {
     TVyrAnimationItem& burst = *VyrAnimation->Find(kDemoBurst);
     ASSERT_EQ(burst.Timings.Count(), 1);
     burst.Timings.ItemAt(0)->Frame = burst.FrameCount();
-    VyrgScreen->StartAnimation(kDemoBurst, 0, kDemoVillager, false);
-    bool flashed = false;
-    for (int32_t frame = 0; frame < 100 && VyrgScreen->AnimationActive; ++frame) {
-        Frame();
-        flashed = flashed || villager.FlashLevel > 0;
-    }
-    ASSERT_FALSE(VyrgScreen->AnimationActive);
-    EXPECT_TRUE(flashed);
-    Frame();
-    EXPECT_EQ(villager.FlashLevel, 0);
     auto shot = [&] {
         TNimbraBoard board;
         board.SetSize(320, 240);
@@ -287,9 +277,26 @@ TEST_F(DemoMap, AMapAnimationsFlashLeavesItsWalkerUntinted) {
         for (int32_t y = 0; y < 240; ++y) pixels.insert(pixels.end(), board.ScanLine(y), board.ScanLine(y) + 320);
         return pixels;
     };
-    const auto after = shot();
-    villager.SetFlash(100, 100, 100, 0, 0);
-    EXPECT_EQ(after, shot()) << "the walker keeps a tint";
+    // The villager as drawn now, and as drawn without its flash.
+    auto tinted = [&] {
+        const auto drawn = shot();
+        const double level = villager.FlashLevel;
+        villager.FlashLevel = 0;
+        const auto plain = shot();
+        villager.FlashLevel = level;
+        return drawn != plain;
+    };
+    VyrgScreen->StartAnimation(kDemoBurst, 0, kDemoVillager, false);
+    bool shown = false;
+    for (int32_t frame = 0; frame < 100 && VyrgScreen->AnimationActive; ++frame) {
+        Frame();
+        if (villager.FlashLevel >= 16) shown = shown || tinted();
+    }
+    ASSERT_FALSE(VyrgScreen->AnimationActive);
+    EXPECT_TRUE(shown) << "the flash was never drawn";
+    Frame();
+    EXPECT_EQ(villager.FlashLevel, 0);
+    EXPECT_FALSE(tinted()) << "the walker keeps a tint";
 }
 
 }  // namespace
