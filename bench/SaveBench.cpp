@@ -1,6 +1,7 @@
 // Save files of a large game state (5,000 switches, 2,000 variables, 500 map
 // events each with a 10-deep call stack in its process, 126 pictures shown):
-// the save to a slot (built in memory, then replaced on disk and flushed),
+// the save to a slot (built in memory, then replaced on disk and flushed;
+// measured beside the walk over every chunk id that the field tables spare),
 // the same save in memory only, the load of
 // that slot and the 15 header reads of the title and the save screen. Each
 // reports x_frame, its share of one 1/60 s frame, and x_memcpy, its time
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "VORN_RT/data/Catalog.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
 #include "VORN_RT/game/SaveData.h"
@@ -88,9 +92,12 @@ private:
     std::vector<uint8_t> bytes_, copy_;
 };
 
-void Run(benchmark::State& state, TLargeSave& game, const std::function<void()>& ours) {
+// Others: references timed beside memcpy.
+void Run(benchmark::State& state, TLargeSave& game, const std::function<void()>& ours,
+         std::map<std::string, std::function<void()>> others = {}) {
     using Clock = std::chrono::steady_clock;
     double seconds = 0;
+    others.emplace("memcpy", [&] { game.Memcpy(); });
     RunWithReferences(
         state,
         [&] {
@@ -98,15 +105,27 @@ void Run(benchmark::State& state, TLargeSave& game, const std::function<void()>&
             ours();
             seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         },
-        {{"memcpy", [&] { game.Memcpy(); }}});
+        others);
     if (state.iterations() > 0)
         state.counters["x_frame"] = seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
     state.SetBytesProcessed(state.iterations() * game.Bytes());
 }
 
+// Beside memcpy, the same save asking every chunk id from 1 to 999 of each
+// record: x_every_id is the time over that walk's, every_id_ms its time.
 void BM_SaveSlot(benchmark::State& state) {
     TLargeSave game;
-    Run(state, game, [&] { game.Save().SaveSlot(1); });
+    double everyIdSeconds = 0;
+    Run(state, game, [&] { game.Save().SaveSlot(1); },
+        {{"every_id", [&] {
+              CatalogSaveVisitsEveryId(true);
+              const auto t0 = std::chrono::steady_clock::now();
+              game.Save().SaveSlot(1);
+              everyIdSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+              CatalogSaveVisitsEveryId(false);
+          }}});
+    if (state.iterations() > 0)
+        state.counters["every_id_ms"] = everyIdSeconds / static_cast<double>(state.iterations()) * 1000;
 }
 
 // The same save built in memory only: what of BM_SaveSlot is the disk's.

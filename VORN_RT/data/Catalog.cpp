@@ -1,7 +1,12 @@
 #include "VORN_RT/data/Catalog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <mutex>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/platform/core/Clipboard.h"
@@ -191,7 +196,42 @@ bool ReadClipboardBlock(uint32_t format, TMemoryStream& body, uint32_t& count) {
     return true;
 }
 
+constexpr int32_t kLastChunkId = 999;
+
+std::atomic<bool> gVisitEveryId{false};
+
+// The ids Record's class describes, ascending. Tables are made once and never
+// freed or moved, so the last one a thread used stays valid for it.
+const std::vector<int16_t>& FieldIdsOf(TCatalogBaseItem& record) {
+    thread_local const std::type_info* lastClass = nullptr;
+    thread_local const std::vector<int16_t>* lastIds = nullptr;
+    const std::type_info& cls = record.DescribedClass();
+    if (lastClass && *lastClass == cls) return *lastIds;
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::vector<int16_t>> tables;
+    std::lock_guard lock(mutex);
+    auto known = tables.find(cls);
+    if (known == tables.end()) {
+        std::vector<int16_t> ids;
+        TCatalogVarData vd;
+        for (int32_t id = 1; id <= kLastChunkId; ++id) {
+            vd.Kind = ckNone;
+            record.DescribeField(id, vd, false);
+            // A chunk that this record's state leaves out of its save is one
+            // the class always reads.
+            if (vd.Kind == ckNone) record.DescribeField(id, vd, true);
+            if (vd.Kind != ckNone) ids.push_back(static_cast<int16_t>(id));
+        }
+        known = tables.emplace(cls, std::move(ids)).first;
+    }
+    lastClass = &cls;
+    lastIds = &known->second;
+    return known->second;
+}
+
 }  // namespace
+
+void CatalogSaveVisitsEveryId(bool on) { gVisitEveryId.store(on, std::memory_order_relaxed); }
 
 void TCatalogBaseItem::LoadFromStream(TStream& stream) {
     Clear();
@@ -215,10 +255,15 @@ void TCatalogBaseItem::LoadFromStream(TStream& stream) {
 
 void TCatalogBaseItem::SaveToStream(TStream& stream) {
     TCatalogVarData vd;
-    for (int32_t id = 1; id <= 999; ++id) {
+    auto visit = [&](int32_t id) {
         vd.Kind = ckNone;
         DescribeField(id, vd, false);
         if (vd.Kind != ckNone) SaveField(stream, id, vd);
+    };
+    if (gVisitEveryId.load(std::memory_order_relaxed)) {
+        for (int32_t id = 1; id <= kLastChunkId; ++id) visit(id);
+    } else {
+        for (int16_t id : FieldIdsOf(*this)) visit(id);
     }
     stream.WriteByte(0);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -74,7 +75,13 @@ public:
 class TCatalogBaseItem : public TCatalogPersistent {
 public:
     // Fills VarData for chunk Id through one setter, or leaves Kind at 8.
+    // Which ids a class describes is fixed by the class, with one freedom:
+    // while saving it may leave out, on a condition of its state, an id that
+    // it always describes while reading. A save relies on that (below).
     virtual void DescribeField(int32_t id, TCatalogVarData& varData, bool reading) = 0;
+    // The class whose chunk ids DescribeField answers: the record's own,
+    // unless it stands in for a record of another class.
+    virtual const std::type_info& DescribedClass() const { return typeid(*this); }
     virtual void Clear() {}
     virtual void Assign(TCatalogBaseItem& source);
     void LoadFromStream(TStream& stream) override;
@@ -82,6 +89,14 @@ public:
     virtual void PasteFromClipboard(uint32_t format);
     virtual void CopyToClipboard(uint32_t format);
 };
+
+// A save asks DescribeField only for the ids the record's class can describe:
+// a table per described class, found once by asking every id from 1 to 999
+// (while saving, and while reading for an id the save did not take), kept in
+// ascending order. The ids asked and the bytes written are those of a walk
+// over every id. Passing true walks every id again (the reference the save
+// benchmark and the tests hold the table against); for the whole process.
+void CatalogSaveVisitsEveryId(bool on);
 
 class TCatalogItem : public TCatalogBaseItem {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
@@ -153,9 +154,37 @@ void TVyrgCharacter::LoadFromStream(TStream& stream) {
     ForcedRouteIndex = std::max(ForcedRouteIndex, 0);
     FlashFrames = std::max(FlashFrames, 0);
     if (!std::isfinite(FlashLevel)) FlashLevel = 0;
+    ClampCountersAndGraphic();
     // Nothing saved the frequency before the forced route; a restored route
     // that ends falls back to the frequency in force.
     SavedFrequency = Frequency;
+}
+
+namespace {
+
+// The largest entry of MoveTimingTable from First to Last.
+constexpr int32_t LargestTiming(size_t first, size_t last) {
+    return *std::max_element(MoveTimingTable.begin() + static_cast<std::ptrdiff_t>(first),
+                             MoveTimingTable.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+}
+
+// The stop counter is only ever compared with a wait limit or with 0, and
+// the largest value the runtime gives it is the forced route's head start.
+constexpr int32_t kStopCounterCap = 65535;
+constexpr int32_t kCharactersPerSheet = 8;
+
+}  // namespace
+
+void TVyrgCharacter::ClampCountersAndGraphic() {
+    Pattern = std::clamp(Pattern, 0, 3);
+    Transparency = std::clamp(Transparency, 0, 7);
+    StopCounter = std::clamp(StopCounter, 0, kStopCounterCap);
+    // A counter at or past the frames it counts to changes the pattern or
+    // turns the spinner at the next update, as it would in play.
+    AnimationCounter = std::clamp(AnimationCounter, 0, LargestTiming(8, 25));
+    WaitLimit = std::clamp(WaitLimit, 0, LargestTiming(0, 7));
+    GraphicIndex = std::clamp(GraphicIndex, 0,
+                              GraphicName.empty() ? TVyrChipSetItem::kUpperTiles - 1 : kCharactersPerSheet - 1);
 }
 
 // ---- geometry -------------------------------------------------------------
@@ -391,17 +420,17 @@ void TVyrgCharacter::Update() {
     if (!Active || UpdatedThisFrame) return;
     UpdatedThisFrame = 1;
     if (Remaining == 0) UpdateRoute();
-    if (FlashFrames > 0) {
-        --FlashFrames;
-        FlashLevel -= FlashLevel / (FlashFrames + 1);
-    }
+    // A flash of 0 frames shows for one frame and is gone at the next update.
+    if (FlashFrames > 0) --FlashFrames;
+    FlashLevel -= FlashLevel / (FlashFrames + 1);
     if (Remaining > 0) {
         Advance(Jumping ? JumpStepSize(Speed) : StepSize(Speed));
     } else {
         const bool interpreterIdle = !VyrgScripter || !VyrgScripter->IsRunning();
         const bool moveDuringMessage = VyrgSystem && VyrgSystem->EventsMoveDuringMessage;
+        // Saturates: a walker may stand for longer than the counter holds.
         if (ForcedRouteActive || (!EventRunning && (interpreterIdle || moveDuringMessage)))
-            ++StopCounter;
+            StopCounter += StopCounter < std::numeric_limits<int32_t>::max() ? 1 : 0;
         else if (StopCounter == 0)
             StopCounter = 1;
     }
@@ -712,7 +741,9 @@ void TVyrgCharacter::Draw(TNimbraBoard& board) {
     int32_t sheet = 0;
     TNimbraSheet* s = GraphicSheet(*cache, sheet);
     if (!s) return;
-    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundedInt(FlashLevel), false);
+    // With update: the screen's control below rebuilds the colour table only
+    // when its own values change, and the sheet is shared by every walker.
+    s->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundedInt(FlashLevel), true);
     TintWithScreen(*s);
     cache->OpacityLevel = Transparency;
     const int32_t bush = BushDepth();

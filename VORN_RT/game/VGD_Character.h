@@ -133,7 +133,8 @@ public:
     // Data: encoded route commands. Frequency is clamped to 1..8.
     void ForceMoveRoute(const uint8_t* data, int32_t size, int32_t frequency, bool repeat, bool skippable);
     void EndForcedRoute();
-    // Negative Frames count as 0 (the flash is then over at once).
+    // Negative Frames count as 0: the flash shows for this frame and is gone
+    // at the next update.
     void SetFlash(int32_t red, int32_t green, int32_t blue, int32_t level, int32_t frames) override;
     void SetHidden(bool hidden);
 
@@ -172,4 +173,9 @@ protected:
     TNimbraSheet* GraphicSheet(TVyrCharSetGraphic& cache, int32_t& index) const;
     // Draws the sheet frame at one screen position.
     void DrawSheetAt(TNimbraBoard& board, int32_t sheet, int32_t x, int32_t y, int32_t bush);
+
+private:
+    // Pattern, transparency, the three counters and the graphic index of a
+    // loaded record brought into the ranges the updates and the renderers use.
+    void ClampCountersAndGraphic();
 };

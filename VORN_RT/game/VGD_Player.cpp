@@ -119,6 +119,14 @@ void TVyrgPlayerItem::LoadFromStream(TStream& stream) {
     savedConditions_.clear();
     Level = std::clamp(Level, 1, kMaxLevel);
     Exp = std::clamp(Exp, 0, kMaxExp);
+    // The maxima follow the level, the class and the bonuses just read; a
+    // save from before the database lowered a curve, or a damaged one, gets
+    // HP and SP within them. A class the database no longer has leaves the
+    // maxima unknown here; its own lookup reports it where it is used.
+    if (ClassId() <= 0 || (VyrJob && VyrJob->Find(ClassId()))) {
+        Hp = std::clamp(Hp, 0, MaxHp());
+        Sp = std::clamp(Sp, 0, MaxSp());
+    }
 }
 
 const TVyrPlayerItem& TVyrgPlayerItem::Hero() const {

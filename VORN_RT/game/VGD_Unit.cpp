@@ -429,7 +429,10 @@ int32_t TVyrgUnitItem::AddBattleModifier(int32_t which, int32_t n) {
     default: return 0;
     }
     const int32_t old = *modifier;
-    *modifier = Sat(std::clamp<int64_t>(int64_t{old} + n, -(base / 2), base));
+    // A negative base (an enemy's database value) would put the lower bound
+    // above the upper one.
+    const int64_t lo = -(base / 2), hi = base;
+    *modifier = Sat(std::clamp<int64_t>(int64_t{old} + n, std::min(lo, hi), std::max(lo, hi)));
     return *modifier - old;
 }
 
@@ -517,18 +520,20 @@ int32_t TVyrgUnitItem::AttributeFactor(int64_t d, const TVyrgUnitItem& target, A
             magical = std::max(magical, rate);
         }
     }
-    // Rates are database values: the products are 64-bit and saturate.
+    // Rates are database values: the products are taken in 128 bits (a
+    // 64-bit value times two 32-bit rates fits) and the result saturates.
+    __int128 r = d;
     if (anyPhysical && anyMagical) {
         if (physical >= 0 && magical >= 0)
-            d = d * physical / 100 * magical / 100;
+            r = r * physical / 100 * magical / 100;
         else
-            d = d * std::min(physical, magical) / 100;
+            r = r * std::min(physical, magical) / 100;
     } else if (anyPhysical) {
-        d = d * physical / 100;
+        r = r * physical / 100;
     } else if (anyMagical) {
-        d = d * magical / 100;
+        r = r * magical / 100;
     }
-    return Sat(d);
+    return Sat(static_cast<int64_t>(std::clamp<__int128>(r, INT64_MIN, INT64_MAX)));
 }
 
 bool TVyrgUnitItem::RowBonus(int32_t row, bool attacker) {
@@ -560,7 +565,7 @@ int32_t TVyrgUnitItem::SkillEffect(int32_t skillId, const TVyrgUnitItem& target)
     if (skill.Scope <= 1 && !skill.IgnoreDefence)
         e = e - int64_t{target.BattleDefense()} * skill.AttackInfluence / 40 -
             int64_t{target.BattleSpirit()} * skill.SpiritInfluence / 80;
-    e = std::max<int64_t>(e, 0);
+    e = std::max<int64_t>(Sat(e), 0);
     e = AttributeFactor(e, target, [&](int32_t id) { return skill.GetAttributeFlag(id) != 0; });
     if (e > 0 && skill.Variance > 0) {
         const int64_t h = std::max<int64_t>(1, e * skill.Variance / 10);

@@ -1,5 +1,7 @@
 #include "VORN_RT/media/GR_CharSet.h"
 
+#include <algorithm>
+
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/Glyph.h"
 
@@ -22,11 +24,24 @@ bool SameAssetName(const std::string& a, const std::string& b)
     return true;
 }
 
+namespace {
+
+// A frame corner taken in 64 bits: any value past this lies as far outside
+// the 288x256 sheet as the exact one, and its rectangle stays in range.
+int32_t FrameCorner(int64_t v)
+{
+    constexpr int64_t far = int64_t{1} << 24;
+    return static_cast<int32_t>(std::clamp(v, -far, far));
+}
+
+}  // namespace
+
 TRect CharFrameRect(int32_t charIndex, int32_t direction, int32_t pattern)
 {
-    const int32_t p = pattern == 3 ? 1 : pattern;
-    const int32_t row = direction >= 0 && direction <= 3 ? direction : 0;
-    return Bounds((charIndex % 4) * 72 + p * 24, (charIndex / 4) * 128 + 32 * row, 24, 32);
+    const int64_t p = pattern == 3 ? 1 : pattern;
+    const int64_t row = direction >= 0 && direction <= 3 ? direction : 0;
+    return Bounds(FrameCorner(int64_t{charIndex % 4} * 72 + p * 24), FrameCorner(int64_t{charIndex / 4} * 128 + 32 * row),
+                  24, 32);
 }
 
 void TVyrCharSetGraphic::Clear()
@@ -102,7 +117,7 @@ void TVyrCharSetGraphic::Draw(TNimbraBoard& board, int32_t x, int32_t bottom, in
     const TRect src = CharFrameRect(charIndex, direction, pattern);
     sheet->Transparent = ColorKey;
     sheet->ColorControl1.SetTone(100, 100, 100, Grey ? 0 : 100, true);
-    const int32_t full = 255 - 30 * OpacityLevel;
+    const int32_t full = TNimbraSheet::OpacityOfLevel(OpacityLevel);
     const int32_t half = full / 2;
     const int32_t left = x - 12;
     // The lower part of a walker in a bush shows through at half opacity.

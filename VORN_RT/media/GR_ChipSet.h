@@ -59,7 +59,7 @@ public:
     bool IsOpaque(int32_t tileId) const;
     int32_t LinkedAutotile(int32_t kind) const override;
     void SetColorKey(bool on) { Sheet.Transparent = on; }
-    void SetOpacityLevel(int32_t level) { Sheet.Opacity = 255 - 30 * level; }
+    void SetOpacityLevel(int32_t level) { Sheet.Opacity = TNimbraSheet::OpacityOfLevel(level); }
 
     // The map's binding by tileset id, looked up in Tilesets, or in the
     // process database's tileset table while Tilesets is not set (the "does

@@ -913,3 +913,9 @@ void TNimbraBoard::DrawSheetWaved(int32_t centerX, int32_t centerY, TNimbraSheet
         }
     }
 }
+
+int32_t TNimbraSheet::OpacityOfLevel(int32_t level) {
+    const int64_t opacity = 255 - int64_t{30} * level;
+    return static_cast<int32_t>(std::clamp<int64_t>(opacity, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}

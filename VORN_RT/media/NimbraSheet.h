@@ -121,6 +121,11 @@ public:
     TNimbraColorControl ColorControl2;
     int32_t Brightness = 100;
 
+    // The opacity of a transparency level (0 opaque to 7 most transparent):
+    // 255 - 30 per level, in 64 bits and brought into the 32-bit range, so a
+    // level far outside 0..7 draws invisible or opaque.
+    static int32_t OpacityOfLevel(int32_t level);
+
 private:
     friend class TNimbraBoard;
     // The pixels through the colour table, up to date at least inside the

@@ -160,6 +160,30 @@ TEST(CatalogRecord, TruncatedRecordKeepsWhatItReadSoFar) {
     EXPECT_EQ(rec.BlockCount, 8);
 }
 
+// A class that leaves a chunk out of its save on a condition of its state,
+// as the tileset does with its unchanged tables.
+class TConditionalChunk : public TCatalogBaseItem {
+public:
+    int32_t Value = 7;
+    bool Changed = false;
+    void DescribeField(int32_t id, TCatalogVarData& vd, bool reading) override {
+        if (id == 500 && (reading || Changed)) vd.SetRaw(&Value, 4);
+    }
+};
+
+// The ids a save asks are found once per class: one left out while they were
+// found is still asked, and written once the condition holds.
+TEST(CatalogRecord, AChunkLeftOutOnAConditionIsWrittenOnceItHolds) {
+    TConditionalChunk record;
+    EXPECT_EQ(SaveBytes(record), (std::vector<uint8_t>{0x00}));
+    record.Changed = true;
+    EXPECT_EQ(SaveBytes(record), (std::vector<uint8_t>{0x83, 0x74, 0x04, 7, 0, 0, 0, 0x00}));
+    TConditionalChunk other;
+    other.Changed = true;
+    other.Value = 9;
+    EXPECT_EQ(SaveBytes(other), (std::vector<uint8_t>{0x83, 0x74, 0x04, 9, 0, 0, 0, 0x00}));
+}
+
 TEST(CatalogRecord, AssignCopiesThroughTheByteForm) {
     TAllKinds source;
     source.Int = 99;

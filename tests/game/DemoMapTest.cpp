@@ -16,6 +16,8 @@
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "MapWorld.h"
+#include "support/ChunkBuilder.h"
+#include "support/RecordIO.h"
 #include "tools/lib/DemoGame.h"
 
 namespace {
@@ -188,6 +190,113 @@ TEST_F(DemoMap, WalkersTakeTheShakeTheToneAndTheSeam) {
     for (int32_t y = 0; y < 240; ++y)
         for (int32_t x = 300; x < 320; ++x) seamCopy = seamCopy || board.ScanLine(y)[x] != 0;
     EXPECT_TRUE(seamCopy);
+}
+
+}  // namespace
+
+namespace {
+
+// The villager's saved record with Chunks appended: a later chunk of an id
+// replaces the earlier one, so the rest of the record stays as it was.
+std::vector<uint8_t> SavedWith(TVyrgCharacter& walker, const ChunkBuilder& chunks) {
+    std::vector<uint8_t> bytes = SaveBytes(walker);
+    bytes.pop_back();
+    bytes.insert(bytes.end(), chunks.bytes().begin(), chunks.bytes().end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+// Damaged counters and graphic fields load in the ranges the updates and the
+// renderers use: the walker then animates, steps on a forced route without
+// waiting out a huge wait or stop counter, and draws.
+TEST_F(DemoMap, DamagedWalkerCountersAndGraphicFieldsLoadInRange) {
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+    const struct {
+        int32_t chunk, value;
+        int32_t TVyrgCharacter::*field;
+        int32_t loaded;
+        bool tile = false;  // the walker shows a tile (no sheet name)
+    } cases[] = {
+        {23, kMax, &TVyrgCharacter::Pattern, 3},
+        {23, kMin, &TVyrgCharacter::Pattern, 0},
+        {24, kMax, &TVyrgCharacter::Transparency, 7},
+        {24, kMax, &TVyrgCharacter::Transparency, 7, true},
+        {24, -9, &TVyrgCharacter::Transparency, 0},
+        {52, kMax, &TVyrgCharacter::StopCounter, 65535},
+        {52, kMin, &TVyrgCharacter::StopCounter, 0},
+        {53, kMax, &TVyrgCharacter::AnimationCounter, 24},
+        {53, kMin, &TVyrgCharacter::AnimationCounter, 0},
+        {54, kMax, &TVyrgCharacter::WaitLimit, 256},
+        {54, -7, &TVyrgCharacter::WaitLimit, 0},
+        {74, kMax, &TVyrgCharacter::GraphicIndex, 7},
+        {74, kMin, &TVyrgCharacter::GraphicIndex, 0},
+        {74, kMax, &TVyrgCharacter::GraphicIndex, 143, true},
+    };
+    TVyrgEventItem& villager = VyrgMap->Events->FindById(kDemoVillager);
+    const std::vector<uint8_t> healthy = SaveBytes(villager);
+    const std::string steps = EncodedRoute({1, 3, 1, 3});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " = " << c.value << (c.tile ? " (tile)" : ""));
+        LoadBytes(villager, healthy);
+        ChunkBuilder damage;
+        if (c.tile) damage.StrChunk(73, "");
+        damage.IntChunk(c.chunk, c.value);
+        LoadBytes(villager, SavedWith(villager, damage));
+        EXPECT_EQ(villager.*c.field, c.loaded);
+        EXPECT_EQ(villager.GraphicName.empty(), c.tile);
+        for (int32_t frame = 0; frame < 3; ++frame) Frame();
+        DrawnBox(villager);
+        villager.ForceMoveRoute(reinterpret_cast<const uint8_t*>(steps.data()), static_cast<int32_t>(steps.size()),
+                                villager.Frequency, false, true);
+        for (int32_t frame = 0; frame < 300 && villager.ForcedRouteActive; ++frame) {
+            Frame();
+            DrawnBox(villager);
+        }
+        EXPECT_FALSE(villager.ForcedRouteActive) << "the route's steps waited";
+        const TRect box = DrawnBox(villager);
+        if (!c.tile) {
+            EXPECT_LT(box.Left, box.Right) << "nothing drawn";
+        }
+    }
+}
+
+// A battle animation shown on the map flashes its target walker for the
+// frames of its flash; once it is over the walker is drawn untinted, also
+// when the flash lasts into the animation's last frame.
+TEST_F(DemoMap, AMapAnimationsFlashLeavesItsWalkerUntinted) {
+    TVyrgEventItem& villager = VyrgMap->Events->FindById(kDemoVillager);
+    TVyrAnimationItem& burst = *VyrAnimation->Find(kDemoBurst);
+    ASSERT_EQ(burst.Timings.Count(), 1);
+    burst.Timings.ItemAt(0)->Frame = burst.FrameCount();
+    auto shot = [&] {
+        TNimbraBoard board;
+        board.SetSize(320, 240);
+        board.Clear();
+        villager.Draw(board);
+        std::vector<uint16_t> pixels;
+        for (int32_t y = 0; y < 240; ++y) pixels.insert(pixels.end(), board.ScanLine(y), board.ScanLine(y) + 320);
+        return pixels;
+    };
+    // The villager as drawn now, and as drawn without its flash.
+    auto tinted = [&] {
+        const auto drawn = shot();
+        const double level = villager.FlashLevel;
+        villager.FlashLevel = 0;
+        const auto plain = shot();
+        villager.FlashLevel = level;
+        return drawn != plain;
+    };
+    VyrgScreen->StartAnimation(kDemoBurst, 0, kDemoVillager, false);
+    bool shown = false;
+    for (int32_t frame = 0; frame < 100 && VyrgScreen->AnimationActive; ++frame) {
+        Frame();
+        if (villager.FlashLevel >= 16) shown = shown || tinted();
+    }
+    ASSERT_FALSE(VyrgScreen->AnimationActive);
+    EXPECT_TRUE(shown) << "the flash was never drawn";
+    Frame();
+    EXPECT_EQ(villager.FlashLevel, 0);
+    EXPECT_FALSE(tinted()) << "the walker keeps a tint";
 }
 
 }  // namespace

@@ -339,10 +339,25 @@ TEST_F(Walker, FlashFadesLinearlyAndNegativeFramesEndIt) {
         levels.push_back(p.FlashLevel);
     }
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(levels[static_cast<size_t>(i)], 31.0 * (5 - i) / 6, 1e-9) << i;
-    p.SetFlash(31, 0, 0, 31, -4);
-    EXPECT_EQ(p.FlashFrames, 0);
+    // A flash of 0 frames, or fewer, shows until the next update and is gone
+    // after it (no division by a negative count).
+    for (int32_t frames : {0, -4}) {
+        p.SetFlash(31, 0, 0, 31, frames);
+        EXPECT_EQ(p.FlashFrames, 0);
+        EXPECT_EQ(p.FlashLevel, 31);
+        Frame();
+        EXPECT_EQ(p.FlashLevel, 0) << frames;
+    }
+}
+
+// A walker standing for longer than the counter holds keeps the largest count.
+TEST_F(Walker, TheStopCounterSaturates) {
+    NewMap(10, 10);
+    Enter(3, 3);
+    TVyrgParty& p = *VyrgParty;
+    p.StopCounter = 2147483647;
     Frame();
-    EXPECT_EQ(p.FlashLevel, 31);  // no division by a negative count
+    EXPECT_EQ(p.StopCounter, 2147483647);
 }
 
 TEST_F(Walker, TurningTablesAndTheDrawnDirections) {

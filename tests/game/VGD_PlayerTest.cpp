@@ -383,6 +383,39 @@ TEST_F(Player, SaveChunksRoundTrip) {
     EXPECT_EQ(b.Level, 99);
 }
 
+// HP and SP from a damaged save, or one written before the database lowered
+// the curve, load within 0..maximum; damage, healing and the party's
+// exhaustion then work on them as on any other.
+TEST_F(Player, DamagedHpAndSpLoadWithinTheirMaxima) {
+    MakeSave();
+    const struct {
+        int32_t hp, sp;
+        int32_t loadedHp, loadedSp;
+    } cases[] = {
+        {-2147483647 - 1, -2147483647 - 1, 0, 0},
+        {2147483647, 2147483647, 100, 20},
+        {101, 21, 100, 20},
+        {-1, -5, 0, 0},
+        {40, 7, 40, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hp << " " << c.sp);
+        TVyrgPlayerItem& a = Actor(1);
+        LoadBytes(a, ChunkBuilder().IntChunk(71, c.hp).IntChunk(72, c.sp).End());
+        EXPECT_EQ(a.Hp, c.loadedHp);
+        EXPECT_EQ(a.Sp, c.loadedSp);
+        const int32_t exhaustion = VyrgPartyInfo->Exhaustion();
+        EXPECT_GE(exhaustion, 0);
+        EXPECT_LE(exhaustion, 100);
+        a.Damage(10, false);
+        a.Heal(10);
+        a.LoseSp(3);
+        a.GainSp(3);
+        EXPECT_GE(a.Hp, 0);
+        EXPECT_LE(a.Hp, a.MaxHp());
+    }
+}
+
 TEST_F(Player, AutoChoiceAgainstAFakeTroop) {
     TVyrSkillItem& heal = Skill(1);
     heal.Scope = 3;

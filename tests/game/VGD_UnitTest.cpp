@@ -58,6 +58,12 @@ TEST_F(Unit, ModifiersStayWithinHalfAndWholeOfTheParameter) {
     EXPECT_EQ(unit.DefModifier, -150);
     EXPECT_EQ(unit.SubBattleModifier(TVyrgUnitItem::bmDefense, -2147483647 - 1), -450);
     EXPECT_EQ(unit.AddBattleModifier(7, 10), 0);
+    // A negative parameter (an enemy's database value) bounds the modifier
+    // by the same two values, taken in order.
+    unit.Params[2] = -10;
+    EXPECT_EQ(unit.AddBattleModifier(TVyrgUnitItem::bmAttack, 100), 5);
+    EXPECT_EQ(unit.AddBattleModifier(TVyrgUnitItem::bmAttack, -100), -15);
+    EXPECT_EQ(unit.AtkModifier, -10);
 }
 
 TEST_F(Unit, AConditionFarBelowTheStrongestGivesWay) {
@@ -128,13 +134,20 @@ TEST_F(Unit, FlashWithNegativeFramesFadesAtOnce) {
 TEST_F(Unit, AttributeFactorOfPhysicalAndMagicalRates) {
     struct Case {
         int32_t physical, magical;  // rates at rank C; 0 leaves the kind out
-        int32_t damage;             // of a skill with base effect 100
+        int32_t damage;             // of a skill with base effect Base
+        int32_t base = 100;
     };
-    const Case cases[] = {{200, 0, 200}, {0, 50, 50}, {200, 50, 100}, {200, -100, -100}, {0, 0, 100}};
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1, kHuge = 1000000000;
+    const Case cases[] = {
+        {200, 0, 200}, {0, 50, 50}, {200, 50, 100}, {200, -100, -100}, {0, 0, 100},
+        // Rates of any size: the result saturates to 32 bits.
+        {kHuge, kHuge, kMax, kMax}, {kHuge, 0, kMax, kMax}, {0, kHuge, kMax, kMax},
+        {kHuge, -kHuge, kMin, kMax}, {kMax, kMax, kMax, kMax}, {kHuge, 1, kMax, 2000000000},
+    };
     for (const Case& c : cases) {
         db->Attrib->Clear();
         TVyrSkillItem& s = Skill(1);
-        s.BaseEffect = 100;
+        s.BaseEffect = c.base;
         s.SpiritInfluence = 0;
         s.Variance = 0;
         s.Scope = 2;

@@ -99,16 +99,24 @@ TEST(CharSetCacheTest, TrimDropsUnusedSheetsOnlyWhenManyAreCached)
 
 TEST(CharSetDrawTest, FrameRectangles)
 {
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
     struct {
         int32_t Char, Dir, Pattern;
         int32_t Left, Top;
+        bool Outside = false;  // any rectangle wholly outside the 288x256 sheet
     } cases[] = {
         {0, 0, 0, 0, 0}, {5, 2, 3, 96, 192}, {3, 3, 2, 264, 96}, {4, 1, 1, 24, 160}, {1, 7, 0, 72, 0}, {2, -1, 1, 168, 0},
+        {kMax, 0, 0, 0, 0, true}, {kMin, 2, 1, 0, 0, true}, {0, 0, kMax, 0, 0, true}, {0, 3, kMin, 0, 0, true},
     };
     for (const auto& c : cases) {
         const TRect r = CharFrameRect(c.Char, c.Dir, c.Pattern);
-        EXPECT_EQ(r.Left, c.Left) << c.Char << " " << c.Dir << " " << c.Pattern;
-        EXPECT_EQ(r.Top, c.Top) << c.Char << " " << c.Dir << " " << c.Pattern;
+        if (c.Outside) {
+            EXPECT_TRUE(r.Left >= 288 || r.Right <= 0 || r.Top >= 256 || r.Bottom <= 0)
+                << c.Char << " " << c.Dir << " " << c.Pattern;
+        } else {
+            EXPECT_EQ(r.Left, c.Left) << c.Char << " " << c.Dir << " " << c.Pattern;
+            EXPECT_EQ(r.Top, c.Top) << c.Char << " " << c.Dir << " " << c.Pattern;
+        }
         EXPECT_EQ(r.Width(), 24);
         EXPECT_EQ(r.Height(), 32);
     }
@@ -180,6 +188,15 @@ TEST_F(CharSetDraw, OpacityLevelColourKeyAndGrey)
     const int grey = (3 * 31) / 10;
     EXPECT_EQ(Row(4), static_cast<uint16_t>(grey << 11 | (2 * grey) << 5 | grey));
     cache.Grey = false;
+    cache.Draw(board, 12, 32, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Row(4), 0xF800);
+
+    // A level far outside 0..7 (a damaged save) draws invisible, or opaque.
+    board.Clear();
+    cache.OpacityLevel = 2147483647;
+    cache.Draw(board, 12, 32, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Row(4), 0);
+    cache.OpacityLevel = -2147483647 - 1;
     cache.Draw(board, 12, 32, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(Row(4), 0xF800);
 }

@@ -176,6 +176,11 @@ TEST_F(ChipSetTest, OpacityLevel)
 {
     chips.SetOpacityLevel(2);
     EXPECT_EQ(chips.Sheet.Opacity, 195);
+    // Levels far outside 0..7 (a damaged save) draw invisible, or opaque.
+    chips.SetOpacityLevel(2147483647);
+    EXPECT_LE(chips.Sheet.Opacity, 0);
+    chips.SetOpacityLevel(-2147483647 - 1);
+    EXPECT_GE(chips.Sheet.Opacity, 255);
 }
 
 TEST(ChipSetLoadTest, LoadsTheTilesetPictureOnceByName)

@@ -3,6 +3,7 @@
 // save, and a damaged save that sends the player back to the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "VORN_RT/resources/Logo.h"
 #include "VORN_RT/resources/Resources.h"
 #include "GameRun.h"
+#include "support/ChunkBuilder.h"
 #include "support/FileSizeLimit.h"
 #include "support/SaveFileBytes.h"
 #include "support/ScriptedRun.h"
@@ -176,6 +178,61 @@ TEST_F(TitleBinary, ASaveBeyondTheFileSizeLimitFailsWithItsMessage) {
     EXPECT_TRUE(ReadSave(save) == old);
     for (const auto& entry : fs::directory_iterator(game))
         EXPECT_NE(entry.path().extension().string(), ".tmp") << entry.path();
+}
+
+// Where the record at Offset of Bytes closes: the position of its 0.
+size_t RecordEnd(const std::vector<uint8_t>& bytes, int64_t offset) {
+    TMemoryStream s(bytes);
+    s.SetPosition(offset);
+    for (int32_t id = ReadBerInt(s); id != 0; id = ReadBerInt(s)) {
+        const int32_t length = ReadBerInt(s);
+        s.SetPosition(s.Position() + length);
+    }
+    return static_cast<size_t>(s.Position() - 1);
+}
+
+// Chunks put in before the close of the record at Offset: a later chunk of an
+// id stands for the earlier one.
+void AddChunks(std::vector<uint8_t>& payload, int64_t offset, const ChunkBuilder& chunks) {
+    const size_t end = RecordEnd(payload, offset);
+    payload.insert(payload.begin() + static_cast<std::ptrdiff_t>(end), chunks.bytes().begin(), chunks.bytes().end());
+}
+
+// A save whose party walker holds counters, pattern, transparency and graphic
+// index far out of range, and whose first actor holds HP and SP far below 0:
+// it loads, and the map plays and draws, as with any save.
+TEST_F(TitleBinary, ASaveWithWalkerAndActorFieldsOutOfRangePlays) {
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+    const std::string save = game + "Save01.vsd";
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(save, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto chunks = SplitSave(bytes);
+    for (TTopChunk& c : chunks) {
+        if (c.Id == 104) {
+            AddChunks(c.Payload, 0,
+                      ChunkBuilder().IntChunk(23, kMax).IntChunk(24, kMax).IntChunk(52, kMax).IntChunk(53, kMax)
+                          .IntChunk(54, kMax).IntChunk(74, kMax));
+        } else if (c.Id == 108) {
+            TMemoryStream list(c.Payload);
+            ASSERT_GT(ReadBerInt(list), 0);
+            ReadBerInt(list);  // the first actor's id
+            AddChunks(c.Payload, list.Position(), ChunkBuilder().IntChunk(71, kMin).IntChunk(72, kMin));
+        }
+    }
+    bytes = JoinSave(chunks);
+    std::ofstream(save, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const int64_t ready = demo_path::kTitleReady;
+    const int64_t played = ready + 30 + 5 + 64 + 180;
+    ASSERT_EQ(Play(TapAt(ready, "Down") + TapAt(ready + 4, "Return") + TapAt(ready + 30, "Return") +
+                   ShotAt(played, "map.ppm") + "at " + std::to_string(played + 1) + " quit\n"),
+              0);
+    EXPECT_TRUE(Errors().empty()) << Errors();
+    const TShot map = Shot("map.ppm");
+    EXPECT_FALSE(std::all_of(map.Rgb.begin(), map.Rgb.end(), [](uint8_t v) { return v == 0; })) << "no map shown";
 }
 
 }  // namespace

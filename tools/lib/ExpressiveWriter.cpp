@@ -39,6 +39,9 @@ class TExpressiveRecord final : public TCatalogBaseItem {
 public:
     TExpressiveRecord(TCatalogBaseItem& record, TCatalogBaseItem& fresh) : record_(record), fresh_(fresh) {}
 
+    // The wrapped record's ids, for whatever record this one wraps.
+    const std::type_info& DescribedClass() const override { return record_.DescribedClass(); }
+
     void DescribeField(int32_t id, TCatalogVarData& vd, bool reading) override {
         record_.DescribeField(id, vd, reading);
         TCatalogVarData reset;
