@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <span>
 
 #include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Ground.h"
@@ -21,6 +22,16 @@
 #include "tools/lib/ScriptWriter.h"
 
 namespace {
+
+// A troop's members at their places, in the order given.
+void AddTroopMembers(TVyrMonGroupItem& troop, std::span<const TDemoPlacement> members) {
+    for (const TDemoPlacement& p : members) {
+        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
+        member.Monster = p.Monster;
+        member.X = p.X;
+        member.Y = p.Y;
+    }
+}
 
 constexpr int32_t kMapWidth = 20;
 constexpr int32_t kMapHeight = 15;
@@ -450,12 +461,7 @@ void AddDemoStorm(TVyrDataBase& db) {
     using W = TScriptWriter;
     TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoStormTroop);
     troop.Name = "Storm wisp";
-    for (const TDemoPlacement& p : kDemoStormMembers) {
-        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
-        member.Monster = p.Monster;
-        member.X = p.X;
-        member.Y = p.Y;
-    }
+    AddTroopMembers(troop, kDemoStormMembers);
     TVyrBattleEventPageItem& start = *troop.Pages.GetOrCreate(1);
     start.Trigger.Flags = 1u << 2;  // the variable condition
     start.Trigger.Variable = kDemoStormPageVariable;
@@ -731,12 +737,7 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     TVyrDataBase::ResetTable(*db.MonGroup, kDemoTroop);
     TVyrMonGroupItem& troop = *db.MonGroup->ItemAt(kDemoTroop - 1);
     troop.Name = "Meadow pests";
-    for (const TDemoPlacement& p : kDemoTroopMembers) {
-        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
-        member.Monster = p.Monster;
-        member.X = p.X;
-        member.Y = p.Y;
-    }
+    AddTroopMembers(troop, kDemoTroopMembers);
 }
 
 // The battle's layout, words, commands, tunes and sounds, and the slime's
@@ -842,13 +843,9 @@ void AddDemoGolem(TVyrDataBase& db) {
 
     TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoGolemTroop);
     troop.Name = "Golem and imp";
-    for (const TDemoPlacement& p : kDemoGolemMembers) {
-        TVyrMonGroupMonsterItem& member = *troop.Members.Add();
-        member.Monster = p.Monster;
-        member.X = p.X;
-        member.Y = p.Y;
-        member.Hidden = p.Monster == kDemoImp ? 1 : 0;
-    }
+    AddTroopMembers(troop, kDemoGolemMembers);
+    for (int32_t i = 0; i < troop.Members.Count(); ++i)
+        troop.Members.ItemAt(i)->Hidden = troop.Members.ItemAt(i)->Monster == kDemoImp ? 1 : 0;
     constexpr uint16_t kVariableBit = 1u << 2, kTurnBit = 1u << 3, kMonsterHpBit = 1u << 5;
     // Each page: its flags, then once it has run its variable is below the minimum 0.
     auto page = [&](int32_t id, uint16_t flags, W script) -> TVyrBattleEventTrigger& {

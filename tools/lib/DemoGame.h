@@ -1,6 +1,6 @@
 #pragma once
 // The demo game: a game folder and its own runtime package, written from code.
-// The game folder holds the database, the map tree, one map, the title
+// The game folder holds the database, the map tree, its maps, the title
 // picture and tune and the ini with its title; the package holds the system
 // graphics, the tileset and the characters, which the game finds through the
 // runtime-package lookup.
