@@ -144,7 +144,9 @@ public:
     TCatalogItem* GetOrCreate(int32_t id);
     TCatalogItem* Add();
     void Delete(int32_t id);
-    void Clear();
+    // Virtual so that the list's own emptying (a failed load, Assign,
+    // SetCount) goes through a list that must hold some rows back.
+    virtual void Clear();
     void SetCount(int32_t n);
 
     const TCatalogItemClass ItemClass;

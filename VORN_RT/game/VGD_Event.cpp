@@ -333,6 +333,5 @@ void TVyrgEvent::Clear() {
 
 void TVyrgEvent::LoadFromStream(TStream& stream) {
     if (!VyrgMap || !VyrgMap->SaveCountsMatch()) return;
-    Clear();
     TCatalog::LoadFromStream(stream);
 }

@@ -81,9 +81,9 @@ public:
     TVyrgEventItem& FindById(int32_t id) const;
     void RefreshPages();
     // Frees every event, except those whose update is running: they leave
-    // the list at once and are freed when that update returns. (Hides the
-    // list's own Clear, so that every way of emptying the events goes here.)
-    void Clear();
+    // the list at once and are freed when that update returns. Every way of
+    // emptying the list, the list's own included, comes here.
+    void Clear() override;
     // Reads the list only when the save counts match (the map file was not
     // saved again since); otherwise the events built for the map stay.
     void LoadFromStream(TStream& stream) override;
