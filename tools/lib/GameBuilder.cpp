@@ -29,11 +29,11 @@ std::unique_ptr<TVyrEventScriptLine> Line(int32_t code, int32_t indent, std::str
     return line;
 }
 
-// The words of every screen the sample game reaches: the title, the menu
-// of Item, Skill, Equip and Save (and Quit, always last) with the party
-// window, the lists and the equipment screen, the save and load screens and
-// the quit question.
-void AddSampleMenu(TVyrDataBase& db) {
+// The sample game's menu of Item, Skill, Equip and Save (Quit always
+// follows), and the words of every screen a player reaches: the title, the
+// menu with its party window, the lists and the equipment screen, the save
+// and load screens and the quit question.
+void AddSampleMenuAndWords(TVyrDataBase& db) {
     db.System->MenuCommandCount = 4;
     db.System->MenuCommands = {1, 0, 2, 0, 3, 0, 4, 0};  // unsigned 16-bit codes
     using T = std::string TVyrVocabulary::*;
@@ -181,7 +181,7 @@ void WritePlayableSampleGame(const std::string& folder) {
         db.Player->ItemAt(i)->CharSheet = walkers;
         db.Player->ItemAt(i)->FaceSheet = faces;
     }
-    AddSampleMenu(db);
+    AddSampleMenuAndWords(db);
     builder.WriteGame(game);
     TIniFile ini(game + "VORN_RT.ini");
     ini.WriteString("VORN_RT", "GameTitle", "Sample");
