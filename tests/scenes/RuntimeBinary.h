@@ -22,6 +22,12 @@ protected:
     int Play(const std::string& script) {
         return TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script));
     }
+    // The shot a script wrote into the test's folder under Name.
+    TShot Read(const std::string& name) {
+        TShot shot;
+        EXPECT_TRUE(shot.Read(folder.Path() + name)) << name;
+        return shot;
+    }
     // The demo's system graphic as the runtime loads it; Glyphs nullptr: the
     // font back end the runtime draws its text with.
     TVyrSystemGraphic& Graphic(std::unique_ptr<TGlyphRasterizer> glyphs = nullptr) {

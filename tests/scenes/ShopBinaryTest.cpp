@@ -44,11 +44,6 @@ protected:
         }
         return false;
     }
-    TShot Read(const std::string& name) {
-        TShot shot;
-        EXPECT_TRUE(shot.Read(folder.Path() + name)) << name;
-        return shot;
-    }
 };
 
 TEST_F(ShopBinary, ThePartyBuysAPotionAndIsThanked) {

@@ -281,6 +281,91 @@ std::string MakeCharSet(const std::string& folder)
     return "Townsfolk";
 }
 
+// ---- Letters -------------------------------------------------------------------
+
+namespace {
+
+// One pixel alphabet for every word painted into a picture: 5x7 block
+// letters, '#' inked, with real diagonals so that N, M, V and W read at any
+// scale.
+constexpr int kLetterWidth = 5, kLetterHeight = 7;
+
+const char* const* LetterRows(char letter)
+{
+    struct TLetter {
+        char Letter;
+        const char* Rows[kLetterHeight];
+    };
+    static const TLetter kLetters[] = {
+        {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+        {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+        {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+        {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+        {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+        {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+        {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
+        {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+        {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+        {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+        {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+        {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+        {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+        {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+        {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+        {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+        {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+        {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+        {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+        {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+        {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+        {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
+        {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+        {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+        {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+        {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+        {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+        {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+        {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+        {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+        {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+        {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+        {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+        {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    };
+    for (const TLetter& l : kLetters)
+        if (l.Letter == letter) return l.Rows;
+    return nullptr;  // a blank
+}
+
+// Width in pixels of Text in that alphabet at Scale: letters one column apart.
+int WordsWidth(const std::string& text, int scale)
+{
+    return static_cast<int>(text.size()) * (kLetterWidth + 1) * scale - scale;
+}
+
+// Paints Text with its top left at (X0, Y0), each letter pixel a Scale x
+// Scale block; Shadow other than cKey is laid two pixels below and right.
+void PaintWords(TCanvas8& c, const std::string& text, int x0, int y0, int scale, uint8_t colour,
+                uint8_t shadow = cKey)
+{
+    for (size_t n = 0; n < text.size(); ++n) {
+        const char* const* rows = LetterRows(text[n]);
+        if (!rows) continue;
+        for (int row = 0; row < kLetterHeight; ++row)
+            for (int col = 0; col < kLetterWidth; ++col)
+                if (rows[row][col] == '#') {
+                    const int x = x0 + static_cast<int>(n) * (kLetterWidth + 1) * scale + col * scale;
+                    const int y = y0 + row * scale;
+                    if (shadow != cKey) c.Fill(x + 2, y + 2, scale, scale, shadow);
+                    c.Fill(x, y, scale, scale, colour);
+                }
+    }
+}
+
+}  // namespace
+
 // ---- System graphics --------------------------------------------------------------
 
 void MakeSystem(const std::string& folder)
@@ -308,11 +393,36 @@ void MakeSystem(const std::string& folder)
                 const int e = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
                 c.Put(64 + 32 * f + x, y, e == 0 ? cKey : e == 1 ? (f ? cFrame1 : cFrame0) : cKey);
             }
-    // Comparison arrows: 4 kinds x 4 frames.
-    for (int k = 0; k < 4; ++k)
-        for (int f = 0; f < 4; ++f)
-            c.Disc(128 + 8 * f + 4, 8 * k + 4, 2 + f % 2, k == 0 ? cGrass2 : k == 1 ? cGauge1 : cWhite);
-    c.Put(0, 32, cBlack);   // screen clear colour
+    // Comparison marks, one row per result and four frames a row: better a
+    // green arrow up and worse a red one down, each bobbing the way it points;
+    // no change an equals sign and already worn the letter E, both pulsing.
+    // Each is outlined in black inside its cell, so that it reads on any window.
+    static const char* const kArrowUp[5] = {"..#..", ".###.", "#####", ".###.", ".###."};
+    static const char* const kEquals[3] = {"#####", ".....", "#####"};
+    // Shape: Rows rows of five, its top left at (CellX + 1, CellY + Dy), upside
+    // down when Flip; the outline is clipped to the 8x8 cell.
+    auto mark = [&](int cellX, int cellY, int dy, const char* const* shape, int rows, bool flip, uint8_t fill) {
+        auto inked = [&](int u, int v) {
+            return u >= 0 && v >= 0 && u < 5 && v < rows && shape[flip ? rows - 1 - v : v][u] == '#';
+        };
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int u = x - 1, v = y - dy;
+                bool edge = false;
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i) edge = edge || inked(u + i, v + j);
+                if (inked(u, v)) c.Put(cellX + x, cellY + y, fill);
+                else if (edge) c.Put(cellX + x, cellY + y, cBlack);
+            }
+    };
+    for (int f = 0; f < 4; ++f) {
+        const int x0 = 128 + 8 * f, bob = f == 1 || f == 2 ? 1 : 0;
+        mark(x0, 0, 2 - bob, kArrowUp, 5, false, cGrass1);
+        mark(x0, 8, 2, kEquals, 3, false, f % 2 ? cLightGrey : cWhite);
+        mark(x0, 16, 1 + bob, kArrowUp, 5, true, cGauge1);
+        mark(x0, 24, 1, LetterRows('E'), kLetterHeight, false, f % 2 ? cFire1 : cGauge2);
+    }
+    c.Put(0, 32, cWin0);    // screen clear colour: the windows' own blue
     c.Put(16, 32, cBlack);  // text shadow
     // Timer digits and colon: a 3x5 font scaled by 2.
     static const char* const digits[10] = {"111101101101111", "010110010010111", "111001111100111",
@@ -382,24 +492,9 @@ std::string MakeAnimationPicture(const std::string& folder)
 
 namespace {
 
-// 3x5 block letters of the title.
-const char* LetterRows(char letter)
-{
-    switch (letter) {
-    case 'V': return "101101101101010";
-    case 'O': return "111101101101111";
-    case 'R': return "110101110101101";
-    case 'N': return "101111111111101";
-    case 'D': return "110101101101110";
-    case 'E': return "111100110100111";
-    case 'M': return "101111111101101";
-    default: return "000000000000000";
-    }
-}
-
-}  // namespace
-
-std::string MakeTitlePicture(const std::string& folder)
+// The dawn landscape with a game's name in two lines, big and small.
+std::string PaintTitle(const std::string& folder, const std::string& name, const std::string& top,
+                       const std::string& bottom)
 {
     TCanvas8 c(320, 240);
     // Sky: 40 shades from deep blue to the orange of the horizon in entries 200..239.
@@ -425,24 +520,19 @@ std::string MakeTitlePicture(const std::string& folder)
         c.Fill(x, nearTop, 1, 240 - nearTop, cGrass3);
         c.Fill(x, nearTop, 1, 2, cGrass1);
     }
-    // The name in block letters with a shadow.
-    const std::string lines[2] = {"VORN", "DEMO"};
-    for (int l = 0; l < 2; ++l) {
-        const int scale = l == 0 ? 10 : 6;
-        const int width = static_cast<int>(lines[l].size()) * 4 * scale - scale;
-        const int x0 = (320 - width) / 2, y0 = l == 0 ? 30 : 96;
-        for (size_t n = 0; n < lines[l].size(); ++n) {
-            const char* rows = LetterRows(lines[l][n]);
-            for (int i = 0; i < 15; ++i)
-                if (rows[i] == '1') {
-                    const int x = x0 + static_cast<int>(n) * 4 * scale + (i % 3) * scale, y = y0 + (i / 3) * scale;
-                    c.Fill(x + 2, y + 2, scale, scale, cBlack);
-                    c.Fill(x, y, scale, scale, l == 0 ? cGauge2 : cWhite);
-                }
-        }
-    }
-    c.Write(folder + "Title/Dawn.png");
-    return "Dawn";
+    PaintWords(c, top, (320 - WordsWidth(top, 8)) / 2, 30, 8, cGauge2, cBlack);
+    PaintWords(c, bottom, (320 - WordsWidth(bottom, 5)) / 2, 98, 5, cWhite, cBlack);
+    c.Write(folder + "Title/" + name + ".png");
+    return name;
+}
+
+}  // namespace
+
+std::string MakeTitlePicture(const std::string& folder) { return PaintTitle(folder, "Dawn", "VORN", "DEMO"); }
+
+std::string MakeSampleTitlePicture(const std::string& folder)
+{
+    return PaintTitle(folder, "Sample", "SAMPLE", "GAME");
 }
 
 // ---- The title tune ------------------------------------------------------------
@@ -878,15 +968,7 @@ std::string MakeGameOverPicture(const std::string& folder)
     c.Fill(145, 100, 30, 5, cWood0);      // guard
     c.Fill(157, 80, 6, 20, cWood0);       // grip
     c.Disc(160, 78, 5, cFire2);           // pommel
-    static const char* const kWords[5] = {
-        "XXX X X XXX   XXX X  X XX ",
-        " X  X X X     X   XX X X X",
-        " X  XXX XX    XX  X XX X X",
-        " X  X X X     X   X  X X X",
-        " X  X X XXX   XXX X  X XX "};
-    for (int row = 0; row < 5; ++row)
-        for (int col = 0; kWords[row][col]; ++col)
-            if (kWords[row][col] == 'X') c.Fill(82 + col * 6, 190 + row * 6, 6, 6, cWhite);
+    PaintWords(c, "THE END", (320 - WordsWidth("THE END", 4)) / 2, 188, 4, cWhite);
     c.Write(folder + "GameOver/Fallen.png");
     return "Fallen";
 }

@@ -23,6 +23,9 @@ inline constexpr char kDemoSystem2Name[] = "Gauges";
 std::string MakeAnimationPicture(const std::string& folder);
 // Title/Dawn.png: a 320x240 landscape at dawn with the game's name.
 std::string MakeTitlePicture(const std::string& folder);
+// Title/Sample.png: the same landscape saying "SAMPLE GAME", for the
+// builder's sample game.
+std::string MakeSampleTitlePicture(const std::string& folder);
 // FaceSet/Heroes.png: eight 48x48 faces, four a row, index 0 around them.
 std::string MakeFaceSet(const std::string& folder);
 // Panorama/Sky.png: a 160x64 sky with clouds that wraps on both axes.
@@ -30,7 +33,7 @@ std::string MakePanorama(const std::string& folder);
 // Picture/Emblem.png: a 64x64 shield with a star, index 0 around and inside it.
 std::string MakeEmblemPicture(const std::string& folder);
 // GameOver/Fallen.png: a 320x240 night over a fallen sword and the words
-// "THE END" in block letters.
+// "THE END" in the titles' block letters.
 std::string MakeGameOverPicture(const std::string& folder);
 // Music/Dawn.mid: the title tune, a standard MIDI file of one track that loops.
 std::string MakeTitleTune(const std::string& folder);

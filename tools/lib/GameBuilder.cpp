@@ -1,6 +1,7 @@
 #include "tools/lib/GameBuilder.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/platform/core/Errors.h"
@@ -26,6 +27,53 @@ std::unique_ptr<TVyrEventScriptLine> Line(int32_t code, int32_t indent, std::str
     int32_t i = 0;
     for (int32_t p : params) line->SetParam(i++, p);
     return line;
+}
+
+// The sample game's menu of Item, Skill, Equip and Save (Quit always
+// follows), and the words of every screen a player reaches: the title, the
+// menu with its party window, the lists and the equipment screen, the save
+// and load screens and the quit question.
+void AddSampleMenuAndWords(TVyrDataBase& db) {
+    db.System->MenuCommandCount = 4;
+    db.System->MenuCommands = {1, 0, 2, 0, 3, 0, 4, 0};  // unsigned 16-bit codes
+    using T = std::string TVyrVocabulary::*;
+    const std::pair<T, const char*> terms[] = {
+        {&TVyrVocabulary::NewGame, "New Game"},
+        {&TVyrVocabulary::Continue, "Continue"},
+        {&TVyrVocabulary::Quit, "Quit"},
+        {&TVyrVocabulary::MenuItem, "Item"},
+        {&TVyrVocabulary::MenuSkill, "Skill"},
+        {&TVyrVocabulary::MenuEquipment, "Equip"},
+        {&TVyrVocabulary::MenuSave, "Save"},
+        {&TVyrVocabulary::MenuQuit, "Quit"},
+        {&TVyrVocabulary::MenuStatus, "Status"},
+        {&TVyrVocabulary::Level, "Level"},
+        {&TVyrVocabulary::Hp, "HP"},
+        {&TVyrVocabulary::Sp, "SP"},
+        {&TVyrVocabulary::NoCondition, "Normal"},
+        {&TVyrVocabulary::Experience, "Exp"},
+        {&TVyrVocabulary::LevelShort, "L"},
+        {&TVyrVocabulary::HpShort, "H"},
+        {&TVyrVocabulary::SpShort, "S"},
+        {&TVyrVocabulary::SpCost, "Cost"},
+        {&TVyrVocabulary::Possessed, "Held"},
+        {&TVyrVocabulary::Attack, "Attack"},
+        {&TVyrVocabulary::Defence, "Defence"},
+        {&TVyrVocabulary::Spirit, "Spirit"},
+        {&TVyrVocabulary::Agility, "Agility"},
+        {&TVyrVocabulary::Weapon, "Weapon"},
+        {&TVyrVocabulary::Shield, "Shield"},
+        {&TVyrVocabulary::Armour, "Armour"},
+        {&TVyrVocabulary::Helmet, "Helmet"},
+        {&TVyrVocabulary::Accessory, "Other"},
+        {&TVyrVocabulary::SavePrompt, "Save to which file?"},
+        {&TVyrVocabulary::LoadPrompt, "Load which file?"},
+        {&TVyrVocabulary::SaveSlot, "File"},
+        {&TVyrVocabulary::EndQuestion, "Quit the game?"},
+        {&TVyrVocabulary::EndYes, "Yes"},
+        {&TVyrVocabulary::EndNo, "No"},
+    };
+    for (const auto& [term, text] : terms) (*db.Vocabulary).*term = text;
 }
 
 void SetAll(TCatalogBlock& block, int32_t& count, int32_t n, uint8_t value) {
@@ -124,7 +172,7 @@ void WritePlayableSampleGame(const std::string& folder) {
     TGameBuilder builder;
     FillSampleGame(builder);
     TVyrDataBase& db = builder.DataBase;
-    db.System->TitleGraphic = MakeTitlePicture(game);
+    db.System->TitleGraphic = MakeSampleTitlePicture(game);
     MakeSystem(game);
     db.System->SystemGraphic = kDemoSystemName;
     db.ChipSet->ItemAt(0)->SheetName = MakeTileset(game);
@@ -133,9 +181,7 @@ void WritePlayableSampleGame(const std::string& folder) {
         db.Player->ItemAt(i)->CharSheet = walkers;
         db.Player->ItemAt(i)->FaceSheet = faces;
     }
-    db.Vocabulary->NewGame = "New Game";
-    db.Vocabulary->Continue = "Continue";
-    db.Vocabulary->Quit = "Quit";
+    AddSampleMenuAndWords(db);
     builder.WriteGame(game);
     TIniFile ini(game + "VORN_RT.ini");
     ini.WriteString("VORN_RT", "GameTitle", "Sample");

@@ -43,8 +43,10 @@ public:
 void FillSampleGame(TGameBuilder& builder);
 
 // The sample game as a game folder that plays on its own: the sample game
-// with the demo's generated pictures in Folder (title, window skin, tiles,
-// walkers, faces) and an ini that says the game needs no runtime package.
+// with its own generated title picture and the demo's other pictures in
+// Folder (window skin, tiles, walkers, faces), the words of its title,
+// menu, save and quit screens, a menu of Item, Skill, Equip and Save, and
+// an ini that says the game needs no runtime package.
 void WritePlayableSampleGame(const std::string& folder);
 
 // Fills a small game: a few named rows in every table, ids dense from 1, that
