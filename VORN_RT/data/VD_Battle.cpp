@@ -131,6 +131,12 @@ TVyrCBADataItem& TVyrCBAData::FindByID(int32_t heroId) const {
     return FindOrRaise(*this, heroId, missing::kAnimation);
 }
 
+const TVyrCBADataItem& TVyrCBAData::ForHero(int32_t heroId) const {
+    if (const TVyrCBADataItem* row = Find(heroId)) return *row;
+    static const TVyrCBADataItem reset;
+    return reset;
+}
+
 void TVyrBattle::DescribeField(int32_t id, TCatalogVarData& vd, bool) {
     switch (id) {
     case 2: vd.SetInteger(&AutoPlacement, 0); break;

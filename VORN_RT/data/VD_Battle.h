@@ -44,6 +44,10 @@ public:
 class TVyrCBAData : public TCatalogOf<TVyrCBADataItem> {
 public:
     TVyrCBADataItem& FindByID(int32_t heroId) const;
+    // What battle shows for heroId: the row, or one shared record at the reset
+    // values when the list has none (an item usable by every hero may still
+    // carry rows for only some of them).
+    const TVyrCBADataItem& ForHero(int32_t heroId) const;
 };
 
 class TVyrBattle : public TCatalogBaseItem {

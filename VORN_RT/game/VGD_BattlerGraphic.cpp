@@ -159,7 +159,7 @@ void TVyrgPlayerItem::LoadBattleGraphics() {
         if (id <= 0 || !VyrItem) continue;
         const TVyrItemItem& item = VyrItem->FindByID(id);
         if (hand == 1 && !item.IsWeapon()) continue;
-        const TVyrCBADataItem& entry = item.BattlerAnimations.FindByID(Id);
+        const TVyrCBADataItem& entry = item.BattlerAnimations.ForHero(Id);
         auto load = [&](int32_t sprite, int32_t sheet) {
             const TVyrCBAWeaponItem& weapon = set.Weapons.GetItem(sprite);
             const TPoint origin{0, ClampedInt(static_cast<int64_t>(kWeaponCell) * weapon.Row)};

@@ -76,7 +76,7 @@ const TVyrCBADataItem* WeaponEntry(const TVyrgPlayerItem& actor, int32_t slot) {
     if (id <= 0 || !VyrItem) return nullptr;
     const TVyrItemItem& item = VyrItem->FindByID(id);
     if (!item.IsWeapon()) return nullptr;
-    return &item.BattlerAnimations.FindByID(actor.Id);
+    return &item.BattlerAnimations.ForHero(actor.Id);
 }
 
 const TVyrCBADataItem* ShownWeaponEntry(const TVyrgPlayerItem& actor) {
@@ -100,7 +100,7 @@ bool TVyrgPlayerItem::SetActingHand(int32_t hand) {
     if (item && item->IsWeapon()) {
         if (Action.TargetKind == TVyrgUnitActItem::tkOneEnemy || Action.TargetKind == TVyrgUnitActItem::tkTroop)
             Action.TargetKind = item->WeaponAttacksAll ? TVyrgUnitActItem::tkTroop : TVyrgUnitActItem::tkOneEnemy;
-        const TVyrCBADataItem& entry = item->BattlerAnimations.FindByID(Id);
+        const TVyrCBADataItem& entry = item->BattlerAnimations.ForHero(Id);
         Ranged = entry.Ranged != 0;
         SpeedValue = entry.RangedValue3;
         Hits = entry.RangedValue1;
@@ -144,7 +144,7 @@ int32_t TVyrgPlayerItem::SetPose() const {
     case poHand1: p = Side == 1 ? 1 : 2; break;
     case poSkillBack: case poWalkUp: p = 8; break;
     case poSkill:
-        p = VyrSkill ? VyrSkill->FindByID(Action.SkillId).BattlerAnimations.FindByID(Id).Pose : 0;
+        p = VyrSkill ? VyrSkill->FindByID(Action.SkillId).BattlerAnimations.ForHero(Id).Pose : 0;
         break;
     case poItem: p = 11; break;
     case poDead: p = 4; break;

@@ -26,7 +26,7 @@ int32_t PoseCell(uint8_t pose, int32_t poseTimer, int32_t attackFrameTime);
 const TVyrAnimation2Item& BattlerSetOf(const TVyrgPlayerItem& actor);
 
 // The actor's entry of the weapon in Slot (0 or 1); nil unless the slot holds
-// a weapon. The entry's error when the weapon has none for the actor.
+// a weapon. A weapon without a row for the actor gives the reset entry.
 const TVyrCBADataItem* WeaponEntry(const TVyrgPlayerItem& actor, int32_t slot);
 
 // The weapon entry of the hand a strike pose (1 or 2) uses, when its weapon

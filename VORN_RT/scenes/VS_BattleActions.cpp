@@ -434,22 +434,16 @@ void TVyrBattleScene::PrepareActorMotion(TVyrgPlayerItem& u) {
     int32_t s = 0, n = 0;
     if (u.PerformingKind == 1) {
         const TVyrSkillItem& skill = SkillOf(u);
-        // A skill without an entry for this hero is cast in place.
-        if (const TVyrCBADataItem* entry = skill.BattlerAnimations.Find(u.Id)) {
-            s = entry->MovementStyle;
-            n = entry->MotionAnimation;
-        }
+        // A skill without an entry for this hero takes the reset one: cast in place.
+        const TVyrCBADataItem& entry = skill.BattlerAnimations.ForHero(u.Id);
+        s = entry.MovementStyle;
+        n = entry.MotionAnimation;
         if (s > 2 && skill.Scope != 0) s = 0;
     } else {
-        const int32_t slot = u.EquipmentAt(0) > 0 ? 0 : 1;
-        const int32_t w = u.EquipmentAt(slot);
-        const TVyrItemItem* item = w > 0 && VyrItem ? &VyrItem->FindByID(w) : nullptr;
-        const TVyrCBADataItem* entry = item && item->IsWeapon() ? item->BattlerAnimations.Find(u.Id) : nullptr;
-        if (entry) {
+        if (const TVyrCBADataItem* entry = WeaponEntry(u, u.EquipmentAt(0) > 0 ? 0 : 1)) {
             s = entry->MovementStyle;
             n = entry->MotionAnimation;
-        }
-        if (!item || !item->IsWeapon()) {
+        } else {
             // Bare hands: one strike, no weapon drawn.
             u.Hits = 1;
             u.Ranged = false;

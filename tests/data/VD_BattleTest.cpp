@@ -71,6 +71,25 @@ TEST(Battle, CommandNamesAreAlwaysWrittenAndLookupsRaise) {
     ExpectLookupMessage([&] { shown.FindByID(2); }, "Event script referenced a battle animation that does not exist.");
 }
 
+// A hero without a row is shown with the reset record; a hero with one, with it.
+TEST(Battle, PresentationForAHeroWithoutARowIsTheResetRecord) {
+    TVyrCBAData shown;
+    shown.SetCount(2);
+    shown.ItemAt(1)->Pose = 6;
+    shown.ItemAt(1)->Animation = 4;
+    EXPECT_EQ(&shown.ForHero(2), shown.ItemAt(1));
+    for (int32_t hero : {0, 3, -1}) {
+        const TVyrCBADataItem& reset = shown.ForHero(hero);
+        EXPECT_EQ(reset.Pose, 3) << hero;
+        EXPECT_EQ(reset.Animation, 1) << hero;
+        EXPECT_EQ(reset.WeaponSprite, 0) << hero;
+        EXPECT_EQ(reset.DrawingMode, 0) << hero;
+        EXPECT_EQ(reset.MovementStyle, 0) << hero;
+    }
+    shown.Clear();
+    EXPECT_EQ(shown.ForHero(1).Pose, 3);
+}
+
 struct Placement {
     const char* what;
     int32_t (*place)(int32_t condition, int32_t mode, int32_t index, int32_t count);

@@ -15,6 +15,7 @@
 #include "VORN_RT/data/VD_Attrib.h"
 #include "VORN_RT/data/VD_Vocabulary.h"
 #include "VORN_RT/game/VGD_Monster.h"
+#include "VORN_RT/game/VGD_Motion.h"
 #include "VORN_RT/game/VGD_PartyInfo.h"
 #include "VORN_RT/game/VGD_Player.h"
 #include "VORN_RT/game/VGD_System.h"
@@ -892,6 +893,87 @@ TEST_F(Actions, ActorActionsRunThroughTheMotion) {
             EXPECT_EQ(Blob(0).Hp, 50 - 12);
             EXPECT_EQ(Hero(0).Sp, Hero(0).MaxSp() - 4);
         }
+    }
+}
+
+// A weapon in either hand or a skill whose presentation list has no row for
+// the hero who uses it: the battle starts, the hero acts through the whole
+// motion, and the reset record is shown (pose 3, animation 1, drawing mode 0);
+// with a row, the row's pose and animation are used.
+TEST_F(Actions, AHeroWithoutARowActsWithTheResetPresentation) {
+    enum Use { kHand0, kHand1, kCast };
+    const struct {
+        Use What;
+        bool Row;
+        int32_t Pose, Animation;
+    } cases[] = {
+        {kHand0, true, 6, kSpark}, {kHand0, false, 3, 1}, {kHand1, true, 6, kSpark},
+        {kHand1, false, 3, 1},     {kCast, true, 6, 0},   {kCast, false, 3, 0},
+    };
+    constexpr int32_t kAxe = 4;
+    TVyrSkillItem& bolt = Bolt(1, 12);
+    bolt.AffectsHp = 1;
+    Item(kAxe, 1).WeaponAnimation = kSpark;
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.What) + (c.Row ? " with a row" : " without");
+        // Hero 2 acts; the reset list holds a row for hero 1 only.
+        TVyrCBAData& shown = c.What == kCast   ? bolt.BattlerAnimations
+                             : c.What == kHand0 ? db->Item->FindByID(kSword).BattlerAnimations
+                                                : db->Item->FindByID(kAxe).BattlerAnimations;
+        for (TVyrCBAData* list : {&bolt.BattlerAnimations, &db->Item->FindByID(kSword).BattlerAnimations,
+                                  &db->Item->FindByID(kAxe).BattlerAnimations})
+            TVyrItemItem::ResetBattlerAnimations(*list, 2);
+        if (c.Row) {
+            TVyrCBADataItem& row = shown.FindByID(2);
+            row.Pose = 6;
+            row.DrawingMode = 1;
+            row.Animation = kSpark;
+        } else {
+            TVyrItemItem::ResetBattlerAnimations(shown, 1);
+        }
+        Begin();
+        TVyrgPlayerItem& hero = Hero(1);
+        ASSERT_EQ(hero.Id, 2);
+        hero.TwoWeapons = 1;
+        hero.SetEquipmentRaw(0, kSword);
+        hero.SetEquipmentRaw(1, c.What == kHand1 ? kAxe : 0);
+        hero.LearnSkill(1);
+        VyrgPlayer->BattleSetup();
+        Blob(0).AddCondition(kSleep);
+        Aim(hero, c.What == kCast ? Act::akSkill : Act::akBasic, 1, Act::tkOneEnemy, 0);
+        if (c.What == kCast) {
+            // The action's name would show for the whole cast: the motion is
+            // started as the skill action starts it, and watched.
+            hero.PerformingKind = 1;
+            hero.Hits = 1;
+            hero.ActionState = 2;
+            scene->PrepareActorMotion(hero);
+        } else {
+            hero.ActionState = 1;
+            ASSERT_TRUE(scene->ExecuteAction(hero)) << where;
+        }
+        const uint8_t pose = c.What == kCast    ? TVyrgPlayerItem::poSkill
+                             : c.What == kHand0 ? TVyrgPlayerItem::poHand0
+                                                : TVyrgPlayerItem::poHand1;
+        int32_t frames = 0, seen = 0;
+        for (; frames < 1000 && hero.ActionState != 0; ++frames) {
+            scene->CommonTick();
+            if (hero.Pose != pose) continue;
+            ++seen;
+            if (c.What == kCast) {
+                EXPECT_EQ(hero.SetPose(), c.Pose) << where;
+                continue;
+            }
+            const TVyrCBADataItem* entry = ShownWeaponEntry(hero);
+            ASSERT_NE(entry, nullptr) << where;
+            EXPECT_EQ(entry->Pose, c.Pose) << where;
+            EXPECT_EQ(entry->Animation, c.Animation) << where;
+            // Drawing mode 0 plays the battler set's pose animation.
+            EXPECT_EQ(hero.PoseAnimId, c.Row ? kSpark : kHeroAnimation) << where;
+        }
+        EXPECT_LT(frames, 1000) << where;
+        EXPECT_GT(seen, 0) << where;
+        EXPECT_LT(Blob(0).Hp, 50) << where;
     }
 }
 

@@ -3,11 +3,16 @@
 // meadow's road from a new game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "GameRun.h"
+#include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_Item.h"
+#include "VORN_RT/data/VD_System.h"
+#include "tools/lib/GameBuilder.h"
 #include "support/ScriptedRun.h"
 
 #ifdef VORN_RT_EXECUTABLE
@@ -145,6 +150,46 @@ TEST_F(BattleBinary, TheGolemBattlePlaysItsPagesAndSpark) {
     auto yellow = [](uint32_t rgb) { return (rgb >> 16) > 200 && ((rgb >> 8) & 255) > 150 && (rgb & 255) < 80; };
     EXPECT_GT(count(spark, 60, 90, 140, 170, yellow), 2 * count(stirs, 60, 90, 140, 170, yellow));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "over.ppm")) << "the program was still running";
+}
+
+// Mira leads the battle test holding the Iron Sword, whose presentation list
+// has only the row for hero 1: the battle starts, she strikes with the reset
+// look, and the run goes on to its quit line. Around the battlers the shot
+// after her first strike is still the battle of the earlier shot, with its
+// battlers moved.
+TEST_F(BattleBinary, AHeroWithoutARowForHerWeaponFightsOn) {
+    int32_t top = 240, bottom = 0;
+    {
+        TVyrDataBase db;
+        db.LoadFromFile(game + kDataBaseFileName);
+        TVyrItemItem::ResetBattlerAnimations(db.Item->FindByID(kDemoIronSword).BattlerAnimations, 1);
+        TVyrTestPlayer& party = db.System->BattleTestParty;
+        ASSERT_EQ(party.Count(), 2);
+        party.ItemAt(0)->Hero = kDemoMira;
+        party.ItemAt(0)->Equipment[0] = kDemoIronSword;
+        party.ItemAt(1)->Hero = 1;
+        party.ItemAt(1)->Equipment[0] = kDemoSword;
+        for (int32_t hero : {1, kDemoMira}) {
+            top = std::min(top, db.Player->FindByID(hero).BattleY - 40);
+            bottom = std::max(bottom, db.Player->FindByID(hero).BattleY + 24);
+        }
+        TMemoryStream bytes;
+        SaveDataBase(db, bytes);
+        bytes.SaveToFile(game + kDataBaseFileName);
+    }
+    constexpr int64_t kBefore = 100, kStruck = 240, kQuit = 600;
+    const std::string script = demo_path::TapReturnEvery16(16, kQuit) + ShotAt(kBefore, "before.ppm") +
+                               ShotAt(kStruck, "struck.ppm") + "at " + std::to_string(kQuit) + " quit\n";
+    ASSERT_EQ(Play(script, {"BattleTest", "HideTitle", "Window", std::to_string(kDemoTroop), "0", "0", "0"}), 0);
+    const TShot before = Shot("before.ppm"), struck = Shot("struck.ppm");
+    ASSERT_FALSE(struck.Rgb.empty());
+    top = std::max(top, 0);
+    bottom = std::min(bottom, 240);
+    int32_t same = 0, all = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = 0; x < 320; ++x, ++all) same += Pixel(struck, x, y) == Pixel(before, x, y);
+    EXPECT_GT(same, all / 2) << "not the battle of the earlier shot";
+    EXPECT_LT(same, all - all / 100) << "nothing moved";
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ class SceneRequests : public GameMainRun {
 protected:
     // A new game; on the start map, with the welcome and the sage quieted,
     // Begin runs once, then Each at every frame boundary (nested ones too)
-    // until it answers true; the window closes at the next one.
+    // until it answers true; the window closes at the next one. The run is
+    // seeded: where the rain falls and how a battle goes come from the
+    // random numbers.
     void Play(const std::function<void()>& begin, const std::function<bool(int64_t)>& each) {
         bool begun = false, done = false;
         auto hook = [&](int64_t f) {
@@ -121,7 +123,10 @@ protected:
                 done = each(f);
             }
         };
-        ASSERT_EQ(Run({"TestPlay", "HideTitle", "Window"}, hook), 0);
+        ::setenv("VORN_SEED", "1", 1);
+        const int status = Run({"TestPlay", "HideTitle", "Window"}, hook);
+        ::unsetenv("VORN_SEED");
+        ASSERT_EQ(status, 0);
     }
     // The map opens a battle against the demo troop, as the map opens one.
     static void OpenBattle() {

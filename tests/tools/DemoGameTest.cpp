@@ -130,6 +130,29 @@ TEST_F(DemoGame, PondShoresJoinAtEveryTileWithNoTicks) {
     }
 }
 
+// The demo shows each weapon and skill with its own look for every hero who
+// can hold or cast it, not with the reset record.
+TEST_F(DemoGame, EveryWeaponAndSkillHasARowForEachHero) {
+    const std::string game = (folder_ / "Demo").string() + "/";
+    WriteDemoGame(game, (folder_ / "RTP").string() + "/");
+    TVyrDataBase db;
+    db.LoadFromFile(game + kDataBaseFileName);
+    int32_t weapons = 0;
+    for (int32_t h = 0; h < db.Player->Count(); ++h) {
+        const int32_t hero = db.Player->ItemAt(h)->Id;
+        for (int32_t i = 0; i < db.Item->Count(); ++i) {
+            const TVyrItemItem& item = *db.Item->ItemAt(i);
+            if (!item.IsWeapon() || !item.UsableByHero(hero)) continue;
+            ++weapons;
+            EXPECT_NE(item.BattlerAnimations.Find(hero), nullptr) << item.Name << " for hero " << hero;
+        }
+        for (int32_t i = 0; i < db.Skill->Count(); ++i)
+            EXPECT_NE(db.Skill->ItemAt(i)->BattlerAnimations.Find(hero), nullptr)
+                << db.Skill->ItemAt(i)->Name << " for hero " << hero;
+    }
+    EXPECT_GE(weapons, 2 * db.Player->Count()) << "the Sword and the Iron Sword, for every hero";
+}
+
 TEST(DemoTune, IsAStandardMidiFileThatLoopsFromItsStart) {
     const std::vector<uint8_t> tune = TitleTuneBytes();
     TMidiSong song;

@@ -314,6 +314,17 @@ void AddDemoSage(TVyrMap& map) {
     done.Condition.SwitchB = kDemoSageSwitch;
 }
 
+// A sword's look for every hero: its sprite, a jump up to the enemy and back.
+void GiveSwordLook(TVyrItemItem& sword, int32_t heroes) {
+    TVyrItemItem::ResetBattlerAnimations(sword.BattlerAnimations, heroes);
+    for (int32_t i = 0; i < sword.BattlerAnimations.Count(); ++i) {
+        TVyrCBADataItem& look = *sword.BattlerAnimations.ItemAt(i);
+        look.WeaponSprite = 0;
+        look.MovementStyle = 2;
+        look.MotionAnimation = 1;
+    }
+}
+
 void AddDemoEquip(TVyrDataBase& db) {
     TVyrItemItem& iron = *db.Item->GetOrCreate(kDemoIronSword);
     iron.Name = "Iron Sword";
@@ -321,6 +332,7 @@ void AddDemoEquip(TVyrDataBase& db) {
     iron.Kind = 1;
     iron.Price = 300;
     iron.Attack = kDemoIronSwordAttack;
+    GiveSwordLook(iron, db.Player->Count());
     // Equip, Status and Order follow the menu's other commands, which keep
     // their rows.
     TVyrSystem& system = *db.System;
@@ -707,13 +719,7 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
 
     TVyrItemItem& sword = *db.Item->Find(kDemoSword);
     sword.WeaponAnimation = kDemoBurst;
-    TVyrItemItem::ResetBattlerAnimations(sword.BattlerAnimations, db.Player->Count());
-    for (int32_t i = 0; i < sword.BattlerAnimations.Count(); ++i) {
-        TVyrCBADataItem& look = *sword.BattlerAnimations.ItemAt(i);
-        look.WeaponSprite = 0;
-        look.MovementStyle = 2;
-        look.MotionAnimation = 1;
-    }
+    GiveSwordLook(sword, db.Player->Count());
 
     const struct {
         const char* Name;
@@ -1024,8 +1030,7 @@ void AddDemoSpells(TVyrDataBase& db) {
     spark.SpiritInfluence = 0;
     spark.Variance = 0;
     spark.BattleAnimation = kDemoSparkAnimation;
-    // A skill cast in battle needs an entry of the casting motion for each
-    // hero: every skill of the demo gets one.
+    // Every skill of the demo gets an entry of the casting motion for each hero.
     for (int32_t i = 0; i < db.Skill->Count(); ++i)
         TVyrItemItem::ResetBattlerAnimations(db.Skill->ItemAt(i)->BattlerAnimations, db.Player->Count());
     TVyrLearningItem& learned = *db.Player->Find(kDemoMira)->Learning.Add();
