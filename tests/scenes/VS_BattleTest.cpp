@@ -125,8 +125,12 @@ TEST_F(BattleScene, DrawShowsTheBackdropAndTheBattlers) {
     plain.DrawSheet(0, 0, scene->BackdropSheet, scene->BackdropSheet.GetBounds());
     EXPECT_EQ(board.ScanLine(2)[2], plain.ScanLine(2)[2]);
     EXPECT_EQ(board.ScanLine(150)[316], plain.ScanLine(150)[316]);
-    // The status window covers the bottom of the screen.
-    EXPECT_NE(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
+    // The demo's layout draws no status window back, but the first hero's
+    // face in its first row, over the backdrop.
+    const TVyrWindow& status = scene->StatusWindow;
+    const int32_t faceMiddleX = status.X + 24, faceMiddleY = status.Y + 16 + 8 + 24;
+    EXPECT_NE(board.ScanLine(faceMiddleY)[faceMiddleX], plain.ScanLine(faceMiddleY)[faceMiddleX]);
+    EXPECT_EQ(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
     for (const TDemoPlacement& p : kDemoTroopMembers) EXPECT_NE(board.ScanLine(p.Y)[p.X], plain.ScanLine(p.Y)[p.X]);
     const TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
     EXPECT_NE(board.ScanLine(hero.Y)[hero.X], plain.ScanLine(hero.Y)[hero.X]);

@@ -744,7 +744,7 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
 // troop of one.
 void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
     TVyrBattle& battle = *db.Battle;
-    battle.Layout = 1;
+    battle.Layout = 2;
     const struct {
         const char* Name;
         int32_t Kind;

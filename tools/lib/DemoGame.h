@@ -99,9 +99,10 @@ struct TDemoHeroPlace {
 };
 inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 132}};
 
-// The battles a player fights: layout 1 with the party commands, the heroes'
-// commands Attack, Defend and Escape, the battle and victory tunes and the
-// battle sounds. On the meadow's road, west of the start, a slime blocks the
+// The battles a player fights: layout 2 (the heroes' faces, gauges and big
+// figures at the bottom, nothing drawn over them) with the party commands,
+// the heroes' commands Attack, Defend and Escape, the battle and victory
+// tunes and the battle sounds. On the meadow's road, west of the start, a slime blocks the
 // way: touching it starts an event battle against it alone, and a victory
 // shows a line and erases it. The road's east end leads into a thicket,
 // where the meadow troop lurks in the grass; its west edge leads back.
