@@ -90,7 +90,9 @@ TEST(BattleDrawOrder, AscendingKeysAndTheLargerIndexFirst) {
 // The opening: the troop, the party at home, and the escape rate from the
 // two sides' average agility (150 - 100 a / p, within 0..100).
 TEST_F(BattleScene, StartBattleSetsUpBothSidesAndTheEscapeRate) {
-    for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level) db->Player->ItemAt(0)->SetParam(5, level, 20);
+    // Aren grows by his class's curves.
+    TVyrGrowthItem& aren = db->Job->FindByID(db->Player->ItemAt(0)->Class);
+    for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level) aren.SetParam(5, level, 20);
     const int32_t party = VyrgPartyInfo->AverageAgility();
     ASSERT_EQ(party, 20);
     const struct {
@@ -739,7 +741,8 @@ TEST_F(BattleInput, StatusRowsAndSmallWindows) {
                 if ((a.ScanLine(y)[x] != 0) != (b.ScanLine(y)[x] != 0)) return false;
         return true;
     };
-    const std::string name = hero.GetName(), hpLabel = VyrVocabulary->HpShort, spLabel = VyrVocabulary->SpShort;
+    const std::string name = hero.GetName(), hpLabel = VyrVocabulary->HpShort, spLabel = VyrVocabulary->SpShort,
+                      noCondition = VyrVocabulary->NoCondition;
     char maxHp[16];
     std::snprintf(maxHp, sizeof maxHp, "/%4d", hero.MaxHp());
     const struct {
@@ -759,7 +762,7 @@ TEST_F(BattleInput, StatusRowsAndSmallWindows) {
         EXPECT_EQ(std::vector<int32_t>({w.X, w.Y, w.Width, w.Height, w.TextTop}),
                   std::vector<int32_t>({c.X, c.Y, c.Width, c.Height, c.Top}));
         EXPECT_EQ(w.ItemCount, VyrgPartyInfo->MemberCount());
-        std::vector<std::tuple<int32_t, int32_t, std::string>> texts = {{8, c.Top, name}};
+        std::vector<std::tuple<int32_t, int32_t, std::string>> texts = {{8, c.Top, name}, {84, c.Top, noCondition}};
         if (c.Full) {
             texts.insert(texts.end(), {{140, c.Top, hpLabel}, {206, c.Top, spLabel}, {152, c.Top, "  37"},
                                        {218, c.Top, "  5"}, {176, c.Top, maxHp}});

@@ -63,7 +63,7 @@ inline constexpr int64_t kBattleTestOver = 3000;
 // from kSlimeWalkLeft walks one tile and touches the slime; with the taps
 // again from kSlimeTapsAgain, by kSlimeBattleOver the battle is won and the
 // slime erased.
-inline constexpr int64_t kSlimeTapsEnd = 304;
+inline constexpr int64_t kSlimeTapsEnd = 336;
 inline constexpr int64_t kSlimeWalkLeft = 420;
 inline constexpr int64_t kSlimeTapsAgain = kSlimeWalkLeft + 44;
 inline constexpr int64_t kSlimeBattle = 700;
