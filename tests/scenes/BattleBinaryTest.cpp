@@ -38,14 +38,11 @@ protected:
         const size_t at = (static_cast<size_t>(y) * s.Width + x) * 3;
         return uint32_t{s.Rgb[at]} << 16 | uint32_t{s.Rgb[at + 1]} << 8 | s.Rgb[at + 2];
     }
-    // The filled part of a hero's active-time gauge in layout 1: the columns
-    // of its 25-pixel bar that differ from the bar's empty right end.
-    static int32_t GaugeLength(const TShot& s, int32_t row) {
-        constexpr int32_t kBarX = 212, kBarWidth = 25;
-        const int32_t y = 168 + 16 * row + 8;
-        const uint32_t empty = Pixel(s, kBarX + kBarWidth - 1, y);
+    // Pixels that differ between two shots in the rectangle [X0, X1) x [Y0, Y1).
+    static int32_t Changed(const TShot& a, const TShot& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         int32_t n = 0;
-        for (int32_t x = kBarX; x < kBarX + kBarWidth - 1; ++x) n += Pixel(s, x, y) != empty;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
         return n;
     }
     // Colours in the first text line of a window at the top of the screen.
@@ -65,19 +62,24 @@ protected:
     }
 };
 
-// The battle test: the gauges grow in active time, the victory line shows,
-// and the program ends by itself with status 0 before the last shot.
+// The battle test: the gauges charge in active time until a hero's commands
+// open, the victory line shows, and the program ends by itself with status 0
+// before the last shot.
 TEST_F(BattleBinary, TheBattleTestIsFoughtToItsEnd) {
     const std::string script = demo_path::TapReturnEvery16(16, demo_path::kBattleTestOver) +
                                ShotAt(demo_path::kBattleTestGauges[0], "gauges1.ppm") +
                                ShotAt(demo_path::kBattleTestGauges[1], "gauges2.ppm") +
+                               ShotAt(demo_path::kBattleTestFirstReady, "ready.ppm") +
                                ShotAt(demo_path::kBattleTestVictoryLine, "victory.ppm") +
                                ShotAt(demo_path::kBattleTestOver, "over.ppm");
     ASSERT_EQ(Play(script, {"BattleTest", "HideTitle", "Window", std::to_string(kDemoTroop), "0", "0", "0"}), 0);
-    const TShot first = Shot("gauges1.ppm"), second = Shot("gauges2.ppm"), victory = Shot("victory.ppm");
-    EXPECT_GT(GaugeLength(first, 0), 0);
-    EXPECT_GT(GaugeLength(second, 0), GaugeLength(first, 0));
-    EXPECT_GT(GaugeLength(second, 1), GaugeLength(first, 1));
+    const TShot first = Shot("gauges1.ppm"), second = Shot("gauges2.ppm"), ready = Shot("ready.ppm"),
+                victory = Shot("victory.ppm");
+    // The demo's layout draws no active-time gauge: the commands of the first
+    // hero whose gauge is full open at (0, 80), above the slime, where the
+    // backdrop stood still while the gauges charged.
+    EXPECT_EQ(Changed(first, second, 0, 80, 40, 112), 0);
+    EXPECT_GT(Changed(second, ready, 0, 80, 40, 112), 40 * 32 / 2);
     // The one-line window at the top, with its text, where the sky was.
     EXPECT_LE(TopLineColours(first), 2u);
     EXPECT_GT(TopLineColours(victory), 2u);

@@ -488,10 +488,31 @@ TEST_F(RuntimeBinary, ThePlayerAnswersTheWelcomeOnTheMap) {
                                          {80, 24, std::string("  ") + kDemoChoiceTexts[0], 0},
                                          {80, 40, std::string("  ") + kDemoChoiceTexts[1], 0},
                                          {80, 56, std::string("  ") + kDemoChoiceTexts[2], 0}}));
-    EXPECT_FALSE(ShowsMessageText(first, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
-    EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "You chose 2 and 42 seconds.", 0}}));
+    EXPECT_FALSE(ShowsMessageText(first, {{80, 8, "Choice 2; the timer runs 42 seconds.", 0}}));
+    EXPECT_TRUE(ShowsMessageText(last, {{80, 8, "Choice 2; the timer runs 42 seconds.", 0}}));
     EXPECT_TRUE(ShowsTimer(last, 42));
     EXPECT_FALSE(ShowsTimer(first, 42));
+}
+
+// An answer of 0 seconds, the number confirmed as it stands: the welcome says
+// so, and the clock's own countdown runs on, a few seconds under its start.
+TEST_F(RuntimeBinary, AnAnswerOfNoSecondsKeepsTheClocksTime) {
+    const std::string answer = folder.Path() + "answer.ppm";
+    std::string script = demo_path::NewGameKeys();
+    Tap(script, OnMap(102), "Down");
+    Tap(script, OnMap(106), "Return");
+    Tap(script, OnMap(168), "Return");
+    script += ShotOnMap(210, answer) + "at " + std::to_string(OnMap(211)) + " quit\n";
+    ASSERT_EQ(Play(script), 0);
+    TShot last;
+    ASSERT_TRUE(last.Read(answer));
+    Graphic();
+    EXPECT_TRUE(ShowsMessageText(last, {{80, 8, kDemoKeepTimeText, 0}}));
+    EXPECT_FALSE(ShowsTimer(last, 0));
+    int32_t shown = -1;
+    for (int32_t seconds = kDemoClockSeconds; seconds > kDemoClockSeconds - 10 && shown < 0; --seconds)
+        if (ShowsTimer(last, seconds)) shown = seconds;
+    EXPECT_GT(shown, 0) << "no countdown from the clock's time";
 }
 
 // Test play's editor on the map, as a player opens it: F9 shows the block
@@ -593,7 +614,7 @@ TEST_F(DebugOnTheMap, TheValueWindowEditsAVariable) {
     int32_t before = 0, after = 0;
     ASSERT_TRUE(value(listed, before));
     ASSERT_TRUE(value(edited, after));
-    EXPECT_TRUE(ShowsText(edited, 96, 32, {{8, 24, "0002:Number", 0}}));
+    EXPECT_TRUE(ShowsText(edited, 96, 32, {{8, 24, "0002:Seconds", 0}}));
     const int32_t magnitude = std::abs(before), tens = magnitude / 10 % 10;
     const int32_t raised = magnitude - tens * 10 + (tens + 1) % 10 * 10;
     EXPECT_EQ(after, before < 0 ? -raised : raised);
@@ -837,7 +858,9 @@ TEST_F(RuntimeBinary, TheSageRaisesThePartysLevelAfterTheWelcome) {
     ASSERT_TRUE(mira.Read(shots[2]));
     Graphic();
     // The byte 1 around the level is a half-width space.
-    EXPECT_TRUE(ShowsMessageText(sage, {{8, 8, kDemoSageText, 0}}));
+    // His face on the left, so his name and words start at x 80; the
+    // level-ups that follow have no face.
+    EXPECT_TRUE(ShowsMessageText(sage, {{80, 8, "Sage:", 1}, {80, 24, kDemoSageText, 0}}));
     EXPECT_TRUE(ShowsMessageText(aren, {{8, 8, "Aren  Level\x01" "3\x01reached.", 0}, {8, 24, "Heal learned.", 0}}));
     EXPECT_TRUE(ShowsMessageText(mira, {{8, 8, "Mira  Level\x01" "3\x01reached.", 0}}));
     EXPECT_FALSE(ShowsMessageText(mira, {{8, 24, "Heal learned.", 0}}));

@@ -90,14 +90,16 @@ TEST_F(GolemBattle, TheImpComesOutForEverySeedUnderADecisionEvery35Frames) {
         TShot hidden;
         ASSERT_TRUE(hidden.Read(folder.Path() + "shots/" + std::to_string(kFirst) + ".ppm")) << "seed " << seed;
         // The imp where the meadow was bare, in a frame that is not fading
-        // (the status window's empty rows as they were).
+        // (the bare grass at the bottom right as it was) and without a hero's
+        // commands over the imp's place (the corner of their window at (0, 80)
+        // as it was).
         int32_t shown = 0, shots = 0;
         for (int64_t f = kFirst + kStep; f <= kLast; f += kStep) {
             TShot shot;
             if (!shot.Read(folder.Path() + "shots/" + std::to_string(f) + ".ppm")) break;
             ++shots;
             const TDemoPlacement imp = kDemoGolemMembers[1];
-            shown += changed(shot, hidden, 120, 212, 200, 236) == 0 &&
+            shown += changed(shot, hidden, 240, 200, 316, 236) == 0 && changed(shot, hidden, 0, 80, 16, 96) == 0 &&
                      changed(shot, hidden, imp.X - 24, imp.Y - 16, imp.X + 24, imp.Y + 16) > 200;
         }
         EXPECT_GT(shots, 10) << "seed " << seed;

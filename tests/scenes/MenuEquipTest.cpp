@@ -315,7 +315,9 @@ TEST_F(RuntimeBinary, EquipTheChestsSwordReadTheStatusAndPutMiraFirst) {
 
     EXPECT_TRUE(ShowsText(status, 124, 64, {{74, 8, TVyrMenuScene::Formatted("%4d", after), 0}}));
     EXPECT_TRUE(ShowsText(status, 124, 144, {{68, 8, "Iron Sword", 0}}));
-    EXPECT_TRUE(ShowsText(status, 0, 0, {{44, 72, "Aren", 0}}));
+    // Name, class, title and the condition of a hero without one.
+    EXPECT_TRUE(ShowsText(status, 0, 0, {{44, 72, "Aren", 0}, {44, 104, kDemoClassNames[0], 0}, {44, 136, "Wanderer", 0},
+                                         {44, 168, "Normal", 0}}));
 
     // The leader on the tile above the start, facing the chest on its left.
     TVyrCharSetGraphic sprites;

@@ -74,7 +74,9 @@ TEST_F(SceneRequestsBinary, TheInnkeeperChargesRestsAndGreetsTheParty) {
               0);
     Graphic();
     const TShot question = Read("asked.ppm"), greeting = Read("greeted.ppm");
-    EXPECT_TRUE(ShowsMessageText(question, {{8, 8, kDemoInnOffer, 0},
+    // The offer's words, a blank, the half-width gap and the price.
+    const std::string offer = "A night is \x01" + std::to_string(kDemoInnPrice) + "G.";
+    EXPECT_TRUE(ShowsMessageText(question, {{8, 8, offer, 0},
                                             {8, 24, kDemoInnQuestion, 0},
                                             {20, 40, kDemoInnStay, 0},
                                             {20, 56, kDemoInnLeave, 0}}));

@@ -90,7 +90,9 @@ TEST(BattleDrawOrder, AscendingKeysAndTheLargerIndexFirst) {
 // The opening: the troop, the party at home, and the escape rate from the
 // two sides' average agility (150 - 100 a / p, within 0..100).
 TEST_F(BattleScene, StartBattleSetsUpBothSidesAndTheEscapeRate) {
-    for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level) db->Player->ItemAt(0)->SetParam(5, level, 20);
+    // Aren grows by his class's curves.
+    TVyrGrowthItem& aren = db->Job->FindByID(db->Player->ItemAt(0)->Class);
+    for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level) aren.SetParam(5, level, 20);
     const int32_t party = VyrgPartyInfo->AverageAgility();
     ASSERT_EQ(party, 20);
     const struct {
@@ -125,8 +127,12 @@ TEST_F(BattleScene, DrawShowsTheBackdropAndTheBattlers) {
     plain.DrawSheet(0, 0, scene->BackdropSheet, scene->BackdropSheet.GetBounds());
     EXPECT_EQ(board.ScanLine(2)[2], plain.ScanLine(2)[2]);
     EXPECT_EQ(board.ScanLine(150)[316], plain.ScanLine(150)[316]);
-    // The status window covers the bottom of the screen.
-    EXPECT_NE(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
+    // The demo's layout draws no status window back, but the first hero's
+    // face in its first row, over the backdrop.
+    const TVyrWindow& status = scene->StatusWindow;
+    const int32_t faceMiddleX = status.X + 24, faceMiddleY = status.Y + 16 + 8 + 24;
+    EXPECT_NE(board.ScanLine(faceMiddleY)[faceMiddleX], plain.ScanLine(faceMiddleY)[faceMiddleX]);
+    EXPECT_EQ(board.ScanLine(230)[300], plain.ScanLine(230)[300]);
     for (const TDemoPlacement& p : kDemoTroopMembers) EXPECT_NE(board.ScanLine(p.Y)[p.X], plain.ScanLine(p.Y)[p.X]);
     const TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
     EXPECT_NE(board.ScanLine(hero.Y)[hero.X], plain.ScanLine(hero.Y)[hero.X]);
@@ -735,7 +741,8 @@ TEST_F(BattleInput, StatusRowsAndSmallWindows) {
                 if ((a.ScanLine(y)[x] != 0) != (b.ScanLine(y)[x] != 0)) return false;
         return true;
     };
-    const std::string name = hero.GetName(), hpLabel = VyrVocabulary->HpShort, spLabel = VyrVocabulary->SpShort;
+    const std::string name = hero.GetName(), hpLabel = VyrVocabulary->HpShort, spLabel = VyrVocabulary->SpShort,
+                      noCondition = VyrVocabulary->NoCondition;
     char maxHp[16];
     std::snprintf(maxHp, sizeof maxHp, "/%4d", hero.MaxHp());
     const struct {
@@ -755,7 +762,7 @@ TEST_F(BattleInput, StatusRowsAndSmallWindows) {
         EXPECT_EQ(std::vector<int32_t>({w.X, w.Y, w.Width, w.Height, w.TextTop}),
                   std::vector<int32_t>({c.X, c.Y, c.Width, c.Height, c.Top}));
         EXPECT_EQ(w.ItemCount, VyrgPartyInfo->MemberCount());
-        std::vector<std::tuple<int32_t, int32_t, std::string>> texts = {{8, c.Top, name}};
+        std::vector<std::tuple<int32_t, int32_t, std::string>> texts = {{8, c.Top, name}, {84, c.Top, noCondition}};
         if (c.Full) {
             texts.insert(texts.end(), {{140, c.Top, hpLabel}, {206, c.Top, spLabel}, {152, c.Top, "  37"},
                                        {218, c.Top, "  5"}, {176, c.Top, maxHp}});

@@ -50,9 +50,11 @@ inline std::string TapReturnEvery(int64_t step, int64_t from, int64_t to) {
 inline std::string TapReturnEvery16(int64_t from, int64_t to) { return TapReturnEvery(16, from, to); }
 // The battle test against the demo troop (VORN_SEED=1, "BattleTest HideTitle
 // Window 1 0 0 0") under those taps from frame 16: two frames of active time with the
-// heroes' gauges charging, a frame showing the victory line, and one long
-// after the program has ended by itself.
+// heroes' gauges charging, one when the first hero's gauge is full and its
+// commands show, a frame showing the victory line, and one long after the
+// program has ended by itself.
 inline constexpr int64_t kBattleTestGauges[2] = {84, 102};
+inline constexpr int64_t kBattleTestFirstReady = 120;
 inline constexpr int64_t kBattleTestVictoryLine = 1600;
 inline constexpr int64_t kBattleTestOver = 3000;
 // The road slime from a new game (VORN_SEED=1, HideTitle): taps from frame
@@ -61,7 +63,7 @@ inline constexpr int64_t kBattleTestOver = 3000;
 // from kSlimeWalkLeft walks one tile and touches the slime; with the taps
 // again from kSlimeTapsAgain, by kSlimeBattleOver the battle is won and the
 // slime erased.
-inline constexpr int64_t kSlimeTapsEnd = 304;
+inline constexpr int64_t kSlimeTapsEnd = 336;
 inline constexpr int64_t kSlimeWalkLeft = 420;
 inline constexpr int64_t kSlimeTapsAgain = kSlimeWalkLeft + 44;
 inline constexpr int64_t kSlimeBattle = 700;

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
@@ -161,6 +164,21 @@ TEST(DemoTune, IsAStandardMidiFileThatLoopsFromItsStart) {
     EXPECT_GT(song.events.Count(), 300);
     EXPECT_EQ(song.loopTime, 0);
     EXPECT_EQ(song.endTime, 16 * 4 * 480);  // sixteen bars of four beats
+}
+
+// The meadow's tune, as the runtime reads it from the file written: eight
+// bars of four beats that loop from the start.
+TEST_F(DemoGame, FieldTuneIsAStandardMidiFileThatLoopsFromItsStart) {
+    const std::string folder = folder_.string() + "/";
+    ASSERT_EQ(MakeFieldTune(folder), "Field");
+    std::ifstream in(folder + "Music/Field.mid", std::ios::binary);
+    const std::vector<uint8_t> tune((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMidiSong song;
+    ReadMidiFile(tune.data(), tune.size(), song);
+    EXPECT_EQ(song.division, 480);
+    EXPECT_GT(song.events.Count(), 100);
+    EXPECT_EQ(song.loopTime, 0);
+    EXPECT_EQ(song.endTime, 8 * 4 * 480);
 }
 
 }  // namespace

@@ -694,6 +694,39 @@ std::string MakeBattleTune(const std::string& folder)
     return WriteAsset(folder, "Music/Clash.mid", tune.File(16 * kBeat));
 }
 
+std::string MakeFieldTune(const std::string& folder)
+{
+    // The meadow's tune, unhurried: a flute over a picked guitar and a soft
+    // bass in G, G, C, D, E minor, C, D, G; eight bars that loop.
+    TTune tune(100);
+    tune.Events.push_back({0, 0, {0xC0, 73}});
+    tune.Events.push_back({0, 0, {0xC1, 25}});
+    tune.Events.push_back({0, 0, {0xC2, 32}});
+    tune.Events.push_back({0, 0, {0xB0, 111, 0}});  // the loop returns here
+    const int roots[8] = {43, 43, 48, 50, 52, 48, 50, 43};
+    const int thirds[8] = {4, 4, 4, 4, 3, 4, 4, 4};
+    // The flute's notes, four a bar around G above middle C; the last bar
+    // holds its first.
+    const int melody[8][4] = {{67, 71, 74, 71}, {72, 71, 69, 67}, {64, 67, 72, 71}, {69, 66, 62, 66},
+                              {67, 71, 76, 74}, {72, 76, 74, 72}, {71, 69, 66, 69}, {67, 67, 67, 67}};
+    for (uint32_t bar = 0; bar < 8; ++bar) {
+        const uint32_t start = bar * 4 * kBeat;
+        const int root = roots[bar];
+        tune.Note(2, start, 2 * kBeat - 30, root - 12, 80);
+        tune.Note(2, start + 2 * kBeat, 2 * kBeat - 30, root - 5, 70);
+        const int chord[4] = {root, root + thirds[bar], root + 7, root + 12};
+        for (uint32_t s = 0; s < 8; ++s)
+            tune.Note(1, start + s * kBeat / 2, kBeat / 2 - 10, chord[s % 4 == 3 ? 1 : s % 4] + 12, s % 2 ? 50 : 64);
+        if (bar == 7) {
+            tune.Note(0, start, 4 * kBeat - 40, melody[bar][0], 84);
+            continue;
+        }
+        for (uint32_t n = 0; n < 4; ++n)
+            tune.Note(0, start + n * kBeat, kBeat - 30, melody[bar][n], n == 0 ? 90 : 76);
+    }
+    return WriteAsset(folder, "Music/Field.mid", tune.File(32 * kBeat));
+}
+
 std::string MakeVictoryTune(const std::string& folder)
 {
     // A trumpet fanfare over a held chord in C, played once.

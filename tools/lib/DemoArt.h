@@ -41,6 +41,8 @@ std::string MakeTitleTune(const std::string& folder);
 std::vector<uint8_t> TitleTuneBytes();
 // Music/Clash.mid: the battle tune, four driving bars that loop.
 std::string MakeBattleTune(const std::string& folder);
+// Music/Field.mid: the meadow's tune, eight calm bars that loop.
+std::string MakeFieldTune(const std::string& folder);
 // Music/Fanfare.mid: the victory fanfare, played once.
 std::string MakeVictoryTune(const std::string& folder);
 // Sound/<name>.wav, 16-bit mono: the battle's sounds.

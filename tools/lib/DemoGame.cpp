@@ -66,6 +66,7 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     words.MenuEquipment = "Equip";
     words.MenuSave = "Save";
     words.MenuQuit = "Quit";
+    words.NoCondition = "Normal";
     words.Victory = kDemoVictoryText;
     words.Defeat = "The party has fallen.";
     words.LevelUp = "reached.";
@@ -123,6 +124,9 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
             h->SetParam(4, level, 8 + 2 * level + bent);
             h->SetParam(5, level, 10 + 2 * level);
         }
+
+    // Condition 1 is the one a hero at 0 HP has.
+    db.Status->GetOrCreate(1)->Name = "Dead";
 
     TVyrChipSetItem& meadow = *db.ChipSet->ItemAt(0);
     meadow.Name = "Meadow";
@@ -260,8 +264,15 @@ void AddDemoClock(TVyrMap& map) {
         .Var(1, W::opAdd, 40)      // 95
         .TimerFromVariable(0, 1)
         .StartTimer(0, true, false)
+        .Switch(kDemoClockSwitch, 0)
         .Erase()
         .WriteTo(clock);
+    // Once started the timer runs on across maps: coming back to the meadow
+    // finds the clock's empty page and leaves the countdown alone.
+    TVyrEventPageItem& started = AddEventPage(*map.Events.Find(kDemoClock));
+    started.Condition.Flags = 1;
+    started.Condition.SwitchA = kDemoClockSwitch;
+    started.Layer = 0;
 }
 
 void AddDemoWelcome(TVyrMap& map) {
@@ -276,8 +287,11 @@ void AddDemoWelcome(TVyrMap& map) {
     for (int32_t c = 0; c < 3; ++c) w.Case(c, kDemoChoiceTexts[c]).Var(kDemoChoiceVariable, W::opSet, c + 1);
     w.Case(4, "").Var(kDemoChoiceVariable, W::opSet, 9).EndChoices();
     w.Message({kDemoQuestionTexts[0], kDemoQuestionTexts[1]}).NumberInput(2, kDemoMinutesVariable);
-    w.TimerFromVariable(0, kDemoMinutesVariable).StartTimer(0, true, false);
-    w.Message({kDemoAnswerText}).Switch(kDemoWelcomeSwitch, 0);
+    // A timer of 0 seconds would end at once and vanish: an answer of 0
+    // leaves the clock's own countdown running and says so.
+    w.If({1, kDemoMinutesVariable, 0, 0, 0}).Message({kDemoKeepTimeText});
+    w.Else().TimerFromVariable(0, kDemoMinutesVariable).StartTimer(0, true, false).Message({kDemoAnswerText});
+    w.EndIf().Switch(kDemoWelcomeSwitch, 0);
     w.WriteTo(welcome);
     TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoWelcome));
     done.Condition.Flags = 1;
@@ -302,7 +316,10 @@ void AddDemoSage(TVyrMap& map) {
     speaks.Condition.Flags = 1;
     speaks.Condition.SwitchA = kDemoWelcomeSwitch;
     W w;
-    w.MessageOptions(0, 2, false, false).Face("", 0, false, false).Message({kDemoSageText});
+    // His face and name beside his words only: the level-ups that follow
+    // are the party's own news.
+    w.MessageOptions(0, 2, false, false).Face(kDemoFaceSetName, kDemoSageFace, false, false);
+    w.Message({kDemoSageName, kDemoSageText}).Face("", 0, false, false);
     w.Party(0, kDemoMira).Gold(0, 100).Items(0, kDemoPotion, 3);
     w.Levels(0, 0, 0, 2, true).FullHeal(0, 0).Switch(kDemoSageSwitch, 0);
     w.WriteTo(speaks);
@@ -678,7 +695,12 @@ void FillDemoGrove(TVyrMap& map, const std::string& tune) {
     TVyrEventPageItem& path = AddMapEvent(map, kDemoGrovePath, 0, 7, "Path");
     path.Trigger = 1;  // touched by the party
     path.Layer = 0;
-    W().Line(10810, {1, kDemoSignX - 1, kDemoSignY + 1, 4}).WriteTo(path);
+    // Weather and tone last across a map change: the rain and the tint
+    // belong to the grove and end on the way out.
+    W().Line(11070, {0, 0})
+        .Line(11030, {100, 100, 100, 100, 0, 0})
+        .Line(10810, {1, kDemoSignX - 1, kDemoSignY + 1, 4})
+        .WriteTo(path);
 }
 
 // The troop, the heroes' battle looks and the sword's. Every battler pose is
@@ -750,7 +772,7 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
 // troop of one.
 void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
     TVyrBattle& battle = *db.Battle;
-    battle.Layout = 1;
+    battle.Layout = 2;
     const struct {
         const char* Name;
         int32_t Kind;
@@ -992,9 +1014,10 @@ void WriteDemoSave(const std::string& game, const std::string& package) {
 void AddDemoNames(TVyrDataBase& db) {
     for (int32_t id = 1; id <= kDemoLampSwitch; ++id) db.Switch->GetOrCreate(id);
     db.Switch->GetOrCreate(kDemoWelcomeSwitch)->Name = "Welcome done";
+    db.Switch->GetOrCreate(kDemoClockSwitch)->Name = "Clock started";
     db.Switch->GetOrCreate(kDemoLampSwitch)->Name = kDemoLampSwitchName;
     db.Variable->GetOrCreate(kDemoChoiceVariable)->Name = "Choice";
-    db.Variable->GetOrCreate(kDemoMinutesVariable)->Name = "Number";
+    db.Variable->GetOrCreate(kDemoMinutesVariable)->Name = "Seconds";
 }
 
 // Spark, its animation, Mira's learning of it and the Skill and Item
@@ -1056,6 +1079,26 @@ void AddDemoSpells(TVyrDataBase& db) {
     }
 }
 
+// A class for each hero, shown in Status. A hero of a class grows by the
+// class's curves, experience and skill list: each class is a copy of its
+// hero's growth, taken after every addition to it, so the numbers stay the
+// hero's own. The copy goes through the records' shared chunks.
+void AddDemoClasses(TVyrDataBase& db) {
+    const struct {
+        int32_t Hero;
+        const char* Name;
+    } classes[] = {{1, kDemoClassNames[0]}, {kDemoMira, kDemoClassNames[1]}};
+    TVyrDataBase::ResetTable(*db.Job, static_cast<int32_t>(std::size(classes)));
+    for (int32_t i = 0; i < db.Job->Count(); ++i) {
+        TVyrPlayerItem& hero = *db.Player->Find(classes[i].Hero);
+        TVyrJobItem& job = *db.Job->ItemAt(i);
+        job.Assign(hero);
+        job.Name = classes[i].Name;
+        job.Text.clear();  // the hero's title came along in the same chunk
+        hero.Class = job.Id;
+    }
+}
+
 }  // namespace
 
 void WriteDemoGame(const std::string& gameFolder, const std::string& packageFolder) {
@@ -1091,10 +1134,15 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoInnTerms(builder.DataBase);
     AddDemoStorm(builder.DataBase);
     AddDemoOpenSky(builder.DataBase);
+    AddDemoClasses(builder.DataBase);
     builder.WriteGame(game);
 
+    // The meadow plays its own tune; the maps below it in the tree take
+    // their parent's.
     TVyrMapTree tree;
-    AddMapTreeRow(tree, 1, "Meadow", 0);
+    TVyrMapTreeItem& meadowRow = AddMapTreeRow(tree, 1, "Meadow", 0);
+    meadowRow.MusicMode = 2;
+    meadowRow.Music.Name = MakeFieldTune(game);
     AddMapTreeRow(tree, kDemoGroveMap, "Grove", 1);
     AddDemoThicketRow(tree);
     AddMapTreeRow(tree, kDemoHighlandsMap, "Highlands", 1);

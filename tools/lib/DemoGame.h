@@ -20,10 +20,13 @@ inline constexpr char kDemoLampSwitchName[] = "Lamp lit";
 inline constexpr int32_t kDemoFenceTile = 7;   // upper tile of the garden's bushes and the guard's rocks
 inline constexpr int32_t kDemoCrateTile = 8;   // upper tile the crate shows
 inline constexpr char kDemoCharSetName[] = "Townsfolk";
-// The clock: a parallel event that works out a time once, starts timer 1
-// with it (shown at the top left) and erases itself.
+// The clock: a parallel event that works out a time once per new game,
+// starts timer 1 with it (shown at the top left) and erases itself.
 inline constexpr int32_t kDemoClock = 6;
 inline constexpr int32_t kDemoClockSeconds = 95;
+// Its switch: on once the timer has started, so that the timer starts once
+// per new game and counts on across maps.
+inline constexpr int32_t kDemoClockSwitch = 5;
 inline constexpr int32_t kDemoTimesTwelve = 1;  // the common event it calls
 
 // The welcome: an event that starts by itself on entering the map, once
@@ -31,7 +34,8 @@ inline constexpr int32_t kDemoTimesTwelve = 1;  // the common event it calls
 // and three choices and a cancel case in its window (each case sets the
 // choice variable), a two-line question with a two-digit number input into
 // the minutes variable, then timer 1 starts from it, visible, and a last
-// message shows both variables.
+// message shows both variables; an answer of 0 leaves the clock's countdown
+// running and says so.
 inline constexpr int32_t kDemoWelcome = 7;
 inline constexpr int32_t kDemoWelcomeSwitch = 2;
 inline constexpr int32_t kDemoChoiceVariable = 1;
@@ -40,7 +44,8 @@ inline constexpr char kDemoFaceSetName[] = "Heroes";  // the heroes' face set
 inline constexpr char kDemoWelcomeText[] = "\\C[4]Welcome\\C[0] to the meadow!";
 inline constexpr char kDemoChoiceTexts[3][16] = {"Look around", "Rest a while", "Move on"};
 inline constexpr char kDemoQuestionTexts[2][24] = {"How long shall the", "clock run, in seconds?"};
-inline constexpr char kDemoAnswerText[] = "You chose \\V[1] and \\V[2] seconds.";
+inline constexpr char kDemoAnswerText[] = "Choice \\V[1]; the timer runs \\V[2] seconds.";
+inline constexpr char kDemoKeepTimeText[] = "0 seconds? The clock keeps its time.";
 // Terrains, and where the vehicles start: the boat on the water at the
 // pond's west shore, the airship on the grass east of the pond. Both are
 // drawn from the townsfolk sheet.
@@ -52,15 +57,20 @@ inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
 inline constexpr int32_t kDemoBoatIndex = 4;
 inline constexpr int32_t kDemoAirshipIndex = 5;
 
-// The sage beside the road, who speaks once after the welcome: Mira joins,
-// gold, potions, two levels for the party and a full recovery.
+// The sage beside the road, who speaks once after the welcome, with his
+// face and his name above his words: Mira joins, gold, potions, two levels
+// for the party and a full recovery.
 inline constexpr int32_t kDemoSage = 8;
 inline constexpr int32_t kDemoSageSwitch = 3;
 inline constexpr char kDemoSageText[] = "Take these, and my blessing.";
+inline constexpr char kDemoSageName[] = "\\C[1]Sage:\\C[0]";  // his message's first line
+inline constexpr int32_t kDemoSageFace = 4;  // in the heroes' face set
 inline constexpr int32_t kDemoSword = 1;
 inline constexpr int32_t kDemoPotion = 2;
 inline constexpr int32_t kDemoHealSkill = 1;
 inline constexpr int32_t kDemoMira = 2;
+// Aren's and Mira's classes, ids 1 and 2.
+inline constexpr char kDemoClassNames[2][12] = {"Swordsman", "Mystic"};
 // The battle: a troop of three on the meadow backdrop (the battle test's
 // background), a battler set for each hero at its battle place, the sword's
 // look in battle and the burst.
@@ -99,9 +109,10 @@ struct TDemoHeroPlace {
 };
 inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 132}};
 
-// The battles a player fights: layout 1 with the party commands, the heroes'
-// commands Attack, Defend and Escape, the battle and victory tunes and the
-// battle sounds. On the meadow's road, west of the start, a slime blocks the
+// The battles a player fights: layout 2 (the heroes' faces, gauges and big
+// figures at the bottom, nothing drawn over them) with the party commands,
+// the heroes' commands Attack, Defend and Escape, the battle and victory
+// tunes and the battle sounds. On the meadow's road, west of the start, a slime blocks the
 // way: touching it starts an event battle against it alone, and a victory
 // shows a line and erases it. The road's east end leads into a thicket,
 // where the meadow troop lurks in the grass; its west edge leads back.
@@ -133,8 +144,8 @@ inline constexpr int32_t kDemoSkillCommand = 4, kDemoItemCommand = 5;
 // transfers the party to map 2 with a transition. There an event starts by
 // itself once (by a switch): it tints the screen, shows the emblem picture,
 // starts rain, plays a sound and the title tune, shows battle animation 1 on
-// the party, waits and sends the deer along a route. The path stone leads
-// back beside the sign.
+// the party, waits and sends the deer along a route. The path stone ends
+// the rain and the tint and leads back beside the sign.
 inline constexpr int32_t kDemoSign = 9;
 inline constexpr int32_t kDemoSignX = 11, kDemoSignY = 6;
 inline constexpr char kDemoSignText[] = "A path leads to the grove. Go?";
@@ -223,7 +234,7 @@ inline constexpr int32_t kDemoHighlandsBack = 1;                     // the high
 inline constexpr int32_t kDemoInnkeeper = 31;
 inline constexpr int32_t kDemoInnkeeperX = 8, kDemoInnkeeperY = 5;
 inline constexpr int32_t kDemoInnPrice = 10;
-inline constexpr char kDemoInnOffer[] = "A night is";
+inline constexpr char kDemoInnOffer[] = "A night is ";  // the price follows
 inline constexpr char kDemoInnQuestion[] = "Will you stay?";
 inline constexpr char kDemoInnStay[] = "Stay";
 inline constexpr char kDemoInnLeave[] = "Leave";
