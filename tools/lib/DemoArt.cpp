@@ -456,10 +456,15 @@ void MakeSystem(const std::string& folder)
         s.Fill(48, row + 6, 16, 4, fill);
         s.Fill(64, row + 6, 16, 4, cGauge2);
     }
-    for (int d = 0; d < 10; ++d)
-        for (int i = 0; i < 15; ++i)
-            if (digits[d][i] == '1')
-                s.Fill(8 * d + 1 + (i % 3) * 2, 80 + 3 + (i / 3) * 2, 2, 2, cHair2);
+    // The large digits stand over the gauges in the battle's face layout:
+    // white inside a dark outline reads on any fill.
+    for (uint8_t colour : {cBlack, cWhite})
+        for (int d = 0; d < 10; ++d)
+            for (int i = 0; i < 15; ++i)
+                if (digits[d][i] == '1') {
+                    const int grow = colour == cBlack ? 1 : 0;
+                    s.Fill(8 * d + 1 + (i % 3) * 2 - grow, 80 + 3 + (i / 3) * 2 - grow, 2 + 2 * grow, 2 + 2 * grow, colour);
+                }
     s.Write(folder + "System2/Gauges.png");
 }
 
