@@ -114,6 +114,14 @@ struct TCanvas8 {
     }
 };
 
+// Each hero wears the same hair and clothes as his map walker (a Townsfolk
+// figure) in his face (a Heroes face) and on his battler sheet.
+struct THeroLook {
+    int Walker, Face;
+    uint8_t Hair, Cloth;
+};
+constexpr THeroLook kHeroLooks[] = {{0, 2, cHair0, cCloth0}, {3, 3, cHair3, cCloth3}};
+
 uint32_t Hash(int x, int y, int seed)
 {
     uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
@@ -271,8 +279,12 @@ void Walker(TCanvas8& c, int x0, int y0, int dir, int pattern, uint8_t hair, uin
 std::string MakeCharSet(const std::string& folder)
 {
     TCanvas8 c(CharSetWidth, CharSetHeight);
-    const uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cHair1, cHair0, cHair3, cHair2};
-    const uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cCloth2, cCloth0, cCloth1};
+    uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cHair1, cHair0, cHair3, cHair2};
+    uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cCloth2, cCloth0, cCloth1};
+    for (const THeroLook& look : kHeroLooks) {
+        hair[look.Walker] = look.Hair;
+        cloth[look.Walker] = look.Cloth;
+    }
     for (int ch = 0; ch < 8; ++ch)
         for (int dir = 0; dir < 4; ++dir)
             for (int p = 0; p < 3; ++p)
@@ -668,45 +680,229 @@ std::string MakeBattleSound(const std::string& folder, TDemoBattleSound kind)
 
 // ---- Battle art ------------------------------------------------------------------
 
-uint8_t DemoPoseMarkIndex(int32_t pose)
-{
-    const int32_t p = std::clamp(pose, 0, 39);
-    return static_cast<uint8_t>(cText + 4 * (p % 20) + p / 20);
-}
-
-std::array<uint8_t, 3> DemoPoseMarkRgb(int32_t pose)
-{
-    TCanvas8 c(1, 1);
-    const TPaletteEntry& e = c.Bitmap.Palette[DemoPoseMarkIndex(pose)];
-    return {e.Red, e.Green, e.Blue};
-}
-
 namespace {
 
-// One 48x48 cell of a hero: a figure facing left with its sword arm out, the
-// pose's mark at the top left and one dot per cell number at the bottom left.
-void HeroCell(TCanvas8& c, int x0, int y0, int pose, int cell, uint8_t cloth)
+// A battler's figure in a 48x48 cell, facing left toward the enemies: where
+// its parts stand in one cell of a pose. Angles are in degrees from straight
+// down, rising toward the front (90 points left, 180 straight up).
+struct TFigure {
+    int Dx = 0, Dy = 0;      // the whole figure's offset (steps, recoil)
+    int Lean = 0;            // the shoulders' offset from above the hips
+    int Crouch = 0;          // how far the hips sink (the legs splay)
+    int HeadDrop = 0;        // a slumped head sinks toward the chest
+    double FrontArm = 8, BackArm = -8, FrontLeg = 0, BackLeg = 0;
+    bool EyesShut = false;
+    bool Sparks = false;     // a caster's sparks at both hands
+    bool Potion = false;     // a bottle held in the front hand
+};
+
+struct TPoint2 {
+    double X, Y;
+};
+
+TPoint2 Along(TPoint2 from, double angle, double length)
 {
-    const int bob = cell == 1 ? -1 : 0;
-    c.Disc(x0 + 24, y0 + 13 + bob, 7, cSkin);
-    c.Fill(x0 + 18, y0 + 5 + bob, 13, 4, cHair0);
-    c.Put(x0 + 20, y0 + 13 + bob, cBlack);
-    c.Fill(x0 + 17, y0 + 21 + bob, 15, 17, cloth);
-    c.Fill(x0 + 9 + 2 * cell, y0 + 25 + bob, 8, 3, cSkin);
-    c.Fill(x0 + 19, y0 + 38, 4, 8, cDarkGrey);
-    c.Fill(x0 + 26, y0 + 38, 4, 8, cDarkGrey);
-    c.Fill(x0 + kDemoMarkX, y0 + kDemoMarkY, kDemoMarkSize, kDemoMarkSize, DemoPoseMarkIndex(pose));
-    for (int j = 0; j <= cell; ++j) c.Fill(x0 + 4 + 4 * j, y0 + 43, 2, 2, cWhite);
+    const double a = angle * 3.14159265358979 / 180;
+    return {from.X - std::sin(a) * length, from.Y + std::cos(a) * length};
+}
+
+// A thick stroke from From along Angle, with a dark outline so that a limb
+// in front of the body stays apart from it.
+void Stroke(TCanvas8& c, TPoint2 from, double angle, double length, double width, uint8_t colour)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (double t = 0; t <= length; t += 0.5) {
+            const TPoint2 p = Along(from, angle, t);
+            c.Disc(p.X, p.Y, width / 2 + (pass == 0 ? 1 : 0), pass == 0 ? uint8_t{cBlack} : colour);
+        }
+}
+
+void Arm(TCanvas8& c, TPoint2 shoulder, double angle, uint8_t cloth)
+{
+    Stroke(c, shoulder, angle, 7, 3.5, cloth);
+    const TPoint2 hand = Along(shoulder, angle, 10);
+    Stroke(c, Along(shoulder, angle, 7), angle, 3, 3, cSkin);
+    c.Disc(hand.X, hand.Y, 1.6, cSkin);
+}
+
+void Leg(TCanvas8& c, TPoint2 hip, double angle, double groundY)
+{
+    const double length = (groundY - hip.Y) / std::max(0.3, std::cos(angle * 3.14159265358979 / 180));
+    Stroke(c, hip, angle, length - 2, 4, cDarkGrey);
+    const TPoint2 foot = Along(hip, angle, length - 1.5);
+    c.Fill(static_cast<int>(foot.X) - 3, static_cast<int>(foot.Y) - 1, 5, 3, cWood1);  // the boot, toe forward
+}
+
+void Sparkle(TCanvas8& c, TPoint2 at, int size)
+{
+    for (int d = -size; d <= size; ++d) {
+        c.Put(static_cast<int>(at.X) + d, static_cast<int>(at.Y), std::abs(d) < 2 ? cWhite : cFire1);
+        c.Put(static_cast<int>(at.X), static_cast<int>(at.Y) + d, std::abs(d) < 2 ? cWhite : cFire1);
+    }
+}
+
+// Draws the figure into a cell of its own at (0, 0).
+void DrawFigure(TCanvas8& c, const TFigure& f, uint8_t hair, uint8_t cloth)
+{
+    constexpr double kGround = 46;
+    const double hipY = 34 + f.Crouch + f.Dy, hipX = 24 + f.Dx;
+    const double shoulderY = 21 + f.Crouch + f.Dy, shoulderX = hipX + f.Lean;
+    const TPoint2 frontShoulder{shoulderX - 4, shoulderY + 2}, backShoulder{shoulderX + 4, shoulderY + 2};
+    Arm(c, backShoulder, f.BackArm, cloth);
+    Leg(c, {hipX + 2.5, hipY}, f.BackLeg, kGround);
+    // The body: each row shifted toward the shoulders' lean.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int y = static_cast<int>(shoulderY) - pass; y <= static_cast<int>(hipY) + 1 - pass; ++y) {
+            const double k = (hipY - y) / (hipY - shoulderY);
+            const int x = static_cast<int>(std::lround(hipX - 6 + f.Lean * k));
+            if (pass == 0)
+                c.Fill(x - 1, y, 14, 1, cBlack);
+            else
+                c.Fill(x, y, 12, 1, y >= static_cast<int>(hipY) - 2 ? uint8_t{cWood1} : cloth);  // the belt
+        }
+    Leg(c, {hipX - 2.5, hipY}, f.FrontLeg, kGround);
+    // Head: hair over the top and the back of it, the eye toward the front.
+    const double headX = shoulderX - 1, headY = shoulderY - 8 + f.HeadDrop;
+    c.Disc(headX, headY, 8, cBlack);
+    c.Disc(headX, headY, 7, cSkin);
+    for (int y = static_cast<int>(headY) - 8; y <= headY + 8; ++y)
+        for (int x = static_cast<int>(headX) - 8; x <= headX + 8; ++x)
+            if (x >= 0 && y >= 0 && x < 48 && y < 48 && c.Get(x, y) == cSkin &&
+                (y < headY - 2 || (x > headX + 1 && y < headY + 4)))
+                c.Put(x, y, hair);
+    const int eyeX = static_cast<int>(headX) - 4, eyeY = static_cast<int>(headY) + 1;
+    if (f.EyesShut)
+        c.Fill(eyeX - 1, eyeY, 3, 1, cBlack);
+    else
+        c.Fill(eyeX, eyeY - 1, 2, 2, cBlack);
+    Arm(c, frontShoulder, f.FrontArm, cloth);
+    const TPoint2 frontHand = Along(frontShoulder, f.FrontArm, 10);
+    if (f.Potion) {
+        c.Fill(static_cast<int>(frontHand.X) - 2, static_cast<int>(frontHand.Y) - 7, 5, 6, cGauge1);
+        c.Fill(static_cast<int>(frontHand.X) - 1, static_cast<int>(frontHand.Y) - 9, 3, 2, cLightGrey);
+        c.Put(static_cast<int>(frontHand.X) - 1, static_cast<int>(frontHand.Y) - 6, cWhite);
+    }
+    if (f.Sparks) {
+        Sparkle(c, Along(frontShoulder, f.FrontArm, 14), 3);
+        Sparkle(c, Along(backShoulder, f.BackArm, 14), 2);
+    }
+}
+
+// The figure of each pose's three cells; rows past the named twelve stand.
+TFigure PoseFigure(int pose, int cell)
+{
+    TFigure f;
+    const int k = std::clamp(cell, 0, 2);
+    switch (pose) {
+    case 1:  // a swing of the sword hand from high behind to low in front
+    case 2: {
+        const double swing[3] = {170, 105, 50};
+        (pose == 1 ? f.FrontArm : f.BackArm) = swing[k];
+        if (pose == 2) f.FrontArm = 20;
+        f.Lean = -2 * k;
+        f.Dx = -k;
+        f.FrontLeg = k > 0 ? 18 : 0;
+        f.BackLeg = k > 0 ? -12 : 0;
+        break;
+    }
+    case 3:  // arms raised, casting
+        f.FrontArm = 115 + 15 * k;
+        f.BackArm = 135 + 15 * k;
+        f.Sparks = k > 0;
+        f.Dy = -k / 2;
+        break;
+    case 5:  // recoiling from a blow
+        f.Dx = 2 + 2 * k;
+        f.Lean = 3 + k;
+        f.FrontArm = 110 - 10 * k;
+        f.BackArm = 80;
+        f.FrontLeg = -10;
+        f.BackLeg = -18;
+        f.EyesShut = true;
+        break;
+    case 6:  // slumped under a bad condition
+        f.Crouch = 3;
+        f.Lean = -3;
+        f.HeadDrop = 2 + (k == 1 ? 1 : 0);
+        f.FrontArm = 15;
+        f.BackArm = 10;
+        f.FrontLeg = 12;
+        f.BackLeg = -8;
+        f.EyesShut = true;
+        break;
+    case 7: {  // raising a guard before the face
+        const double guard[3] = {70, 115, 150};
+        f.FrontArm = guard[k];
+        f.BackArm = 40;
+        f.Crouch = k;
+        f.Lean = -1;
+        f.FrontLeg = 15;
+        f.BackLeg = -15;
+        break;
+    }
+    case 8:  // steps toward the enemies, and (9) away from them, facing away
+    case 9: {
+        const double legs[3] = {22, 0, -22};
+        f.FrontLeg = legs[k];
+        f.BackLeg = -legs[k];
+        f.FrontArm = -legs[k];
+        f.BackArm = legs[k];
+        f.Dy = k == 1 ? -1 : 0;
+        f.Lean = -1;
+        break;
+    }
+    case 10: {  // victory: a fist raised high
+        const double raise[3] = {115, 140, 155};
+        f.FrontArm = raise[k];
+        f.BackArm = -25;
+        f.Dy = k == 2 ? -1 : 0;
+        break;
+    }
+    case 11: {  // holding an item up
+        const double lift[3] = {70, 100, 125};
+        f.FrontArm = lift[k];
+        f.Potion = true;
+        break;
+    }
+    default:  // standing, breathing
+        f.Dy = k == 0 ? 0 : -1;
+        f.FrontArm = 8 + 3 * k;
+        f.BackArm = -8 - 3 * k;
+        break;
+    }
+    return f;
 }
 
 }  // namespace
 
-std::string MakeBattlerSheet(const std::string& folder, const std::string& name, int32_t clothColour)
+std::string MakeBattlerSheet(const std::string& folder, const std::string& name, TDemoHero hero)
 {
+    const THeroLook& look = kHeroLooks[hero == TDemoHero::Mira ? 1 : 0];
     TCanvas8 c(144, 48 * 32);
-    const uint8_t cloth = static_cast<uint8_t>(cCloth0 + std::clamp(clothColour, 0, 4));
     for (int pose = 0; pose < 32; ++pose)
-        for (int cell = 0; cell < 3; ++cell) HeroCell(c, 48 * cell, 48 * pose, pose, cell, cloth);
+        for (int cell = 0; cell < 3; ++cell) {
+            TCanvas8 figure(48, 48);
+            TFigure f = PoseFigure(pose, cell);
+            const bool dead = pose == 4;
+            if (dead) {
+                f = PoseFigure(0, 0);
+                f.FrontArm = 0;
+                f.BackArm = 0;
+                f.EyesShut = true;
+            }
+            DrawFigure(figure, f, look.Hair, look.Cloth);
+            // The dead lie on their backs, head toward the enemies; a step
+            // away from them faces away.
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const uint8_t v = figure.Get(x, y);
+                    if (v == cKey) continue;
+                    if (dead)
+                        c.Put(48 * cell + y, 48 * pose + std::min(47, x + 12), v);
+                    else
+                        c.Put(48 * cell + (pose == 9 ? 47 - x : x), 48 * pose + y, v);
+                }
+        }
     c.Write(folder + "BattleCharSet/" + name + ".png");
     return name;
 }
@@ -797,8 +993,14 @@ std::string MakeBackdrop(const std::string& folder)
 std::string MakeFaceSet(const std::string& folder)
 {
     TCanvas8 c(192, 96);
-    const uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cBlack, cLightGrey, cCloth4, cWood0};
-    const uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cStone1, cLeaf1, cFire2};
+    // Index 4 is the sage, in the hair and robe of his walker (Townsfolk 4).
+    constexpr int kSage = 4;
+    uint8_t hair[8] = {cHair2, cHair1, cHair2, cHair3, cHair1, cLightGrey, cCloth4, cWood0};
+    uint8_t cloth[8] = {cCloth2, cCloth1, cCloth2, cCloth3, cCloth4, cStone1, cLeaf1, cFire2};
+    for (const THeroLook& look : kHeroLooks) {
+        hair[look.Face] = look.Hair;
+        cloth[look.Face] = look.Cloth;
+    }
     for (int k = 0; k < 8; ++k) {
         const int x0 = (k % 4) * 48, y0 = (k / 4) * 48;
         // Index 0 around the head stays transparent.
@@ -812,6 +1014,20 @@ std::string MakeFaceSet(const std::string& folder)
         c.Fill(x0 + 18, y0 + 23, 3, 3, cBlack);         // eyes
         c.Fill(x0 + 27, y0 + 23, 3, 3, cBlack);
         c.Fill(x0 + 21, y0 + 31, 6 + k % 3, 1, cFire3); // a mouth of its own width
+        if (k == kSage) {
+            // An old man: bushy grey brows, lines under the eyes and a long
+            // grey beard over the chin and the robe.
+            c.Fill(x0 + 16, y0 + 21, 6, 2, cLightGrey);
+            c.Fill(x0 + 26, y0 + 21, 6, 2, cLightGrey);
+            c.Fill(x0 + 17, y0 + 27, 4, 1, cStone1);
+            c.Fill(x0 + 27, y0 + 27, 4, 1, cStone1);
+            for (int y = 29; y < 48; ++y) {
+                const int half = y < 34 ? 11 - (34 - y) / 2 : 11 - (y - 34) * 2 / 3;
+                for (int x = 24 - half; x < 24 + half; ++x)
+                    c.Put(x0 + x, y0 + y, Hash(x, y, 4) % 6 == 0 ? cWhite : cLightGrey);
+            }
+            c.Fill(x0 + 21, y0 + 32, 6, 1, cStone1);  // the mouth within the beard
+        }
     }
     c.Write(folder + "FaceSet/Heroes.png");
     return "Heroes";

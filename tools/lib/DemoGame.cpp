@@ -693,7 +693,8 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
         TVyrPlayerItem& hero = *db.Player->Find(place.Hero);
         TVyrAnimation2Item& set = *db.Animation2->ItemAt(index);
         set.Name = hero.Name;
-        const std::string sheet = MakeBattlerSheet(package, hero.Name, 1 + 2 * index);
+        const TDemoHero look = place.Hero == kDemoMira ? TDemoHero::Mira : TDemoHero::Aren;
+        const std::string sheet = MakeBattlerSheet(package, hero.Name, look);
         for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
             set.Poses.GetItem(pose).Sheet = sheet;
             set.Poses.GetItem(pose).Row = pose;
