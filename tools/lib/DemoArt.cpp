@@ -953,6 +953,88 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
         c.Write(folder + "Monster/Bat.png");
         return "Bat";
     }
+    case TDemoMonsterArt::Golem: {
+        // A hulk of stacked stone: a small head with glowing eyes on broad
+        // shoulders, heavy arms to the ground, cracks and moss.
+        TCanvas8 c(56, 58);
+        auto block = [&](int x, int y, int w, int h) {
+            c.Fill(x - 1, y - 1, w + 2, h + 2, cBlack);
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i)
+                    c.Put(x + i, y + j, j < 2 || i < 2 ? cStone2 : Hash(x + i, y + j, 3) % 7 == 0 ? cStone0 : cStone1);
+        };
+        block(15, 46, 10, 11);  // legs
+        block(31, 46, 10, 11);
+        block(11, 18, 34, 29);  // body
+        block(2, 20, 9, 30);    // arms
+        block(45, 20, 9, 30);
+        block(20, 4, 16, 14);   // head
+        c.Fill(23, 9, 4, 3, cFoam);
+        c.Fill(30, 9, 4, 3, cFoam);
+        c.Fill(24, 10, 2, 1, cWater2);
+        c.Fill(31, 10, 2, 1, cWater2);
+        for (int t = 0; t < 9; ++t) c.Put(22 + t / 2 + (t % 3 == 0 ? 1 : 0), 24 + t, cDarkGrey);  // a crack
+        for (int t = 0; t < 7; ++t) c.Put(37 - t / 3, 33 + t, cDarkGrey);
+        for (int i = 0; i < 8; ++i) c.Put(12 + i, 18 + (i % 3 == 0 ? 1 : 0), cLeaf1);  // moss on a shoulder
+        c.Fill(45, 20, 5, 2, cLeaf0);
+        c.Write(folder + "Monster/Golem.png");
+        return "Golem";
+    }
+    case TDemoMonsterArt::Imp: {
+        // A small red devil: bat wings, horns, pointed ears and a tail.
+        TCanvas8 c(60, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const int ax = std::abs(x * 2 - 59) / 2;  // distance from the middle
+                if (ax > 9 && ax < 29 && y > 6 + (ax - 9) / 3 && y < 30 - ((ax + 2) % 7) / 2 - (ax - 9) / 4)
+                    c.Put(x, y, ax - 9 < 2 || y < 9 + (ax - 9) / 3 ? cDarkGrey : cCloth4);
+            }
+        c.Disc(30, 31, 9, cBlack);  // body
+        c.Disc(30, 31, 8, cFire3);
+        c.Disc(30, 17, 8, cBlack);  // head
+        c.Disc(30, 17, 7, cFire3);
+        for (int t = 0; t < 6; ++t) {  // horns
+            c.Fill(24 - t / 2, 11 - t, 2, 1, cLightGrey);
+            c.Fill(35 + t / 2, 11 - t, 2, 1, cLightGrey);
+        }
+        c.Fill(26, 16, 3, 2, cFire1);  // eyes and a grin
+        c.Fill(32, 16, 3, 2, cFire1);
+        c.Fill(27, 21, 7, 1, cBlack);
+        c.Put(28, 22, cWhite);
+        c.Put(32, 22, cWhite);
+        c.Fill(26, 38, 3, 6, cFire3);  // legs
+        c.Fill(32, 38, 3, 6, cFire3);
+        for (int t = 0; t < 10; ++t) c.Put(38 + t, 36 + (t < 5 ? t / 2 : 4 - (t - 5)), cBlack);  // tail
+        c.Fill(47, 30, 3, 3, cBlack);
+        c.Write(folder + "Monster/Imp.png");
+        return "Imp";
+    }
+    case TDemoMonsterArt::Wisp: {
+        // A floating spark: a ball of storm cloud around a bright core, with
+        // a bolt of lightning falling from it.
+        TCanvas8 c(48, 52);
+        const struct {
+            double X, Y, R;
+        } puffs[] = {{16, 18, 9}, {30, 15, 10}, {24, 24, 10}, {36, 24, 7}, {11, 26, 6}};
+        for (const auto& p : puffs) c.Disc(p.X, p.Y + 1, p.R + 1, cDarkGrey);
+        for (const auto& p : puffs) c.Disc(p.X, p.Y, p.R, cGrey);
+        for (const auto& p : puffs) c.Disc(p.X - 2, p.Y - 2, p.R / 2, cLightGrey);
+        c.Disc(24, 21, 5, cWater2);
+        c.Disc(24, 21, 3, cFoam);
+        c.Fill(19, 20, 3, 2, cWhite);  // eyes in the glow
+        c.Fill(26, 20, 3, 2, cWhite);
+        const int bolt[][2] = {{24, 32}, {21, 38}, {26, 39}, {22, 50}};
+        for (int s = 0; s < 3; ++s)
+            for (int t = 0; t <= 12; ++t) {
+                const double k = t / 12.0;
+                const int x = static_cast<int>(std::lround(bolt[s][0] + (bolt[s + 1][0] - bolt[s][0]) * k));
+                const int y = static_cast<int>(std::lround(bolt[s][1] + (bolt[s + 1][1] - bolt[s][1]) * k));
+                c.Fill(x - 1, y, 3, 1, cFire1);
+                c.Put(x, y, cWhite);
+            }
+        c.Write(folder + "Monster/Wisp.png");
+        return "Wisp";
+    }
     case TDemoMonsterArt::Ghost:
     default: {
         TCanvas8 c(40, 56);

@@ -53,9 +53,10 @@ enum class TDemoHero { Aren, Mira };
 std::string MakeBattlerSheet(const std::string& folder, const std::string& name, TDemoHero hero);
 // BattleWeapon/Sword.png: three 64x64 cells of a sword swung down.
 std::string MakeSwordSprite(const std::string& folder);
-enum class TDemoMonsterArt { Slime, Bat, Ghost };
+enum class TDemoMonsterArt { Slime, Bat, Ghost, Golem, Imp, Wisp };
 // Monster/Slime.png (48x40), Monster/Bat.png (64x40), Monster/Ghost.png (40x56),
-// each opaque at its centre.
+// Monster/Golem.png (56x58, stone), Monster/Imp.png (60x48, a winged devil),
+// Monster/Wisp.png (48x52, a spark of storm cloud), each opaque at its centre.
 std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind);
 // Backdrop/Meadow.png: 320x240 of sky, hills and grass, without colour 0.
 std::string MakeBackdrop(const std::string& folder);

@@ -236,13 +236,14 @@ inline constexpr int32_t kDemoIdol = 32;
 inline constexpr int32_t kDemoIdolX = 8, kDemoIdolY = 4;
 inline constexpr char kDemoIdolText[] = "A dark idol. Touch it?";
 inline constexpr char kDemoIdolCurse[] = "The idol's curse takes you!";
-// Group 4, for the battle test: a storm wisp whose start page starts timer
-// 1 (shown, and counting in battle) at kDemoStormSeconds and rain; when the
-// timer runs out the battle ends.
+// Group 4, for the battle test: a storm wisp (a floating monster after the
+// imp) whose start page starts timer 1 (shown, and counting in battle) at
+// kDemoStormSeconds and rain; when the timer runs out the battle ends.
 inline constexpr int32_t kDemoStormTroop = 4;
+inline constexpr int32_t kDemoWisp = 6;
 inline constexpr int32_t kDemoStormSeconds = 8;
 inline constexpr int32_t kDemoStormPageVariable = 50;
-inline constexpr TDemoPlacement kDemoStormMembers[] = {{kDemoBat, 110, 90}};
+inline constexpr TDemoPlacement kDemoStormMembers[] = {{kDemoWisp, 110, 90}};
 
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
