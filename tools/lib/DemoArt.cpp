@@ -104,6 +104,13 @@ struct TCanvas8 {
                 if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r)
                     Put(x, y, c);
     }
+    // Copies From's pixels other than index 0 with their top left at (X, Y).
+    void Paste(const TCanvas8& from, int x, int y)
+    {
+        for (int j = 0; j < from.Bitmap.Height(); ++j)
+            for (int i = 0; i < from.Bitmap.Width(); ++i)
+                if (const uint8_t v = from.Get(i, j); v != cKey) Put(x + i, y + j, v);
+    }
     void Write(const std::string& path) const
     {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -1084,32 +1091,34 @@ std::string MakeFaceSet(const std::string& folder)
         cloth[look.Face] = look.Cloth;
     }
     for (int k = 0; k < 8; ++k) {
-        const int x0 = (k % 4) * 48, y0 = (k / 4) * 48;
-        // Index 0 around the head stays transparent.
-        c.Disc(x0 + 24, y0 + 60, 22, cloth[k]);         // shoulders
-        c.Fill(x0 + 19, y0 + 30, 10, 10, cSkin);        // neck
-        c.Disc(x0 + 24, y0 + 22, 13, cSkin);            // face
-        c.Disc(x0 + 24, y0 + 14, 13, hair[k]);          // hair over the top of the head
-        c.Fill(x0 + 11, y0 + 20, 26, 2, cSkin);         // the brow below the fringe
-        c.Fill(x0 + 11, y0 + 22, 26, 12, cSkin);
-        c.Disc(x0 + 24, y0 + 26, 11, cSkin);
-        c.Fill(x0 + 18, y0 + 23, 3, 3, cBlack);         // eyes
-        c.Fill(x0 + 27, y0 + 23, 3, 3, cBlack);
-        c.Fill(x0 + 21, y0 + 31, 6 + k % 3, 1, cFire3); // a mouth of its own width
+        // Each face is drawn in a cell of its own, so that the shoulders stop
+        // at its edge; index 0 around the head stays transparent.
+        TCanvas8 f(48, 48);
+        f.Disc(24, 60, 22, cloth[k]);         // shoulders
+        f.Fill(19, 30, 10, 10, cSkin);        // neck
+        f.Disc(24, 22, 13, cSkin);            // face
+        f.Disc(24, 14, 13, hair[k]);          // hair over the top of the head
+        f.Fill(11, 20, 26, 2, cSkin);         // the brow below the fringe
+        f.Fill(11, 22, 26, 12, cSkin);
+        f.Disc(24, 26, 11, cSkin);
+        f.Fill(18, 23, 3, 3, cBlack);         // eyes
+        f.Fill(27, 23, 3, 3, cBlack);
+        f.Fill(21, 31, 6 + k % 3, 1, cFire3); // a mouth of its own width
         if (k == kSage) {
             // An old man: bushy grey brows, lines under the eyes and a long
             // grey beard over the chin and the robe.
-            c.Fill(x0 + 16, y0 + 21, 6, 2, cLightGrey);
-            c.Fill(x0 + 26, y0 + 21, 6, 2, cLightGrey);
-            c.Fill(x0 + 17, y0 + 27, 4, 1, cStone1);
-            c.Fill(x0 + 27, y0 + 27, 4, 1, cStone1);
+            f.Fill(16, 21, 6, 2, cLightGrey);
+            f.Fill(26, 21, 6, 2, cLightGrey);
+            f.Fill(17, 27, 4, 1, cStone1);
+            f.Fill(27, 27, 4, 1, cStone1);
             for (int y = 29; y < 48; ++y) {
                 const int half = y < 34 ? 11 - (34 - y) / 2 : 11 - (y - 34) * 2 / 3;
                 for (int x = 24 - half; x < 24 + half; ++x)
-                    c.Put(x0 + x, y0 + y, Hash(x, y, 4) % 6 == 0 ? cWhite : cLightGrey);
+                    f.Put(x, y, Hash(x, y, 4) % 6 == 0 ? cWhite : cLightGrey);
             }
-            c.Fill(x0 + 21, y0 + 32, 6, 1, cStone1);  // the mouth within the beard
+            f.Fill(21, 32, 6, 1, cStone1);  // the mouth within the beard
         }
+        c.Paste(f, (k % 4) * 48, (k / 4) * 48);
     }
     c.Write(folder + "FaceSet/Heroes.png");
     return "Heroes";
