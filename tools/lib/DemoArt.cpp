@@ -701,6 +701,7 @@ struct TFigure {
     bool EyesShut = false;
     bool Sparks = false;     // a caster's sparks at both hands
     bool Potion = false;     // a bottle held in the front hand
+    bool Shield = false;     // a round shield held before the body
 };
 
 struct TPoint2 {
@@ -724,11 +725,18 @@ void Stroke(TCanvas8& c, TPoint2 from, double angle, double length, double width
         }
 }
 
+// An arm raised above the shoulder reaches higher than one that hangs, as
+// the shoulder rises with it: so a raised hand clears the head.
+double ArmLength(double angle) { return 10 + 8 * std::max(0.0, -std::cos(angle * 3.14159265358979 / 180)); }
+
+TPoint2 Hand(TPoint2 shoulder, double angle) { return Along(shoulder, angle, ArmLength(angle)); }
+
 void Arm(TCanvas8& c, TPoint2 shoulder, double angle, uint8_t cloth)
 {
-    Stroke(c, shoulder, angle, 7, 3.5, cloth);
-    const TPoint2 hand = Along(shoulder, angle, 10);
-    Stroke(c, Along(shoulder, angle, 7), angle, 3, 3, cSkin);
+    const double sleeve = ArmLength(angle) - 3;
+    Stroke(c, shoulder, angle, sleeve, 3.5, cloth);
+    const TPoint2 hand = Hand(shoulder, angle);
+    Stroke(c, Along(shoulder, angle, sleeve), angle, 3, 3, cSkin);
     c.Disc(hand.X, hand.Y, 1.6, cSkin);
 }
 
@@ -754,7 +762,7 @@ void DrawFigure(TCanvas8& c, const TFigure& f, uint8_t hair, uint8_t cloth)
     constexpr double kGround = 46;
     const double hipY = 34 + f.Crouch + f.Dy, hipX = 24 + f.Dx;
     const double shoulderY = 21 + f.Crouch + f.Dy, shoulderX = hipX + f.Lean;
-    const TPoint2 frontShoulder{shoulderX - 4, shoulderY + 2}, backShoulder{shoulderX + 4, shoulderY + 2};
+    const TPoint2 frontShoulder{shoulderX - 2, shoulderY + 2}, backShoulder{shoulderX + 4, shoulderY + 2};
     Arm(c, backShoulder, f.BackArm, cloth);
     Leg(c, {hipX + 2.5, hipY}, f.BackLeg, kGround);
     // The body: each row shifted toward the shoulders' lean.
@@ -783,15 +791,21 @@ void DrawFigure(TCanvas8& c, const TFigure& f, uint8_t hair, uint8_t cloth)
     else
         c.Fill(eyeX, eyeY - 1, 2, 2, cBlack);
     Arm(c, frontShoulder, f.FrontArm, cloth);
-    const TPoint2 frontHand = Along(frontShoulder, f.FrontArm, 10);
+    const TPoint2 frontHand = Hand(frontShoulder, f.FrontArm);
     if (f.Potion) {
         c.Fill(static_cast<int>(frontHand.X) - 2, static_cast<int>(frontHand.Y) - 7, 5, 6, cGauge1);
         c.Fill(static_cast<int>(frontHand.X) - 1, static_cast<int>(frontHand.Y) - 9, 3, 2, cLightGrey);
         c.Put(static_cast<int>(frontHand.X) - 1, static_cast<int>(frontHand.Y) - 6, cWhite);
     }
+    if (f.Shield) {
+        c.Disc(frontHand.X, frontHand.Y, 7, cBlack);
+        c.Disc(frontHand.X, frontHand.Y, 6, cStone1);
+        c.Disc(frontHand.X, frontHand.Y, 4.5, cWood0);
+        c.Disc(frontHand.X, frontHand.Y, 1.5, cLightGrey);
+    }
     if (f.Sparks) {
-        Sparkle(c, Along(frontShoulder, f.FrontArm, 14), 3);
-        Sparkle(c, Along(backShoulder, f.BackArm, 14), 2);
+        Sparkle(c, Along(Hand(frontShoulder, f.FrontArm), f.FrontArm, 4), 3);
+        Sparkle(c, Along(Hand(backShoulder, f.BackArm), f.BackArm, 4), 2);
     }
 }
 
@@ -838,8 +852,9 @@ TFigure PoseFigure(int pose, int cell)
         f.EyesShut = true;
         break;
     case 7: {  // raising a guard before the face
-        const double guard[3] = {70, 115, 150};
+        const double guard[3] = {45, 65, 85};
         f.FrontArm = guard[k];
+        f.Shield = true;
         f.BackArm = 40;
         f.Crouch = k;
         f.Lean = -1;
@@ -859,7 +874,7 @@ TFigure PoseFigure(int pose, int cell)
         break;
     }
     case 10: {  // victory: a fist raised high
-        const double raise[3] = {115, 140, 155};
+        const double raise[3] = {130, 160, 178};
         f.FrontArm = raise[k];
         f.BackArm = -25;
         f.Dy = k == 2 ? -1 : 0;
