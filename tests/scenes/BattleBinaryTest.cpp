@@ -145,8 +145,9 @@ TEST_F(BattleBinary, TheGolemBattlePlaysItsPagesAndSpark) {
     };
     // Where the hidden imp had left the meadow bare, it now floats.
     int32_t changed = 0;
-    for (int32_t y = 84; y < 116; ++y)
-        for (int32_t x = 20; x < 70; ++x) changed += Pixel(imp, x, y) != Pixel(stirs, x, y);
+    const TDemoPlacement impPlace = kDemoGolemMembers[1];
+    for (int32_t y = impPlace.Y - 16; y < impPlace.Y + 16; ++y)
+        for (int32_t x = impPlace.X - 24; x < impPlace.X + 24; ++x) changed += Pixel(imp, x, y) != Pixel(stirs, x, y);
     EXPECT_GT(changed, 200);
     // Spark's burst, tinted yellow and larger than the golem, around its target.
     auto yellow = [](uint32_t rgb) { return (rgb >> 16) > 200 && ((rgb >> 8) & 255) > 150 && (rgb & 255) < 80; };

@@ -11,6 +11,7 @@
 
 #include "GameRun.h"
 #include "VORN_RT/data/DataBaseObj.h"
+#include "VORN_RT/data/VD_BattleMyCharacter.h"
 #include "VORN_RT/data/VD_Battle.h"
 #include "VORN_RT/data/VD_Status.h"
 #include "VORN_RT/game/BattleContext.h"
@@ -26,6 +27,7 @@
 #include "VORN_RT/platform/PlatformKeys.h"
 #include "VORN_RT/scenes/GameWindows.h"
 #include "VORN_RT/scenes/VS_Battle.h"
+#include "support/BattlerCells.h"
 #include "support/ScriptedRun.h"
 
 namespace {
@@ -83,9 +85,10 @@ protected:
     // tune plays, Prepare sets the battle up and the map opens it. In the
     // battle Outcome is brought about and Return tapped every 8 frames.
     // During, when given, runs at each battle frame first; the outcome waits
-    // until it returns true.
+    // until it returns true. Watch, when given, runs at each battle frame
+    // after the outcome.
     TAfter Fight(TOutcome outcome, const std::function<void()>& prepare, bool black = false,
-                 const std::function<bool(int64_t)>& during = nullptr) {
+                 const std::function<bool(int64_t)>& during = nullptr, const std::function<void()>& watch = nullptr) {
         TAfter after;
         TVyrgScriptData frame;  // the battle command's frame
         GrowBranchBytes(frame, 1);
@@ -120,6 +123,7 @@ protected:
                 if (VyrMessageWindow->LineCount() > 0 &&
                     (after.Lines.empty() || after.Lines.back() != VyrMessageWindow->Lines[0]))
                     after.Lines.push_back(VyrMessageWindow->Lines[0]);
+                if (forced && watch) watch();
                 if (f % 8 == 0) h->Press(vk::Return);
                 if (f % 8 == 2) h->Release(vk::Return);
                 return;
@@ -213,6 +217,43 @@ TEST_F(BattleEnds, EachEndHandsOverAsItsCaseSays) {
         if (c.Result == brDefeat) {
             EXPECT_EQ(after.Lines, std::vector<std::string>{"The party has fallen."});
         }
+    }
+}
+
+// Under the defeat's line each fallen hero (Aren, and Mira brought in for
+// it) lies where he stands: the screen
+// there holds a cell of his set's dead pose (set pose 4) as his sheet draws
+// it, and not his standing pose.
+TEST_F(BattleEnds, TheFallenPartyLiesDeadUnderTheDefeatLine) {
+    struct TSeen {
+        std::string Name;
+        double Dead = 0, Standing = 1;
+    };
+    std::vector<TSeen> seen;
+    const TAfter after = Fight(TOutcome::Fall, [] { VyrgPartyInfo->AddMember(kDemoMira); }, false, nullptr, [&] {
+        const bool fallen = VyrMessageWindow->LineCount() > 0 && VyrMessageWindow->Lines[0] == "The party has fallen.";
+        if (!seen.empty() || !fallen) return;
+        const TPresentedBoard& board = h->Presented().back();
+        const TScreenPixel screen = [&](int32_t x, int32_t y) -> int32_t {
+            return x < 0 || y < 0 || x >= board.Width || y >= board.Height ? -1 : board.At(x, y);
+        };
+        for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i) {
+            const TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(i);
+            const TVyrAnimation2Item& set = VyrAnimation2->FindByID(hero.GetBattlerSet());
+            auto match = [&](int32_t setPose) {
+                const TVyrBattleMyCharacterItem& pose = set.Poses.GetItem(setPose);
+                TBitmap sheet;
+                LoadImageFile(sheet, FindAssetFile(pose.Sheet, "BattleCharSet", ImageExtensions));
+                return PoseCellMatch(sheet, pose.Row, hero.Side != 0, hero.X, hero.Y, screen);
+            };
+            seen.push_back({"hero " + std::to_string(hero.Id), match(4), match(0)});
+        }
+    });
+    EXPECT_EQ(after.Lines, std::vector<std::string>{"The party has fallen."});
+    ASSERT_EQ(seen.size(), 2u) << "the defeat's line was not seen with the whole party";
+    for (const TSeen& hero : seen) {
+        EXPECT_GT(hero.Dead, 0.95) << hero.Name;
+        EXPECT_LT(hero.Standing, 0.5) << hero.Name;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "VORN_RT/platform/core/Random.h"
 #include "TestFolder.h"
 #include "support/AudioFixtures.h"
+#include "support/BattlerCells.h"
 #include "support/FakeGlyphs.h"
 #include "support/HeadlessTest.h"
 #include "support/ScriptedRun.h"
@@ -818,16 +819,21 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
         EXPECT_EQ(rgbAt(a, x, y), backdropAt(x, y)) << x << "," << y;
     for (const TDemoPlacement& p : kDemoTroopMembers)
         EXPECT_NE(rgbAt(a, p.X, p.Y), backdropAt(p.X, p.Y)) << "monster " << p.Monster;
-    // Each hero stands at its battle position less the front row's 24, its
-    // pose-0 mark at the cell's corner.
-    const std::array<uint8_t, 3> mark = DemoPoseMarkRgb(0);
-    const uint16_t mark565 = static_cast<uint16_t>(((mark[0] >> 3) << 11) | ((mark[1] >> 2) << 5) | (mark[2] >> 3));
-    std::array<uint8_t, 3> markShown;
-    WidenRgb565(mark565, markShown.data());
-    for (const TDemoHeroPlace& hero : kDemoHeroPlaces)
-        for (int32_t d : {0, kDemoMarkSize - 1})
-            EXPECT_EQ(rgbAt(a, hero.X - 24 - 24 + kDemoMarkX + d, hero.Y - 24 + kDemoMarkY + d), markShown)
-                << "hero " << hero.Hero;
+    // Each hero stands at its battle position less the front row's 24, in a
+    // cell of his sheet's standing row, not lying as the dead do.
+    auto screen = [&](int32_t x, int32_t y) -> int32_t {
+        if (x < 0 || y < 0 || x >= a.Width || y >= a.Height) return -1;
+        const std::array<uint8_t, 3> rgb = rgbAt(a, x, y);
+        return ((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3);
+    };
+    const std::pair<TDemoHeroPlace, const char*> heroes[] = {{kDemoHeroPlaces[0], "Aren"},
+                                                             {kDemoHeroPlaces[1], "Mira"}};
+    for (const auto& [hero, name] : heroes) {
+        TBitmap sheet;
+        LoadImageFile(sheet, FindAssetFile(name, "BattleCharSet", ImageExtensions));
+        EXPECT_GT(PoseCellMatch(sheet, 0, false, hero.X - 24, hero.Y, screen), 0.95) << name;
+        EXPECT_LT(PoseCellMatch(sheet, 4, false, hero.X - 24, hero.Y, screen), 0.5) << name;
+    }
     // The bat's top edge in its own column moves with its bobbing.
     auto top = [&](const TShot& shot) {
         for (int32_t y = 40; y < 120; ++y)

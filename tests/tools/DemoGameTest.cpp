@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
 #include "VORN_RT/data/VD_MapTree.h"
+#include "VORN_RT/data/VD_MonGroup.h"
+#include "VORN_RT/data/VD_Monster.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/MidiPlay.h"
 #include "VORN_RT/media/NimbraFolders.h"
@@ -68,6 +71,28 @@ TEST_F(DemoGame, LoadsThroughTheRuntimeLoadersWithItsPicturesInGameAndPackage) {
         EXPECT_EQ(bitmap.Height(), p.Height) << p.Name;
         EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit) << p.Name;
     }
+}
+
+// Every enemy has a picture of its own, not another's recoloured, and the
+// storm's troop meets the storm wisp.
+TEST_F(DemoGame, EachEnemyHasAPictureOfItsOwn) {
+    const std::string game = (folder_ / "Demo").string() + "/";
+    const std::string package = (folder_ / "RTP").string() + "/";
+    WriteDemoGame(game, package);
+    TVyrDataBase db;
+    db.LoadFromFile(game + kDataBaseFileName);
+    std::set<std::string> pictures;
+    for (int32_t i = 0; i < db.Monster->Count(); ++i) {
+        const TVyrMonsterItem& monster = *db.Monster->ItemAt(i);
+        EXPECT_TRUE(pictures.insert(monster.Picture).second) << monster.Name << " shares " << monster.Picture;
+        TBitmap bitmap;
+        LoadImageFile(bitmap, package + "Monster/" + monster.Picture + ".png");
+        EXPECT_GT(bitmap.Width(), 0) << monster.Name;
+    }
+    EXPECT_EQ(pictures.size(), 6u);
+    const TVyrMonGroupItem& storm = *db.MonGroup->Find(kDemoStormTroop);
+    ASSERT_EQ(storm.Members.Count(), 1);
+    EXPECT_EQ(db.Monster->Find(storm.Members.ItemAt(0)->Monster)->Name, "Storm Wisp");
 }
 
 TEST_F(DemoGame, RuntimePackageSettingIsAbsoluteWhenGivenARelativeFolder) {

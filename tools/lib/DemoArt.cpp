@@ -104,6 +104,13 @@ struct TCanvas8 {
                 if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= r * r)
                     Put(x, y, c);
     }
+    // Copies From's pixels other than index 0 with their top left at (X, Y).
+    void Paste(const TCanvas8& from, int x, int y)
+    {
+        for (int j = 0; j < from.Bitmap.Height(); ++j)
+            for (int i = 0; i < from.Bitmap.Width(); ++i)
+                if (const uint8_t v = from.Get(i, j); v != cKey) Put(x + i, y + j, v);
+    }
     void Write(const std::string& path) const
     {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -113,6 +120,14 @@ struct TCanvas8 {
             .write(reinterpret_cast<const char*>(out.Memory()), static_cast<std::streamsize>(out.GetSize()));
     }
 };
+
+// Each hero wears the same hair and clothes as his map walker (a Townsfolk
+// figure) in his face (a Heroes face) and on his battler sheet.
+struct THeroLook {
+    int Walker, Face;
+    uint8_t Hair, Cloth;
+};
+constexpr THeroLook kHeroLooks[] = {{0, 2, cHair0, cCloth0}, {3, 3, cHair3, cCloth3}};
 
 uint32_t Hash(int x, int y, int seed)
 {
@@ -271,8 +286,12 @@ void Walker(TCanvas8& c, int x0, int y0, int dir, int pattern, uint8_t hair, uin
 std::string MakeCharSet(const std::string& folder)
 {
     TCanvas8 c(CharSetWidth, CharSetHeight);
-    const uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cHair1, cHair0, cHair3, cHair2};
-    const uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cCloth2, cCloth0, cCloth1};
+    uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cHair1, cHair0, cHair3, cHair2};
+    uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cCloth2, cCloth0, cCloth1};
+    for (const THeroLook& look : kHeroLooks) {
+        hair[look.Walker] = look.Hair;
+        cloth[look.Walker] = look.Cloth;
+    }
     for (int ch = 0; ch < 8; ++ch)
         for (int dir = 0; dir < 4; ++dir)
             for (int p = 0; p < 3; ++p)
@@ -796,45 +815,244 @@ std::string MakeBattleSound(const std::string& folder, TDemoBattleSound kind)
 
 // ---- Battle art ------------------------------------------------------------------
 
-uint8_t DemoPoseMarkIndex(int32_t pose)
-{
-    const int32_t p = std::clamp(pose, 0, 39);
-    return static_cast<uint8_t>(cText + 4 * (p % 20) + p / 20);
-}
-
-std::array<uint8_t, 3> DemoPoseMarkRgb(int32_t pose)
-{
-    TCanvas8 c(1, 1);
-    const TPaletteEntry& e = c.Bitmap.Palette[DemoPoseMarkIndex(pose)];
-    return {e.Red, e.Green, e.Blue};
-}
-
 namespace {
 
-// One 48x48 cell of a hero: a figure facing left with its sword arm out, the
-// pose's mark at the top left and one dot per cell number at the bottom left.
-void HeroCell(TCanvas8& c, int x0, int y0, int pose, int cell, uint8_t cloth)
+// A battler's figure in a 48x48 cell, facing left toward the enemies: where
+// its parts stand in one cell of a pose. Angles are in degrees from straight
+// down, rising toward the front (90 points left, 180 straight up).
+struct TFigure {
+    int Dx = 0, Dy = 0;      // the whole figure's offset (steps, recoil)
+    int Lean = 0;            // the shoulders' offset from above the hips
+    int Crouch = 0;          // how far the hips sink (the legs splay)
+    int HeadDrop = 0;        // a slumped head sinks toward the chest
+    double FrontArm = 8, BackArm = -8, FrontLeg = 0, BackLeg = 0;
+    bool EyesShut = false;
+    bool Sparks = false;     // a caster's sparks at both hands
+    bool Potion = false;     // a bottle held in the front hand
+    bool Shield = false;     // a round shield held before the body
+};
+
+struct TPoint2 {
+    double X, Y;
+};
+
+TPoint2 Along(TPoint2 from, double angle, double length)
 {
-    const int bob = cell == 1 ? -1 : 0;
-    c.Disc(x0 + 24, y0 + 13 + bob, 7, cSkin);
-    c.Fill(x0 + 18, y0 + 5 + bob, 13, 4, cHair0);
-    c.Put(x0 + 20, y0 + 13 + bob, cBlack);
-    c.Fill(x0 + 17, y0 + 21 + bob, 15, 17, cloth);
-    c.Fill(x0 + 9 + 2 * cell, y0 + 25 + bob, 8, 3, cSkin);
-    c.Fill(x0 + 19, y0 + 38, 4, 8, cDarkGrey);
-    c.Fill(x0 + 26, y0 + 38, 4, 8, cDarkGrey);
-    c.Fill(x0 + kDemoMarkX, y0 + kDemoMarkY, kDemoMarkSize, kDemoMarkSize, DemoPoseMarkIndex(pose));
-    for (int j = 0; j <= cell; ++j) c.Fill(x0 + 4 + 4 * j, y0 + 43, 2, 2, cWhite);
+    const double a = angle * 3.14159265358979 / 180;
+    return {from.X - std::sin(a) * length, from.Y + std::cos(a) * length};
+}
+
+// A thick stroke from From along Angle, with a dark outline so that a limb
+// in front of the body stays apart from it.
+void Stroke(TCanvas8& c, TPoint2 from, double angle, double length, double width, uint8_t colour)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (double t = 0; t <= length; t += 0.5) {
+            const TPoint2 p = Along(from, angle, t);
+            c.Disc(p.X, p.Y, width / 2 + (pass == 0 ? 1 : 0), pass == 0 ? uint8_t{cBlack} : colour);
+        }
+}
+
+// An arm raised above the shoulder reaches higher than one that hangs, as
+// the shoulder rises with it: so a raised hand clears the head.
+double ArmLength(double angle) { return 10 + 8 * std::max(0.0, -std::cos(angle * 3.14159265358979 / 180)); }
+
+TPoint2 Hand(TPoint2 shoulder, double angle) { return Along(shoulder, angle, ArmLength(angle)); }
+
+void Arm(TCanvas8& c, TPoint2 shoulder, double angle, uint8_t cloth)
+{
+    const double sleeve = ArmLength(angle) - 3;
+    Stroke(c, shoulder, angle, sleeve, 3.5, cloth);
+    const TPoint2 hand = Hand(shoulder, angle);
+    Stroke(c, Along(shoulder, angle, sleeve), angle, 3, 3, cSkin);
+    c.Disc(hand.X, hand.Y, 1.6, cSkin);
+}
+
+void Leg(TCanvas8& c, TPoint2 hip, double angle, double groundY)
+{
+    const double length = (groundY - hip.Y) / std::max(0.3, std::cos(angle * 3.14159265358979 / 180));
+    Stroke(c, hip, angle, length - 2, 4, cDarkGrey);
+    const TPoint2 foot = Along(hip, angle, length - 1.5);
+    c.Fill(static_cast<int>(foot.X) - 3, static_cast<int>(foot.Y) - 1, 5, 3, cWood1);  // the boot, toe forward
+}
+
+void Sparkle(TCanvas8& c, TPoint2 at, int size)
+{
+    for (int d = -size; d <= size; ++d) {
+        c.Put(static_cast<int>(at.X) + d, static_cast<int>(at.Y), std::abs(d) < 2 ? cWhite : cFire1);
+        c.Put(static_cast<int>(at.X), static_cast<int>(at.Y) + d, std::abs(d) < 2 ? cWhite : cFire1);
+    }
+}
+
+// Draws the figure into a cell of its own at (0, 0).
+void DrawFigure(TCanvas8& c, const TFigure& f, uint8_t hair, uint8_t cloth)
+{
+    constexpr double kGround = 46;
+    const double hipY = 34 + f.Crouch + f.Dy, hipX = 24 + f.Dx;
+    const double shoulderY = 21 + f.Crouch + f.Dy, shoulderX = hipX + f.Lean;
+    const TPoint2 frontShoulder{shoulderX - 2, shoulderY + 2}, backShoulder{shoulderX + 4, shoulderY + 2};
+    Arm(c, backShoulder, f.BackArm, cloth);
+    Leg(c, {hipX + 2.5, hipY}, f.BackLeg, kGround);
+    // The body: each row shifted toward the shoulders' lean.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int y = static_cast<int>(shoulderY) - pass; y <= static_cast<int>(hipY) + 1 - pass; ++y) {
+            const double k = (hipY - y) / (hipY - shoulderY);
+            const int x = static_cast<int>(std::lround(hipX - 6 + f.Lean * k));
+            if (pass == 0)
+                c.Fill(x - 1, y, 14, 1, cBlack);
+            else
+                c.Fill(x, y, 12, 1, y >= static_cast<int>(hipY) - 2 ? uint8_t{cWood1} : cloth);  // the belt
+        }
+    Leg(c, {hipX - 2.5, hipY}, f.FrontLeg, kGround);
+    // Head: hair over the top and the back of it, the eye toward the front.
+    const double headX = shoulderX - 1, headY = shoulderY - 8 + f.HeadDrop;
+    c.Disc(headX, headY, 8, cBlack);
+    c.Disc(headX, headY, 7, cSkin);
+    for (int y = static_cast<int>(headY) - 8; y <= headY + 8; ++y)
+        for (int x = static_cast<int>(headX) - 8; x <= headX + 8; ++x)
+            if (x >= 0 && y >= 0 && x < 48 && y < 48 && c.Get(x, y) == cSkin &&
+                (y < headY - 2 || (x > headX + 1 && y < headY + 4)))
+                c.Put(x, y, hair);
+    const int eyeX = static_cast<int>(headX) - 4, eyeY = static_cast<int>(headY) + 1;
+    if (f.EyesShut)
+        c.Fill(eyeX - 1, eyeY, 3, 1, cBlack);
+    else
+        c.Fill(eyeX, eyeY - 1, 2, 2, cBlack);
+    Arm(c, frontShoulder, f.FrontArm, cloth);
+    const TPoint2 frontHand = Hand(frontShoulder, f.FrontArm);
+    if (f.Potion) {
+        c.Fill(static_cast<int>(frontHand.X) - 2, static_cast<int>(frontHand.Y) - 7, 5, 6, cGauge1);
+        c.Fill(static_cast<int>(frontHand.X) - 1, static_cast<int>(frontHand.Y) - 9, 3, 2, cLightGrey);
+        c.Put(static_cast<int>(frontHand.X) - 1, static_cast<int>(frontHand.Y) - 6, cWhite);
+    }
+    if (f.Shield) {
+        c.Disc(frontHand.X, frontHand.Y, 7, cBlack);
+        c.Disc(frontHand.X, frontHand.Y, 6, cStone1);
+        c.Disc(frontHand.X, frontHand.Y, 4.5, cWood0);
+        c.Disc(frontHand.X, frontHand.Y, 1.5, cLightGrey);
+    }
+    if (f.Sparks) {
+        Sparkle(c, Along(Hand(frontShoulder, f.FrontArm), f.FrontArm, 4), 3);
+        Sparkle(c, Along(Hand(backShoulder, f.BackArm), f.BackArm, 4), 2);
+    }
+}
+
+// The figure of each pose's three cells; rows past the named twelve stand.
+TFigure PoseFigure(int pose, int cell)
+{
+    TFigure f;
+    const int k = std::clamp(cell, 0, 2);
+    switch (pose) {
+    case 1:  // a swing of the sword hand from high behind to low in front
+    case 2: {
+        const double swing[3] = {170, 105, 50};
+        (pose == 1 ? f.FrontArm : f.BackArm) = swing[k];
+        if (pose == 2) f.FrontArm = 20;
+        f.Lean = -2 * k;
+        f.Dx = -k;
+        f.FrontLeg = k > 0 ? 18 : 0;
+        f.BackLeg = k > 0 ? -12 : 0;
+        break;
+    }
+    case 3:  // arms raised, casting
+        f.FrontArm = 115 + 15 * k;
+        f.BackArm = 135 + 15 * k;
+        f.Sparks = k > 0;
+        f.Dy = -k / 2;
+        break;
+    case 5:  // recoiling from a blow
+        f.Dx = 2 + 2 * k;
+        f.Lean = 3 + k;
+        f.FrontArm = 110 - 10 * k;
+        f.BackArm = 80;
+        f.FrontLeg = -10;
+        f.BackLeg = -18;
+        f.EyesShut = true;
+        break;
+    case 6:  // slumped under a bad condition
+        f.Crouch = 3;
+        f.Lean = -3;
+        f.HeadDrop = 2 + (k == 1 ? 1 : 0);
+        f.FrontArm = 15;
+        f.BackArm = 10;
+        f.FrontLeg = 12;
+        f.BackLeg = -8;
+        f.EyesShut = true;
+        break;
+    case 7: {  // raising a guard before the face
+        const double guard[3] = {45, 65, 85};
+        f.FrontArm = guard[k];
+        f.Shield = true;
+        f.BackArm = 40;
+        f.Crouch = k;
+        f.Lean = -1;
+        f.FrontLeg = 15;
+        f.BackLeg = -15;
+        break;
+    }
+    case 8:  // steps toward the enemies, and (9) away from them, facing away
+    case 9: {
+        const double legs[3] = {22, 0, -22};
+        f.FrontLeg = legs[k];
+        f.BackLeg = -legs[k];
+        f.FrontArm = -legs[k];
+        f.BackArm = legs[k];
+        f.Dy = k == 1 ? -1 : 0;
+        f.Lean = -1;
+        break;
+    }
+    case 10: {  // victory: a fist raised high
+        const double raise[3] = {130, 160, 178};
+        f.FrontArm = raise[k];
+        f.BackArm = -25;
+        f.Dy = k == 2 ? -1 : 0;
+        break;
+    }
+    case 11: {  // holding an item up
+        const double lift[3] = {70, 100, 125};
+        f.FrontArm = lift[k];
+        f.Potion = true;
+        break;
+    }
+    default:  // standing, breathing
+        f.Dy = k == 0 ? 0 : -1;
+        f.FrontArm = 8 + 3 * k;
+        f.BackArm = -8 - 3 * k;
+        break;
+    }
+    return f;
 }
 
 }  // namespace
 
-std::string MakeBattlerSheet(const std::string& folder, const std::string& name, int32_t clothColour)
+std::string MakeBattlerSheet(const std::string& folder, const std::string& name, TDemoHero hero)
 {
+    const THeroLook& look = kHeroLooks[hero == TDemoHero::Mira ? 1 : 0];
     TCanvas8 c(144, 48 * 32);
-    const uint8_t cloth = static_cast<uint8_t>(cCloth0 + std::clamp(clothColour, 0, 4));
     for (int pose = 0; pose < 32; ++pose)
-        for (int cell = 0; cell < 3; ++cell) HeroCell(c, 48 * cell, 48 * pose, pose, cell, cloth);
+        for (int cell = 0; cell < 3; ++cell) {
+            TCanvas8 figure(48, 48);
+            TFigure f = PoseFigure(pose, cell);
+            const bool dead = pose == 4;
+            if (dead) {
+                f = PoseFigure(0, 0);
+                f.FrontArm = 0;
+                f.BackArm = 0;
+                f.EyesShut = true;
+            }
+            DrawFigure(figure, f, look.Hair, look.Cloth);
+            // The dead lie on their backs, head toward the enemies; a step
+            // away from them faces away.
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const uint8_t v = figure.Get(x, y);
+                    if (v == cKey) continue;
+                    if (dead)
+                        c.Put(48 * cell + y, 48 * pose + std::min(47, x + 12), v);
+                    else
+                        c.Put(48 * cell + (pose == 9 ? 47 - x : x), 48 * pose + y, v);
+                }
+        }
     c.Write(folder + "BattleCharSet/" + name + ".png");
     return name;
 }
@@ -885,6 +1103,88 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
         c.Write(folder + "Monster/Bat.png");
         return "Bat";
     }
+    case TDemoMonsterArt::Golem: {
+        // A hulk of stacked stone: a small head with glowing eyes on broad
+        // shoulders, heavy arms to the ground, cracks and moss.
+        TCanvas8 c(56, 58);
+        auto block = [&](int x, int y, int w, int h) {
+            c.Fill(x - 1, y - 1, w + 2, h + 2, cBlack);
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i)
+                    c.Put(x + i, y + j, j < 2 || i < 2 ? cStone2 : Hash(x + i, y + j, 3) % 7 == 0 ? cStone0 : cStone1);
+        };
+        block(15, 46, 10, 11);  // legs
+        block(31, 46, 10, 11);
+        block(11, 18, 34, 29);  // body
+        block(2, 20, 9, 30);    // arms
+        block(45, 20, 9, 30);
+        block(20, 4, 16, 14);   // head
+        c.Fill(23, 9, 4, 3, cFoam);
+        c.Fill(30, 9, 4, 3, cFoam);
+        c.Fill(24, 10, 2, 1, cWater2);
+        c.Fill(31, 10, 2, 1, cWater2);
+        for (int t = 0; t < 9; ++t) c.Put(22 + t / 2 + (t % 3 == 0 ? 1 : 0), 24 + t, cDarkGrey);  // a crack
+        for (int t = 0; t < 7; ++t) c.Put(37 - t / 3, 33 + t, cDarkGrey);
+        for (int i = 0; i < 8; ++i) c.Put(12 + i, 18 + (i % 3 == 0 ? 1 : 0), cLeaf1);  // moss on a shoulder
+        c.Fill(45, 20, 5, 2, cLeaf0);
+        c.Write(folder + "Monster/Golem.png");
+        return "Golem";
+    }
+    case TDemoMonsterArt::Imp: {
+        // A small red devil: bat wings, horns, pointed ears and a tail.
+        TCanvas8 c(60, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const int ax = std::abs(x * 2 - 59) / 2;  // distance from the middle
+                if (ax > 9 && ax < 29 && y > 6 + (ax - 9) / 3 && y < 30 - ((ax + 2) % 7) / 2 - (ax - 9) / 4)
+                    c.Put(x, y, ax - 9 < 2 || y < 9 + (ax - 9) / 3 ? cDarkGrey : cCloth4);
+            }
+        c.Disc(30, 31, 9, cBlack);  // body
+        c.Disc(30, 31, 8, cFire3);
+        c.Disc(30, 17, 8, cBlack);  // head
+        c.Disc(30, 17, 7, cFire3);
+        for (int t = 0; t < 6; ++t) {  // horns
+            c.Fill(24 - t / 2, 11 - t, 2, 1, cLightGrey);
+            c.Fill(35 + t / 2, 11 - t, 2, 1, cLightGrey);
+        }
+        c.Fill(26, 16, 3, 2, cFire1);  // eyes and a grin
+        c.Fill(32, 16, 3, 2, cFire1);
+        c.Fill(27, 21, 7, 1, cBlack);
+        c.Put(28, 22, cWhite);
+        c.Put(32, 22, cWhite);
+        c.Fill(26, 38, 3, 6, cFire3);  // legs
+        c.Fill(32, 38, 3, 6, cFire3);
+        for (int t = 0; t < 10; ++t) c.Put(38 + t, 36 + (t < 5 ? t / 2 : 4 - (t - 5)), cBlack);  // tail
+        c.Fill(47, 30, 3, 3, cBlack);
+        c.Write(folder + "Monster/Imp.png");
+        return "Imp";
+    }
+    case TDemoMonsterArt::Wisp: {
+        // A floating spark: a ball of storm cloud around a bright core, with
+        // a bolt of lightning falling from it.
+        TCanvas8 c(48, 52);
+        const struct {
+            double X, Y, R;
+        } puffs[] = {{16, 18, 9}, {30, 15, 10}, {24, 24, 10}, {36, 24, 7}, {11, 26, 6}};
+        for (const auto& p : puffs) c.Disc(p.X, p.Y + 1, p.R + 1, cDarkGrey);
+        for (const auto& p : puffs) c.Disc(p.X, p.Y, p.R, cGrey);
+        for (const auto& p : puffs) c.Disc(p.X - 2, p.Y - 2, p.R / 2, cLightGrey);
+        c.Disc(24, 21, 5, cWater2);
+        c.Disc(24, 21, 3, cFoam);
+        c.Fill(19, 20, 3, 2, cWhite);  // eyes in the glow
+        c.Fill(26, 20, 3, 2, cWhite);
+        const int bolt[][2] = {{24, 32}, {21, 38}, {26, 39}, {22, 50}};
+        for (int s = 0; s < 3; ++s)
+            for (int t = 0; t <= 12; ++t) {
+                const double k = t / 12.0;
+                const int x = static_cast<int>(std::lround(bolt[s][0] + (bolt[s + 1][0] - bolt[s][0]) * k));
+                const int y = static_cast<int>(std::lround(bolt[s][1] + (bolt[s + 1][1] - bolt[s][1]) * k));
+                c.Fill(x - 1, y, 3, 1, cFire1);
+                c.Put(x, y, cWhite);
+            }
+        c.Write(folder + "Monster/Wisp.png");
+        return "Wisp";
+    }
     case TDemoMonsterArt::Ghost:
     default: {
         TCanvas8 c(40, 56);
@@ -925,21 +1225,43 @@ std::string MakeBackdrop(const std::string& folder)
 std::string MakeFaceSet(const std::string& folder)
 {
     TCanvas8 c(192, 96);
-    const uint8_t hair[8] = {cHair0, cHair1, cHair2, cHair3, cBlack, cLightGrey, cCloth4, cWood0};
-    const uint8_t cloth[8] = {cCloth0, cCloth1, cCloth2, cCloth3, cCloth4, cStone1, cLeaf1, cFire2};
+    // Index 4 is the sage, in the hair and robe of his walker (Townsfolk 4).
+    constexpr int kSage = 4;
+    uint8_t hair[8] = {cHair2, cHair1, cHair2, cHair3, cHair1, cLightGrey, cCloth4, cWood0};
+    uint8_t cloth[8] = {cCloth2, cCloth1, cCloth2, cCloth3, cCloth4, cStone1, cLeaf1, cFire2};
+    for (const THeroLook& look : kHeroLooks) {
+        hair[look.Face] = look.Hair;
+        cloth[look.Face] = look.Cloth;
+    }
     for (int k = 0; k < 8; ++k) {
-        const int x0 = (k % 4) * 48, y0 = (k / 4) * 48;
-        // Index 0 around the head stays transparent.
-        c.Disc(x0 + 24, y0 + 60, 22, cloth[k]);         // shoulders
-        c.Fill(x0 + 19, y0 + 30, 10, 10, cSkin);        // neck
-        c.Disc(x0 + 24, y0 + 22, 13, cSkin);            // face
-        c.Disc(x0 + 24, y0 + 14, 13, hair[k]);          // hair over the top of the head
-        c.Fill(x0 + 11, y0 + 20, 26, 2, cSkin);         // the brow below the fringe
-        c.Fill(x0 + 11, y0 + 22, 26, 12, cSkin);
-        c.Disc(x0 + 24, y0 + 26, 11, cSkin);
-        c.Fill(x0 + 18, y0 + 23, 3, 3, cBlack);         // eyes
-        c.Fill(x0 + 27, y0 + 23, 3, 3, cBlack);
-        c.Fill(x0 + 21, y0 + 31, 6 + k % 3, 1, cFire3); // a mouth of its own width
+        // Each face is drawn in a cell of its own, so that the shoulders stop
+        // at its edge; index 0 around the head stays transparent.
+        TCanvas8 f(48, 48);
+        f.Disc(24, 60, 22, cloth[k]);         // shoulders
+        f.Fill(19, 30, 10, 10, cSkin);        // neck
+        f.Disc(24, 22, 13, cSkin);            // face
+        f.Disc(24, 14, 13, hair[k]);          // hair over the top of the head
+        f.Fill(11, 20, 26, 2, cSkin);         // the brow below the fringe
+        f.Fill(11, 22, 26, 12, cSkin);
+        f.Disc(24, 26, 11, cSkin);
+        f.Fill(18, 23, 3, 3, cBlack);         // eyes
+        f.Fill(27, 23, 3, 3, cBlack);
+        f.Fill(21, 31, 6 + k % 3, 1, cFire3); // a mouth of its own width
+        if (k == kSage) {
+            // An old man: bushy grey brows, lines under the eyes and a long
+            // grey beard over the chin and the robe.
+            f.Fill(16, 21, 6, 2, cLightGrey);
+            f.Fill(26, 21, 6, 2, cLightGrey);
+            f.Fill(17, 27, 4, 1, cStone1);
+            f.Fill(27, 27, 4, 1, cStone1);
+            for (int y = 29; y < 48; ++y) {
+                const int half = y < 34 ? 11 - (34 - y) / 2 : 11 - (y - 34) * 2 / 3;
+                for (int x = 24 - half; x < 24 + half; ++x)
+                    f.Put(x, y, Hash(x, y, 4) % 6 == 0 ? cWhite : cLightGrey);
+            }
+            f.Fill(21, 32, 6, 1, cStone1);  // the mouth within the beard
+        }
+        c.Paste(f, (k % 4) * 48, (k / 4) * 48);
     }
     c.Write(folder + "FaceSet/Heroes.png");
     return "Heroes";

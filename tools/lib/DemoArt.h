@@ -2,7 +2,6 @@
 // The demo game's own pictures and music, drawn and composed here: each
 // function writes its file into Folder's asset subfolder (made when missing)
 // and returns the asset name the database refers to.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,23 +49,19 @@ enum class TDemoBattleSound { Clash, Hit, Miss, Flee, Fall };
 std::string MakeBattleSound(const std::string& folder, TDemoBattleSound kind);
 
 // ---- battle art
-// Each 48x48 cell of a battler sheet is a hero facing left with the pose's
-// mark, a kDemoMarkSize square at (kDemoMarkX, kDemoMarkY) of the cell, and
-// cell + 1 white dots at its bottom left, so that a picture shows which pose,
-// cell and facing was drawn.
-inline constexpr int32_t kDemoMarkX = 5;
-inline constexpr int32_t kDemoMarkY = 5;
-inline constexpr int32_t kDemoMarkSize = 4;
-uint8_t DemoPoseMarkIndex(int32_t pose);
-std::array<uint8_t, 3> DemoPoseMarkRgb(int32_t pose);
-// BattleCharSet/Name.png: 32 poses of three cells, one pose per 48-pixel row;
-// ClothColour 0..4 picks the hero's clothes.
-std::string MakeBattlerSheet(const std::string& folder, const std::string& name, int32_t clothColour);
+// BattleCharSet/Name.png: 32 poses of three 48x48 cells, one pose per row,
+// the hero facing left: standing, a swing of either hand, casting, lying
+// dead, recoiling, slumped, guarding, stepping forward and back, cheering and
+// holding an item up; the rows after those stand. Each hero wears the hair
+// and clothes of his map walker and face.
+enum class TDemoHero { Aren, Mira };
+std::string MakeBattlerSheet(const std::string& folder, const std::string& name, TDemoHero hero);
 // BattleWeapon/Sword.png: three 64x64 cells of a sword swung down.
 std::string MakeSwordSprite(const std::string& folder);
-enum class TDemoMonsterArt { Slime, Bat, Ghost };
+enum class TDemoMonsterArt { Slime, Bat, Ghost, Golem, Imp, Wisp };
 // Monster/Slime.png (48x40), Monster/Bat.png (64x40), Monster/Ghost.png (40x56),
-// each opaque at its centre.
+// Monster/Golem.png (56x58, stone), Monster/Imp.png (60x48, a winged devil),
+// Monster/Wisp.png (48x52, a spark of storm cloud), each opaque at its centre.
 std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind);
 // Backdrop/Meadow.png: 320x240 of sky, hills and grass, without colour 0.
 std::string MakeBackdrop(const std::string& folder);

@@ -484,10 +484,24 @@ void AddDemoIdol(TVyrMap& map) {
     w.WriteTo(idol);
 }
 
-// Group 4: its start page runs once (its variable then stays below the
-// page's minimum 0).
-void AddDemoStorm(TVyrDataBase& db) {
+// A monster after the first troop's three, with a picture of its own.
+TVyrMonsterItem& AddDemoMonster(TVyrDataBase& db, int32_t id, const char* name, const std::string& picture,
+                                int32_t hp, int32_t experience, int32_t gold) {
+    TVyrMonsterItem& monster = *db.Monster->GetOrCreate(id);
+    monster.Name = name;
+    monster.Picture = picture;
+    monster.MaxHp = hp;
+    monster.Experience = experience;
+    monster.Gold = gold;
+    return monster;
+}
+
+// Group 4 and its wisp: the start page runs once (its variable then stays
+// below the page's minimum 0).
+void AddDemoStorm(TVyrDataBase& db, const std::string& package) {
     using W = TScriptWriter;
+    const std::string picture = MakeMonsterPicture(package, TDemoMonsterArt::Wisp);
+    AddDemoMonster(db, kDemoWisp, "Storm Wisp", picture, 20, 5, 3).Floating = 1;
     TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoStormTroop);
     troop.Name = "Storm wisp";
     AddTroopMembers(troop, kDemoStormMembers);
@@ -727,7 +741,8 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
         TVyrPlayerItem& hero = *db.Player->Find(place.Hero);
         TVyrAnimation2Item& set = *db.Animation2->ItemAt(index);
         set.Name = hero.Name;
-        const std::string sheet = MakeBattlerSheet(package, hero.Name, 1 + 2 * index);
+        const TDemoHero look = place.Hero == kDemoMira ? TDemoHero::Mira : TDemoHero::Aren;
+        const std::string sheet = MakeBattlerSheet(package, hero.Name, look);
         for (int32_t pose = 0; pose < TVyrAnimation2Item::kPoses; ++pose) {
             set.Poses.GetItem(pose).Sheet = sheet;
             set.Poses.GetItem(pose).Row = pose;
@@ -814,7 +829,7 @@ void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
     troop.Name = "Road slime";
     TVyrMonGroupMonsterItem& slime = *troop.Members.Add();
     slime.Monster = kDemoSlime;
-    slime.X = 100;
+    slime.X = 112;
     slime.Y = 130;
 }
 
@@ -846,28 +861,16 @@ void WriteDemoThicket(const std::string& game) {
 }
 
 // Group 2 and its two monsters, after the first troop's (see DemoGame.h).
-void AddDemoGolem(TVyrDataBase& db) {
+void AddDemoGolem(TVyrDataBase& db, const std::string& package) {
     using W = TScriptWriter;
-    TVyrMonsterItem& golem = *db.Monster->GetOrCreate(kDemoGolem);
-    golem.Name = "Golem";
-    golem.Picture = "Slime";
-    golem.Hue = 200;
-    golem.MaxHp = kDemoGolemHp;
+    const std::string golemPicture = MakeMonsterPicture(package, TDemoMonsterArt::Golem);
+    TVyrMonsterItem& golem = AddDemoMonster(db, kDemoGolem, "Golem", golemPicture, kDemoGolemHp, 20, 12);
     golem.Attack = 14;
-    golem.Experience = 20;
-    golem.Gold = 12;
     TVyrMonsterActItem& cast = *golem.Actions.Add();
     cast.Kind = 1;
     cast.Skill = kDemoHealSkill;
     cast.Rating = 3;
-    TVyrMonsterItem& imp = *db.Monster->GetOrCreate(kDemoImp);
-    imp.Name = "Imp";
-    imp.Picture = "Bat";
-    imp.Hue = 300;
-    imp.MaxHp = 20;
-    imp.Floating = 1;
-    imp.Experience = 6;
-    imp.Gold = 4;
+    AddDemoMonster(db, kDemoImp, "Imp", MakeMonsterPicture(package, TDemoMonsterArt::Imp), 20, 6, 4).Floating = 1;
 
     TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoGolemTroop);
     troop.Name = "Golem and imp";
@@ -1124,7 +1127,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoCommonEvents(builder.DataBase);
     AddDemoNames(builder.DataBase);
     AddDemoBattle(builder.DataBase, package);
-    AddDemoGolem(builder.DataBase);
+    AddDemoGolem(builder.DataBase, package);
     AddDemoSaveScreens(builder.DataBase, MakeGameOverPicture(game));
     AddDemoMenu(builder.DataBase);
     AddDemoBattleFlow(builder.DataBase, game);
@@ -1132,7 +1135,7 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
     AddDemoShop(builder.DataBase);
     AddDemoSpells(builder.DataBase);
     AddDemoInnTerms(builder.DataBase);
-    AddDemoStorm(builder.DataBase);
+    AddDemoStorm(builder.DataBase, package);
     AddDemoOpenSky(builder.DataBase);
     AddDemoClasses(builder.DataBase);
     builder.WriteGame(game);

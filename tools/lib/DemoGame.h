@@ -81,11 +81,12 @@ inline constexpr int32_t kDemoGhost = 3;  // transparent
 inline constexpr int32_t kDemoBurst = 1;
 inline constexpr int32_t kDemoSlimeHue = 120;
 // Battlers stand centred on their places, all above the status window at
-// the screen's bottom (from y 160).
+// the screen's bottom (from y 160) and right of the heroes' command window
+// at its left (to x 76), which would hide them.
 struct TDemoPlacement {
     int32_t Monster, X, Y;
 };
-inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 72, 136}, {kDemoBat, 112, 80}, {kDemoGhost, 150, 128}};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 104, 138}, {kDemoBat, 136, 78}, {kDemoGhost, 152, 124}};
 // Group 2: a golem that may cast and an imp that hides until turn 3. Its
 // pages each keep a condition bit (a page without one never runs): at the
 // start the golem stirs; before the first action at turn 3 or later the imp
@@ -101,7 +102,7 @@ inline constexpr int32_t kDemoGolemPageVariables[3] = {41, 42, 43};
 inline constexpr char kDemoGolemStirsText[] = "The golem stirs!";
 inline constexpr char kDemoImpText[] = "An imp leaps out!";
 inline constexpr char kDemoGolemMendText[] = "The golem mends its cracks!";
-inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 100, 130}, {kDemoImp, 44, 100}};
+inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 112, 130}, {kDemoImp, 150, 76}};
 // Aren's and Mira's battle places (hero chunks 59 and 60); the front row
 // stands 24 to the left of them.
 struct TDemoHeroPlace {
@@ -247,13 +248,14 @@ inline constexpr int32_t kDemoIdol = 32;
 inline constexpr int32_t kDemoIdolX = 8, kDemoIdolY = 4;
 inline constexpr char kDemoIdolText[] = "A dark idol. Touch it?";
 inline constexpr char kDemoIdolCurse[] = "The idol's curse takes you!";
-// Group 4, for the battle test: a storm wisp whose start page starts timer
-// 1 (shown, and counting in battle) at kDemoStormSeconds and rain; when the
-// timer runs out the battle ends.
+// Group 4, for the battle test: a storm wisp (a floating monster after the
+// imp) whose start page starts timer 1 (shown, and counting in battle) at
+// kDemoStormSeconds and rain; when the timer runs out the battle ends.
 inline constexpr int32_t kDemoStormTroop = 4;
+inline constexpr int32_t kDemoWisp = 6;
 inline constexpr int32_t kDemoStormSeconds = 8;
 inline constexpr int32_t kDemoStormPageVariable = 50;
-inline constexpr TDemoPlacement kDemoStormMembers[] = {{kDemoBat, 110, 90}};
+inline constexpr TDemoPlacement kDemoStormMembers[] = {{kDemoWisp, 110, 90}};
 
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
