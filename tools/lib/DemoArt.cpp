@@ -357,13 +357,13 @@ void SignFigure(TCanvas8& c, int x0, int y0)
            "...........W", "...........W", "..........VW", ".........VVW", "........eeee"});
 }
 
-// An open book with lines of writing on a lectern.
+// An open book with lines of writing on a low lectern, no taller than its
+// tile, so that it hides nobody standing above it.
 void BookFigure(TCanvas8& c, int x0, int y0)
 {
     Paint(c, x0, y0,
-          {"...wwwwwww..", "..Rwwwwwwwwk", "..Rwgggggwwk", "..Rwwwwwwwwk", "..Rwggggwwwk", "..Rwwwwwwwwk",
-           "..Rwgggggwwk", "..RRRRRRRRRR", "...VVVVVVVVV", "....VWWWWWWW", ".....VVVVVVV", "..........VW",
-           "..........VW", "..........VW", "..........VW", "..........VW", "..........VW", "..........VW",
+          {"...wwwwwww..", "..Rwwwwwwwwk", "..Rwgggggwwk", "..Rwwwwwwwwk", "..Rwggggwwwk", "..RRRRRRRRRR",
+           "...VVVVVVVVV", "....VWWWWWWW", "..........VW", "..........VW", "..........VW", "..........VW",
            ".......VVVVV", "......VVVVVV", "......eeeeee"});
 }
 
