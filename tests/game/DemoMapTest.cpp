@@ -18,6 +18,7 @@
 #include "MapWorld.h"
 #include "support/ChunkBuilder.h"
 #include "support/RecordIO.h"
+#include "tools/lib/DemoArt.h"
 #include "tools/lib/DemoGame.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(DemoMap, WalkersKeepToTheirGroundForSixHundredFrames) {
     EXPECT_EQ(guardTurns, (std::set<int32_t>{10, 15}));  // only beside its rocks
     ASSERT_GE(switchOnAt, 0);
     EXPECT_EQ(litAt, switchOnAt);  // in the frame of the route's switch command
-    EXPECT_EQ(lamp.GraphicIndex, 7);
+    EXPECT_EQ(lamp.GraphicIndex, dtLampLit);
 
     // Each sprite on its tile: a sheet walker's 24x32 frame stands on the
     // bottom centre of its tile, the crate's 16x16 tile fills its own.

@@ -93,14 +93,19 @@ TEST_F(DemoVoyage, WalkSailFlyAndLandWithASaveAndLoadHalfway) {
     ASSERT_EQ(VyrgAirship->MapId, 1);
     TVyrgEventItem& crate = VyrgMap->Events->FindById(kDemoCrate);
 
-    Walk(vk::Left, 2);
-    Walk(vk::Down, 5);  // the fifth step bumps the crate
+    // Down past the shopkeeper, round to the crate's top, and back up
+    // beside the chest and the sign to the pond's west shore.
+    Walk(vk::Left, 1);
+    Walk(vk::Down, 4);
+    Walk(vk::Left, 1);
+    Walk(vk::Down, 1);  // bumps the crate
     ExpectAt(7, crate.Y - 1);
     EXPECT_EQ(VyrgParty->SpriteDirection, 2);
+    Walk(vk::Right, 1);
     Walk(vk::Up, 4);
     Walk(vk::Right, 2);
     Walk(vk::Up, 3);
-    Walk(vk::Right, 2);
+    Walk(vk::Right, 1);
     Walk(vk::Up, 1);
     ExpectAt(kDemoBoatX - 1, kDemoBoatY);
 

@@ -319,14 +319,14 @@ TEST_F(RuntimeBinary, EquipTheChestsSwordReadTheStatusAndPutMiraFirst) {
     EXPECT_TRUE(ShowsText(status, 0, 0, {{44, 72, "Aren", 0}, {44, 104, kDemoClassNames[0], 0}, {44, 136, "Wanderer", 0},
                                          {44, 168, "Normal", 0}}));
 
-    // The leader on the tile above the start, facing the chest on its left.
+    // The leader on the tile above the start, facing the chest above it.
     TVyrCharSetGraphic sprites;
     sprites.ColorKey = true;  // as the map draws its walkers
     const int32_t sheet = sprites.Acquire(kDemoCharSetName, true);
     auto showsWalker = [&](int32_t charIndex) {
         constexpr uint16_t kMarker = 0x0821;
         for (int32_t y = 0; y < 240; ++y) std::fill_n(board.ScanLine(y), 320, kMarker);
-        sprites.Draw(board, 9 * 16 + 8, 6 * 16 + 16, sheet, charIndex, 3, 1, 0, 0);
+        sprites.Draw(board, 9 * 16 + 8, 6 * 16 + 16, sheet, charIndex, 0, 1, 0, 0);
         int32_t inked = 0;
         for (int32_t y = 0; y < 240; ++y)
             for (int32_t x = 0; x < 320; ++x)

@@ -47,21 +47,36 @@ protected:
     }
 };
 
-// From kSageHeard, the brambles' scratch closed: up the path beside the
-// chest to the tile right of the innkeeper, a turn to him and Return.
-inline constexpr int64_t kBramblesClosed = kBramblesMessage + 10;
+// From the start tile: up, left of the chest and up the path to the tile
+// right of the innkeeper, a turn to him and Return at From + 64.
 std::string WalkToTheInnkeeper(int64_t from) {
-    return Tap(from, "Up") + Tap(from + 16, "Up") + Tap(from + 32, "Left") + Tap(from + 48, "Up") +
-           Tap(from + 64, "Left") + Tap(from + 80, "Return");
+    return Tap(from, "Up") + Tap(from + 16, "Left") + Tap(from + 32, "Up") + Tap(from + 48, "Left") +
+           Tap(from + 64, "Return");
 }
+// Taps Count steps of Key every 16 frames from From; returns the frame after them.
+int64_t Steps(std::string& script, int64_t from, int32_t count, const char* key) {
+    for (int32_t i = 0; i < count; ++i, from += 16) script += Tap(from, key);
+    return from;
+}
+// The brambles' scratch closed; from there the party goes back up onto the
+// start's row and along it to the start tile.
+inline constexpr int64_t kBramblesClosed = kBramblesMessage + 10;
+std::string BackToTheStart(int64_t from) {
+    std::string script;
+    Steps(script, Steps(script, from, kDemoBramblesY - 8, "Up"), kBramblesRight, "Left");
+    return script;
+}
+inline constexpr int64_t kBackAtTheStart = 16 * (kDemoBramblesY - 8 + kBramblesRight);
 
 // Staying with the sage's gold: the question offers Stay in the normal
 // colour, Return takes it, the party is rested and greeted, and the menu
 // afterwards shows Aren as he stood before the brambles scratched him.
 TEST_F(SceneRequestsBinary, TheInnkeeperChargesRestsAndGreetsTheParty) {
-    const int64_t walk = kBramblesClosed + 30, asked = walk + 170, greeted = asked + 160, menu = greeted + 100;
+    const int64_t walk = kBramblesClosed + 30 + kBackAtTheStart, asked = walk + 154, greeted = asked + 160,
+                  menu = greeted + 100;
     const std::string script = AnswerTheWelcome() + HearTheSage() + WalkIntoTheBrambles() + CloseTheBramblesMessage() +
-                               WalkToTheInnkeeper(walk) + Shot(asked, At("asked.ppm")) + Tap(asked + 5, "Return") +
+                               BackToTheStart(kBramblesClosed + 30) + WalkToTheInnkeeper(walk) +
+                               Shot(asked, At("asked.ppm")) + Tap(asked + 5, "Return") +
                                Shot(greeted, At("greeted.ppm")) + Tap(greeted + 5, "Return") +
                                Tap(greeted + 40, "Escape") + Shot(menu, At("menu.ppm")) + "at " +
                                std::to_string(menu + 1) + " quit\n";
@@ -93,12 +108,11 @@ TEST_F(SceneRequestsBinary, TheInnkeeperChargesRestsAndGreetsTheParty) {
 // it is refused (the question stays), Leave ends with the farewell.
 TEST_F(SceneRequestsBinary, APartyWithoutGoldCannotStay) {
     // The load screen from the title, then slot 1: the party on the meadow's
-    // east side, from where the road leads west to the innkeeper's path.
+    // east side, from where the road leads west to the start tile.
     const int64_t loaded = kTitleReady + 120, asked = loaded + 360, refused = asked + 30, farewell = refused + 90;
     std::string script = Tap(kTitleReady, "Down") + Tap(kTitleReady + 4, "Return") + Tap(kTitleReady + 30, "Return");
-    int64_t f = loaded;
-    for (int32_t i = 0; i < 4; ++i, f += 16) script += Tap(f, "Up");
-    for (int32_t i = 0; i < 6; ++i, f += 16) script += Tap(f, "Left");
+    // The map takes keys 16 frames after Loaded.
+    const int64_t f = Steps(script, Steps(script, loaded + 16, kDemoSaveY - 7, "Up"), kDemoSaveX - 9, "Left");
     script += WalkToTheInnkeeper(f) + Shot(asked, At("asked.ppm")) + Tap(asked + 5, "Return") +
               Shot(refused, At("refused.ppm")) + Tap(refused + 5, "Down") + Tap(refused + 15, "Return") +
               Shot(farewell, At("farewell.ppm")) + "at " + std::to_string(farewell + 1) + " quit\n";
@@ -133,15 +147,16 @@ TEST_F(SceneRequestsBinary, TheStormBattleShowsItsTimerUnderTheRainAndEndsWithIt
     EXPECT_FALSE(std::filesystem::exists(At("over.ppm"))) << "the battle went on after the timer ran out";
 }
 
-// The idol above the innkeeper: yes, its curse, and the map fades out over
-// 34 frames, darker each frame down to black; the game-over picture then
-// fades in and stands.
+// The idol above the innkeeper, reached up the path past him and faced from
+// below: yes, its curse, and the map fades out over 34 frames, darker each
+// frame down to black; the game-over picture then fades in and stands.
 TEST_F(SceneRequestsBinary, TheIdolsCurseFadesTheMapIntoTheGameOverPicture) {
     constexpr int32_t kShots = 80;
-    const int64_t walk = kSageHeard + 2, cursed = walk + 200, from = cursed, shown = from + 300;
-    std::string script = AnswerTheWelcome() + HearTheSage() + Tap(walk, "Up") + Tap(walk + 16, "Up") +
-                         Tap(walk + 32, "Up") + Tap(walk + 48, "Left") + Tap(walk + 64, "Return") +
-                         Tap(walk + 130, "Return") + Shot(cursed - 2, At("curse.ppm")) + Tap(cursed, "Return");
+    const int64_t walk = kSageHeard + 2, cursed = walk + 232, from = cursed, shown = from + 300;
+    std::string script = AnswerTheWelcome() + HearTheSage();
+    int64_t f = walk;
+    for (const char* key : {"Up", "Left", "Up", "Up", "Left", "Up"}) f = Steps(script, f, 1, key);
+    script += Tap(f, "Return") + Tap(f + 66, "Return") + Shot(cursed - 2, At("curse.ppm")) + Tap(cursed, "Return");
     for (int64_t f = from; f < from + kShots; ++f) script += Shot(f, At("fade" + std::to_string(f - from) + ".ppm"));
     script += Shot(shown, At("picture.ppm")) + "at " + std::to_string(shown + 1) + " quit\n";
     ASSERT_EQ(PlayWith(script, {"TestPlay", "ShowTitle", "Window"}), 0);

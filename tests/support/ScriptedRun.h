@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/lib/DemoGame.h"
+
 extern char** environ;
 
 // Frame boundaries of the demo game as the binary plays it in test play
@@ -118,13 +120,17 @@ inline std::string HearTheSage() {
 // After HearTheSage: the party stands on the start tile, free to walk, with
 // Mira, 100 gold and 3 potions.
 inline constexpr int64_t kSageHeard = OnMap(380);
-// From kSageHeard: right, then down twice into the brambles beside the
-// sage (the guest book stands below the start); their message stands at
-// kBramblesMessage and is closed after it.
+// From kSageHeard on the start tile (9, 7): right along the road to the
+// brambles' column, then down into them, right of the sage (the last step
+// bumps them and leaves the party on the road's lower lane); their message
+// stands at kBramblesMessage and is closed after it.
+inline constexpr int32_t kBramblesRight = kDemoBramblesX - 9, kBramblesSteps = kBramblesRight + kDemoBramblesY - 7;
 inline std::string WalkIntoTheBrambles() {
-    return Tap(kSageHeard + 2, "Right") + Tap(kSageHeard + 18, "Down") + Tap(kSageHeard + 34, "Down");
+    std::string script;
+    for (int32_t i = 0; i < kBramblesSteps; ++i) script += Tap(kSageHeard + 2 + 16 * i, i < kBramblesRight ? "Right" : "Down");
+    return script;
 }
-inline constexpr int64_t kBramblesMessage = kSageHeard + 60;
+inline constexpr int64_t kBramblesMessage = kSageHeard + 16 * kBramblesSteps + 12;
 inline std::string CloseTheBramblesMessage() { return Tap(kBramblesMessage + 10, "Return"); }
 // After CloseTheBramblesMessage: Escape opens the menu, whose command
 // window takes keys from kMenuOpen on (the cursor on Item).
@@ -156,21 +162,23 @@ inline std::string QuitToTheTitle(int64_t from, int32_t up) {
     return script + Tap(from + 15, "Return") + Tap(from + 35, "Return");
 }
 inline constexpr int64_t kQuitFrom = kMendUsed + 45;
-// From kSageHeard: a step up, a turn left to the chest, the action key; the
-// chest's message stands typed out at kChestMessage and is closed after it;
-// the Iron Sword is held and the party free from kChestOpened on.
+// From kSageHeard: a step up, up again against the chest above, the action
+// key; the chest's message stands typed out at kChestMessage and is closed
+// after it; the Iron Sword is held and the party free from kChestOpened on.
 inline std::string OpenTheChest() {
-    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Left") + Tap(kSageHeard + 24, "Return") +
+    return Tap(kSageHeard + 2, "Up") + Tap(kSageHeard + 16, "Up") + Tap(kSageHeard + 24, "Return") +
            Tap(kSageHeard + 50, "Return");
 }
 inline constexpr int64_t kChestMessage = kSageHeard + 46;
 inline constexpr int64_t kChestOpened = kSageHeard + 70;
-// From kSageHeard: a step left, a turn down to the shopkeeper and the
-// action key; the shop's choice takes keys from kShopOpen on.
+// From kSageHeard: a step left, two down past the guest book, a turn left
+// to the shopkeeper and the action key; the shop's choice takes keys from
+// kShopOpen on.
 inline std::string OpenTheShop() {
-    return Tap(kSageHeard + 2, "Left") + Tap(kSageHeard + 20, "Down") + Tap(kSageHeard + 30, "Return");
+    return Tap(kSageHeard + 2, "Left") + Tap(kSageHeard + 18, "Down") + Tap(kSageHeard + 34, "Down") +
+           Tap(kSageHeard + 50, "Left") + Tap(kSageHeard + 60, "Return");
 }
-inline constexpr int64_t kShopOpen = kSageHeard + 50;
+inline constexpr int64_t kShopOpen = kSageHeard + 80;
 // From kShopOpen: Buy; the goods stand from kShopGoods, the cursor on the
 // Potion, and Down moves it onto the Leather Cap (shown 10 frames later).
 inline std::string ChooseBuy() { return Tap(kShopOpen + 5, "Return"); }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
@@ -105,6 +107,115 @@ TEST_F(DemoGame, RuntimePackageSettingIsAbsoluteWhenGivenARelativeFolder) {
     const std::string setting =
         TIniFile(RegistryFileIn((folder_ / "config").string())).ReadString(RegistryKey, "RuntimePackagePath", "");
     EXPECT_EQ(setting, (std::filesystem::canonical(folder_) / "demo/RTP").string() + "/");
+}
+
+// The demo's maps read back from the written game, each with its id.
+class DemoMaps : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        game = (folder_ / "Demo").string() + "/";
+        WriteDemoGame(game, (folder_ / "RTP").string() + "/");
+        tree.LoadFromGameFolder(game);
+        for (int32_t i = 0; i < tree.Count(); ++i) {
+            const int32_t id = tree.ItemAt(i)->Id;
+            if (id <= 0) continue;
+            maps.emplace_back(id, std::make_unique<TVyrMap>());
+            maps.back().second->LoadByID(id, game);
+        }
+        ASSERT_EQ(maps.size(), 4u);
+    }
+    std::string game;
+    TVyrMapTree tree;
+    std::vector<std::pair<int32_t, std::unique_ptr<TVyrMap>>> maps;
+};
+
+// Every page that shows a sheet figure shows the figure of its own kind:
+// objects and creatures from the things' sheets, people from the townsfolk
+// (none of them Aren's figure 0, the lamplighter not Mira's 3).
+TEST_F(DemoMaps, EveryEventShowsAFigureOfItsOwnKind) {
+    const struct {
+        int32_t Map, Event, Page;  // page 0: every page
+        std::string Sheet;
+        int32_t Index;
+        const char* What;
+    } figures[] = {
+        {1, kDemoVillager, 0, kDemoCharSetName, 1, "villager"},
+        {1, kDemoGuard, 0, kDemoCharSetName, 2, "guard"},
+        {1, kDemoLamp, 1, kDemoThingsName, dtLampDark, "dark lamp"},
+        {1, kDemoLamp, 2, kDemoThingsName, dtLampLit, "lit lamp"},
+        {1, kDemoLamplighter, 0, kDemoCharSetName, 7, "lamplighter"},
+        {1, kDemoSage, 0, kDemoCharSetName, 4, "sage"},
+        {1, kDemoSign, 0, kDemoThingsName, dtSign, "signpost"},
+        {1, kDemoBrambles, 0, kDemoThingsName, dtBrambles, "bramble bush"},
+        {1, kDemoSlimeEvent, 0, kDemoThingsName, dtSlime, "slime"},
+        {1, kDemoShopkeeper, 0, kDemoCharSetName, 5, "shopkeeper"},
+        {1, kDemoGuestBook, 0, kDemoThingsName, dtBook, "book on its lectern"},
+        {1, kDemoInnkeeper, 0, kDemoCharSetName, 6, "innkeeper"},
+        {1, kDemoIdol, 0, kDemoThingsName, dtIdol, "stone idol"},
+        {kDemoGroveMap, kDemoGroveDeer, 0, kDemoThingsName, dtDeer, "deer"},
+        {kDemoGroveMap, kDemoGrovePath, 0, kDemoTravelName, dvWayStone, "way-back stone"},
+    };
+    std::vector<bool> seen(std::size(figures), false);
+    for (const auto& [id, map] : maps)
+        for (int32_t e = 0; e < map->Events.Count(); ++e) {
+            const TVyrEventItem& event = *map->Events.ItemAt(e);
+            for (int32_t p = 0; p < event.Pages.Count(); ++p) {
+                const TVyrEventPageItem& page = *event.Pages.ItemAt(p);
+                if (page.GraphicName.empty()) continue;  // a tile, or nothing
+                SCOPED_TRACE(testing::Message() << "map " << id << " event " << event.Id << " (" << event.Name
+                                                << ") page " << p + 1);
+                bool listed = false;
+                for (size_t f = 0; f < std::size(figures); ++f) {
+                    const auto& want = figures[f];
+                    if (want.Map != id || want.Event != event.Id || (want.Page != 0 && want.Page != p + 1)) continue;
+                    listed = seen[f] = true;
+                    EXPECT_EQ(page.GraphicName, want.Sheet) << want.What;
+                    EXPECT_EQ(page.GraphicIndex, want.Index) << want.What;
+                }
+                EXPECT_TRUE(listed) << "a figure nobody chose: " << page.GraphicName << " " << page.GraphicIndex;
+            }
+        }
+    for (size_t f = 0; f < std::size(figures); ++f) EXPECT_TRUE(seen[f]) << "no " << figures[f].What << " on its map";
+}
+
+// At the start of each map (every switch off, so each event on its last
+// page without conditions) no two walkers overlap on the screen: a sheet
+// figure's 24x32 frame stands on the bottom centre of its tile, anything
+// else covers its tile. The vehicles that start on a map count too.
+TEST_F(DemoMaps, NoTwoWalkersOverlapAtTheStartOfAMap) {
+    struct TBox {
+        std::string Name;
+        int32_t Left, Top, Right, Bottom;
+    };
+    auto walker = [](const std::string& name, int32_t x, int32_t y) {
+        return TBox{name, x * 16 + 8 - 12, y * 16 + 16 - 32, x * 16 + 8 + 12, y * 16 + 16};
+    };
+    size_t pairs = 0;
+    for (const auto& [id, map] : maps) {
+        std::vector<TBox> boxes;
+        for (int32_t e = 0; e < map->Events.Count(); ++e) {
+            const TVyrEventItem& event = *map->Events.ItemAt(e);
+            const TVyrEventPageItem* shown = nullptr;
+            for (int32_t p = 0; p < event.Pages.Count(); ++p)
+                if (event.Pages.ItemAt(p)->Condition.Flags == 0) shown = event.Pages.ItemAt(p);
+            if (!shown) continue;
+            if (shown->GraphicName.empty())
+                boxes.push_back({event.Name, event.X * 16, event.Y * 16, event.X * 16 + 16, event.Y * 16 + 16});
+            else
+                boxes.push_back(walker(event.Name, event.X, event.Y));
+        }
+        for (int32_t v = 1; v <= 3; ++v)
+            if (tree.StartPosition.MapOf(v) == id)
+                boxes.push_back(walker("vehicle " + std::to_string(v), tree.StartPosition.XOf(v), tree.StartPosition.YOf(v)));
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j, ++pairs) {
+                const TBox &a = boxes[i], &b = boxes[j];
+                EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
+                    << "map " << id << ": " << a.Name << " and " << b.Name;
+            }
+    }
+    EXPECT_GT(pairs, 100u);  // the meadow's crowd among them
 }
 
 TEST_F(DemoGame, PondShoresJoinAtEveryTileWithNoTicks) {

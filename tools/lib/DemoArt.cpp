@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/GR_CharSet.h"
@@ -384,6 +386,331 @@ void PaintWords(TCanvas8& c, const std::string& text, int x0, int y0, int scale,
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Things -------------------------------------------------------------------
+
+// The letters of a picture drawn in text, and the colour each stands for.
+uint8_t InkOf(char letter)
+{
+    switch (letter) {
+    case 'k': return cBlack;
+    case 'd': return cDarkGrey;
+    case 'g': return cGrey;
+    case 'l': return cLightGrey;
+    case 'w': return cWhite;
+    case 'W': return cWood0;
+    case 'V': return cWood1;
+    case 'b': return cBark;
+    case 'e': return cDirt1;
+    case 's': return cStone0;
+    case 'S': return cStone1;
+    case 't': return cStone2;
+    case 'R': return cCloth0;
+    case 'r': return cGauge1;
+    case 'y': return cFire1;
+    case 'Y': return cFire0;
+    default: return cKey;
+    }
+}
+
+// Paints a picture given as rows of letters into the 24x32 frame at (X0, Y0),
+// its last row on the frame's bottom edge, where the walker stands. A row of
+// 12 letters is the left half of a picture mirrored about the frame's middle.
+void Paint(TCanvas8& c, int x0, int y0, std::initializer_list<const char*> rows)
+{
+    int y = y0 + 32 - static_cast<int>(rows.size());
+    for (const char* row : rows) {
+        const std::string text(row);
+        const bool half = text.size() == 12;
+        if (!half && text.size() != 24)
+            throw EVornError("A row of a thing's picture is neither 12 nor 24 letters: " + text);
+        for (int i = 0; i < 24; ++i) {
+            const size_t at = half ? static_cast<size_t>(i < 12 ? i : 23 - i) : static_cast<size_t>(i);
+            const uint8_t ink = InkOf(text[at]);
+            if (ink != cKey) c.Put(x0 + i, y, ink);
+        }
+        ++y;
+    }
+}
+
+// Rings whatever the 24x32 frame at (X0, Y0) holds with Ink, so that the
+// figure stands out from grass and road alike.
+void Outline(TCanvas8& c, int x0, int y0, uint8_t ink)
+{
+    bool filled[32][24];
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x) filled[y][x] = c.Get(x0 + x, y0 + y) != cKey;
+    auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < 24 && y < 32 && filled[y][x]; };
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (!filled[y][x] && (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)))
+                c.Put(x0 + x, y0 + y, ink);
+}
+
+// A signpost whose board points along the road.
+void SignFigure(TCanvas8& c, int x0, int y0)
+{
+    Paint(c, x0, y0,
+          {"..VVVVVVVVVVVVVVVVVVVV..", "..VWWWWWWWWWWWWWWWWWWV..", "..VWWWWWWWWWWWdWWWWWWV..",
+           "..VWWWWWWWWWWWddWWWWWV..", "..VWWddddddddddddWWWWV..", "..VWWdddddddddddddWWWV..",
+           "..VWWddddddddddddWWWWV..", "..VWWWWWWWWWWWddWWWWWV..", "..VWWWWWWWWWWWdWWWWWWV..",
+           "..VWWWWWWWWWWWWWWWWWWV..", "..VVVVVVVVVVVVVVVVVVVV..", "...........W", "...........W",
+           "...........W", "...........W", "...........W", "...........W", "...........W", "...........W",
+           "...........W", "...........W", "..........VW", ".........VVW", "........eeee"});
+}
+
+// An open book with lines of writing on a low lectern, no taller than its
+// tile, so that it hides nobody standing above it.
+void BookFigure(TCanvas8& c, int x0, int y0)
+{
+    Paint(c, x0, y0,
+          {"...wwwwwww..", "..Rwwwwwwwwk", "..Rwgggggwwk", "..Rwwwwwwwwk", "..Rwggggwwwk", "..RRRRRRRRRR",
+           "...VVVVVVVVV", "....VWWWWWWW", "..........VW", "..........VW", "..........VW", "..........VW",
+           ".......VVVVV", "......VVVVVV", "......eeeeee"});
+}
+
+// A horned statue of dark stone with glowing eyes on a pedestal.
+void IdolFigure(TCanvas8& c, int x0, int y0)
+{
+    Paint(c, x0, y0,
+          {"...d........", "...dd.......", "....dd......", ".....dd.....", "......dddddd", ".....ddddddd",
+           ".....ddryddd", ".....ddrrddd", ".....ddddddd", ".....dddkwkk", "......dddddd", ".......ddddd",
+           "...ddddddddd", "..dddddddddd", "..ddkddddddr", "..ddkdddddrr", "..ddkddddddr", "..ddkddddddd",
+           "..dddddddddd", "....dddddddd", "....ddddkddd", "....ddddkddd", "..SSSSSSSSSS", "..Ssssssssss",
+           "..SSSSSSSSSS", ".eeeeeeeeeee"});
+    Outline(c, x0, y0, cBlack);
+}
+
+// A lamp on a post: its glass dark, or lit with a glow around it.
+void LampFigure(TCanvas8& c, int x0, int y0, bool lit)
+{
+    const char* const glass[2][6] = {
+        {"........kSSS", "........kSgg", "........kSgg", "........kSgg", "........kSSS", ".......kdddd"},
+        {".....y..kyyy", "......y.kyYY", "....y...kyYY", "......y.kyYY", ".....y..kyyy", ".......kdddd"}};
+    const char* const* g = glass[lit ? 1 : 0];
+    Paint(c, x0, y0,
+          {"..........kk", ".........kdd", "........kddd", ".......kdddd", g[0], g[1], g[2], g[3], g[4], g[5],
+           "...........d", "...........d", "...........d", "...........d", "...........d", "...........d",
+           "...........d", "...........d", "...........d", "...........d", "...........d", "...........d",
+           "..........kd", ".........kdd", "........eeee"});
+}
+
+// A blob that squashes flat and stretches tall as it steps; its eyes show
+// where it looks (none from behind).
+void SlimeFigure(TCanvas8& c, int x0, int y0, int dir, int pattern)
+{
+    const double rx = pattern == 0 ? 10 : pattern == 2 ? 7.5 : 8.5, ry = pattern == 0 ? 6 : pattern == 2 ? 9 : 7.5;
+    const double cx = x0 + 12, cy = y0 + 31 - ry;
+    for (int y = y0; y < y0 + 31; ++y)
+        for (int x = x0; x < x0 + 24; ++x) {
+            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            const bool base = y >= cy && std::abs(x + 0.5 - cx) <= rx;  // it sits flat on the ground
+            if (dx * dx + dy * dy <= 1 || base)
+                c.Put(x, y, y > cy + ry * 0.4 ? cWater0 : cWater1);
+        }
+    c.Fill(static_cast<int>(cx - rx * 0.5), static_cast<int>(cy - ry * 0.6), 2, 2, cFoam);
+    const int eyeY = static_cast<int>(cy) - 1;
+    if (dir == 2) {
+        c.Fill(static_cast<int>(cx) - 4, eyeY, 2, 3, cBlack);
+        c.Fill(static_cast<int>(cx) + 2, eyeY, 2, 3, cBlack);
+    } else if (dir == 1 || dir == 3) {
+        const int side = dir == 1 ? 1 : -1;
+        c.Fill(static_cast<int>(cx) + side * 4 - (side < 0 ? 2 : 0), eyeY, 2, 3, cBlack);
+        c.Fill(static_cast<int>(cx) + side * 1 - (side < 0 ? 1 : 0), eyeY, 1, 3, cBlack);
+    }
+    Outline(c, x0, y0, cWater3);
+}
+
+// A deer: seen from the side walking left or right, with its legs striding;
+// from the front with its face and antlers, from behind with its white tail.
+void DeerFigure(TCanvas8& c, int x0, int y0, int dir, int pattern)
+{
+    if (dir == 1 || dir == 3) {
+        // Drawn facing right; facing left is its mirror image.
+        auto put = [&](int x, int y, int w, int h, uint8_t ink) {
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) c.Put(dir == 1 ? x0 + x + i : x0 + 23 - x - i, y0 + y + j, ink);
+        };
+        static const int legs[3][4] = {{4, 8, 13, 17}, {6, 8, 14, 16}, {7, 7, 15, 15}};
+        for (int n = 0; n < 4; ++n) put(legs[pattern][n], 22, 2, 9, n % 2 ? cWood1 : cBark);
+        put(4, 16, 14, 7, cWood0);    // body
+        put(6, 22, 10, 1, cSand0);    // belly
+        put(3, 15, 2, 3, cWhite);     // tail
+        put(15, 10, 3, 7, cWood0);    // neck
+        put(15, 7, 6, 4, cWood0);     // head
+        put(20, 9, 2, 2, cWood1);     // muzzle
+        put(21, 9, 1, 1, cBlack);     // nose
+        put(17, 8, 1, 1, cBlack);     // eye
+        put(15, 6, 2, 1, cWood1);     // ear
+        put(16, 1, 1, 6, cBark);      // antler
+        put(14, 2, 2, 1, cBark);
+        put(17, 3, 2, 1, cBark);
+        put(13, 1, 1, 1, cBark);
+        for (const int x : {7, 10, 13}) put(x, 17, 1, 1, cSand0);  // spots
+    } else {
+        const int lift = pattern == 0 ? 2 : 0, lift2 = pattern == 2 ? 2 : 0;
+        c.Fill(x0 + 8, y0 + 24, 2, 7 - lift, cBark);    // legs, near pair striding
+        c.Fill(x0 + 14, y0 + 24, 2, 7 - lift2, cBark);
+        c.Fill(x0 + 7, y0 + 23, 2, 6, cWood1);          // far pair
+        c.Fill(x0 + 15, y0 + 23, 2, 6, cWood1);
+        c.Fill(x0 + 7, y0 + 15, 10, 9, cWood0);         // body
+        c.Fill(x0 + 9, y0 + 8, 6, 7, cWood0);           // head
+        c.Fill(x0 + 6, y0 + 8, 3, 2, cWood1);           // ears
+        c.Fill(x0 + 15, y0 + 8, 3, 2, cWood1);
+        for (const int side : {0, 1}) {                 // antlers
+            const int x = side ? x0 + 14 : x0 + 9, out = side ? 1 : -1;
+            c.Fill(x, y0 + 3, 1, 5, cBark);
+            c.Put(x + out, y0 + 4, cBark);
+            c.Put(x + 2 * out, y0 + 3, cBark);
+            c.Put(x + out, y0 + 2, cBark);
+        }
+        if (dir == 2) {
+            c.Fill(x0 + 9, y0 + 17, 6, 5, cSand0);      // chest
+            c.Fill(x0 + 10, y0 + 13, 4, 3, cWood1);     // muzzle
+            c.Fill(x0 + 11, y0 + 14, 2, 1, cBlack);     // nose
+            c.Put(x0 + 10, y0 + 10, cBlack);            // eyes
+            c.Put(x0 + 13, y0 + 10, cBlack);
+        } else {
+            c.Fill(x0 + 10, y0 + 15, 4, 4, cWhite);     // tail
+        }
+    }
+    Outline(c, x0, y0, cBlack);
+}
+
+// A thorny bush with red berries.
+void BramblesFigure(TCanvas8& c, int x0, int y0)
+{
+    const struct {
+        double X, Y, R;
+    } clumps[] = {{7, 24, 5.5}, {16, 24, 5.5}, {12, 21, 6.5}, {9, 27, 4}, {15, 27, 4}};
+    for (const auto& k : clumps) c.Disc(x0 + k.X, y0 + k.Y, k.R, cLeaf1);
+    for (const auto& k : clumps) c.Disc(x0 + k.X - 1, y0 + k.Y - 1.5, k.R * 0.45, cLeaf0);
+    // Thorns where the bush meets the air, and berries among the leaves.
+    for (int y = y0 + 12; y < y0 + 31; ++y)
+        for (int x = x0 + 1; x < x0 + 23; ++x)
+            if (c.Get(x, y) == cKey && c.Get(x, y + 1) != cKey && Hash(x - x0, y - y0, 5) % 4 == 0)
+                c.Put(x, y, cBark);
+    for (const auto& [x, y] : {std::pair{7, 22}, {12, 18}, {16, 23}, {11, 26}, {19, 26}, {5, 27}})
+        c.Fill(x0 + x, y0 + y, 2, 2, cCloth0);
+    Outline(c, x0, y0, cBlack);
+}
+
+// A rough standing stone, pointed at the top, with a glowing ring carved in it.
+void WayStoneFigure(TCanvas8& c, int x0, int y0)
+{
+    for (int y = 5; y < 30; ++y) {
+        const int left = y < 9 ? 12 - (y - 4) : y < 14 ? 8 : 7, right = y < 7 ? 13 + (y - 5) : y < 21 ? 16 : 17;
+        for (int x = left; x <= right; ++x)
+            c.Put(x0 + x, y0 + y, x < left + 2 ? cStone2 : x > right - 2 ? cStone1 : cStone0);
+    }
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const double r = std::hypot(x + 0.5 - 12, y + 0.5 - 17);
+            if (r >= 2.2 && r < 3.8) c.Put(x0 + x, y0 + y, cWater2);
+        }
+    c.Fill(x0 + 11, y0 + 16, 2, 2, cFoam);
+    for (int x = 4; x < 20; ++x)  // grass at its foot
+        c.Fill(x0 + x, y0 + (x % 3 ? 30 : 29), 1, x % 3 ? 2 : 3, cLeaf1);
+    Outline(c, x0, y0, cDarkGrey);
+}
+
+// A sailing boat: its hull from the side with the sail beside the mast, or
+// end on with the sail edgewise; it bobs as it steps.
+void BoatFigure(TCanvas8& c, int x0, int y0, int dir, int pattern)
+{
+    const int yb = y0 + (pattern == 2 ? 1 : 0);
+    if (dir == 1 || dir == 3) {
+        auto put = [&](int x, int y, int w, int h, uint8_t ink) {
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) c.Put(dir == 1 ? x0 + x + i : x0 + 23 - x - i, yb + y + j, ink);
+        };
+        for (int r = 0; r < 6; ++r) put(2 + r / 2, 22 + r, 20 - r - r / 2, 1, r == 0 ? cBark : r == 3 ? cWood1 : cWood0);
+        put(20, 20, 3, 2, cWood0);  // the bow rises
+        put(10, 4, 1, 18, cBark);   // mast
+        for (int y = 5; y < 20; ++y) put(11, y, (y - 4) * 8 / 15, 1, y % 5 == 0 ? cLightGrey : cWhite);
+        put(10, 2, 3, 2, cCloth0);  // pennant
+    } else {
+        for (int r = 0; r < 7; ++r) c.Fill(x0 + 5 + r / 2, yb + 22 + r, 14 - r / 2 * 2, 1, r == 0 ? cBark : cWood0);
+        c.Fill(x0 + 11, yb + 4, 1, 18, cBark);
+        c.Fill(x0 + 12, yb + 5, 2, 15, cWhite);
+        c.Fill(x0 + 11, yb + 2, 3, 2, cCloth0);
+    }
+    Outline(c, x0, y0, cBlack);
+}
+
+// An airship: a striped balloon over a gondola, long from the side with its
+// tail fin and a turning propeller, round seen end on.
+void AirshipFigure(TCanvas8& c, int x0, int y0, int dir, int pattern)
+{
+    const bool side = dir == 1 || dir == 3;
+    const int y1 = y0 + 6;  // landed, its gondola stands on the tile
+    const double rx = side ? 11 : 8, ry = side ? 6.5 : 8;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const double dx = (x + 0.5 - 12) / rx, dy = (y + 0.5 - 9) / ry;
+            if (dx * dx + dy * dy <= 1) {
+                const bool stripe = side ? (y == 8 || y == 9) : (x == 11 || x == 12 || x == 7 || x == 16);
+                c.Put(x0 + x, y1 + y, stripe ? cCloth3 : cCloth0);
+            }
+        }
+    c.Fill(x0 + 8, y1 + 4, 3, 2, cWhite);  // the light on the balloon
+    auto put = [&](int x, int y, int w, int h, uint8_t ink) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) c.Put(dir == 3 ? x0 + 23 - x - i : x0 + x + i, y1 + y + j, ink);
+    };
+    if (side) {
+        put(0, 4, 2, 10, cCloth3);  // the tail fin
+        put(0, 8, 3, 2, cCloth3);
+    }
+    put(8, 16, 1, 5, cBark);  // ropes
+    put(15, 16, 1, 5, cBark);
+    put(7, 21, 10, 4, cWood0);
+    put(7, 21, 10, 1, cWood1);
+    for (const int x : {9, 12, 15}) put(x - 1, 22, 1, 2, cWater2);  // windows
+    if (side)
+        put(5, pattern == 1 ? 20 : 22, 1, pattern == 1 ? 6 : 2, cLightGrey);  // the propeller, turning
+    Outline(c, x0, y0, cBlack);
+}
+
+// The 24x32 frame of figure Index, direction Dir and step Pattern on a
+// sheet of the Townsfolk layout.
+int FrameX(int index, int pattern) { return (index % 4) * 72 + pattern * 24; }
+int FrameY(int index, int dir) { return (index / 4) * 128 + dir * 32; }
+
+}  // namespace
+
+std::string MakeThingsCharSet(const std::string& folder)
+{
+    TCanvas8 c(CharSetWidth, CharSetHeight);
+    for (int dir = 0; dir < 4; ++dir)
+        for (int p = 0; p < 3; ++p) {
+            SignFigure(c, FrameX(dtSign, p), FrameY(dtSign, dir));
+            BookFigure(c, FrameX(dtBook, p), FrameY(dtBook, dir));
+            IdolFigure(c, FrameX(dtIdol, p), FrameY(dtIdol, dir));
+            SlimeFigure(c, FrameX(dtSlime, p), FrameY(dtSlime, dir), dir, p);
+            DeerFigure(c, FrameX(dtDeer, p), FrameY(dtDeer, dir), dir, p);
+            BramblesFigure(c, FrameX(dtBrambles, p), FrameY(dtBrambles, dir));
+            LampFigure(c, FrameX(dtLampDark, p), FrameY(dtLampDark, dir), false);
+            LampFigure(c, FrameX(dtLampLit, p), FrameY(dtLampLit, dir), true);
+        }
+    c.Write(folder + "CharSet/" + kDemoThingsName + ".png");
+    return kDemoThingsName;
+}
+
+std::string MakeTravelCharSet(const std::string& folder)
+{
+    TCanvas8 c(CharSetWidth, CharSetHeight);
+    for (int dir = 0; dir < 4; ++dir)
+        for (int p = 0; p < 3; ++p) {
+            WayStoneFigure(c, FrameX(dvWayStone, p), FrameY(dvWayStone, dir));
+            BoatFigure(c, FrameX(dvBoat, p), FrameY(dvBoat, dir), dir, p);
+            AirshipFigure(c, FrameX(dvAirship, p), FrameY(dvAirship, dir), dir, p);
+        }
+    c.Write(folder + "CharSet/" + kDemoTravelName + ".png");
+    return kDemoTravelName;
+}
 
 // ---- System graphics --------------------------------------------------------------
 

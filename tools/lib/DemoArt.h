@@ -13,6 +13,17 @@ inline constexpr int32_t kDemoOpenLowerTile = 143;
 std::string MakeTileset(const std::string& folder);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);
+// CharSet/Things.png, in the same layout: the figures of the demo's objects
+// and creatures that are not people. Things that never walk show the same
+// picture in every step.
+inline constexpr char kDemoThingsName[] = "Things";
+enum TDemoThing : int32_t { dtSign, dtBook, dtIdol, dtSlime, dtDeer, dtBrambles, dtLampDark, dtLampLit };
+std::string MakeThingsCharSet(const std::string& folder);
+// CharSet/Travel.png: the way-back stone and the vehicles; its other figures
+// are empty.
+inline constexpr char kDemoTravelName[] = "Travel";
+enum TDemoTravel : int32_t { dvWayStone, dvBoat, dvAirship };
+std::string MakeTravelCharSet(const std::string& folder);
 // System/Skin.png (window skin, cursor, arrows, digits, text colours) and
 // System2/Gauges.png (gauges and large digits).
 void MakeSystem(const std::string& folder);

@@ -150,7 +150,7 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     }
     meadow.Terrains[0] = meadow.Terrains[1] = kDemoWaterTerrain;
     meadow.Terrains[2] = kDemoDeepWaterTerrain;
-    system.BoatGraphic = system.AirshipGraphic = charSet;
+    system.BoatGraphic = system.AirshipGraphic = kDemoTravelName;
     system.BoatIndex = kDemoBoatIndex;
     system.AirshipIndex = kDemoAirshipIndex;
 }
@@ -190,19 +190,19 @@ void AddDemoEvents(TVyrMap& map) {
     crate.Layer = 0;
 
     TVyrEventPageItem& dark = AddMapEvent(map, kDemoLamp, 18, 12, "Lamp");
-    dark.GraphicName = kDemoCharSetName;
-    dark.GraphicIndex = 6;
+    dark.GraphicName = kDemoThingsName;
+    dark.GraphicIndex = dtLampDark;
     dark.AnimationType = 4;
     dark.Layer = 1;
     TVyrEventPageItem& lit = AddEventPage(*map.Events.Find(kDemoLamp));
     lit.Assign(dark);
-    lit.GraphicIndex = 7;
+    lit.GraphicIndex = dtLampLit;
     lit.Condition.Flags = 1;
     lit.Condition.SwitchA = kDemoLampSwitch;
 
-    TVyrEventPageItem& lamplighter = AddMapEvent(map, kDemoLamplighter, 12, 5, "Lamplighter");
+    TVyrEventPageItem& lamplighter = AddMapEvent(map, kDemoLamplighter, 13, 5, "Lamplighter");
     lamplighter.GraphicName = kDemoCharSetName;
-    lamplighter.GraphicIndex = 3;
+    lamplighter.GraphicIndex = 7;
     lamplighter.MoveType = 6;
     lamplighter.Frequency = 6;
     lamplighter.Speed = 3;
@@ -382,7 +382,8 @@ void AddDemoChest(TVyrMap& map) {
 void AddDemoBrambles(TVyrMap& map) {
     using W = TScriptWriter;
     TVyrEventPageItem& brambles = AddMapEvent(map, kDemoBrambles, kDemoBramblesX, kDemoBramblesY, "Brambles");
-    brambles.GraphicIndex = kDemoFenceTile;
+    brambles.GraphicName = kDemoThingsName;
+    brambles.GraphicIndex = dtBrambles;
     brambles.Layer = 1;
     brambles.Trigger = 1;  // touched by the party
     W w;
@@ -390,7 +391,8 @@ void AddDemoBrambles(TVyrMap& map) {
     w.Line(10460, {1, 1, 1, 0, kDemoBramblesDamage, 0}).Switch(kDemoBramblesSwitch, 0);
     w.WriteTo(brambles);
     TVyrEventPageItem& done = AddEventPage(*map.Events.Find(kDemoBrambles));
-    done.GraphicIndex = kDemoFenceTile;
+    done.GraphicName = kDemoThingsName;
+    done.GraphicIndex = dtBrambles;
     done.Layer = 1;
     done.Condition.Flags = 1;
     done.Condition.SwitchA = kDemoBramblesSwitch;
@@ -427,7 +429,7 @@ void AddDemoShop(TVyrDataBase& db) {
 void AddDemoShopkeeper(TVyrMap& map) {
     TVyrEventPageItem& keeper = AddMapEvent(map, kDemoShopkeeper, kDemoShopkeeperX, kDemoShopkeeperY, "Shopkeeper");
     keeper.GraphicName = kDemoCharSetName;
-    keeper.GraphicIndex = 2;
+    keeper.GraphicIndex = 5;
     keeper.Layer = 1;
     TScriptWriter w;
     w.MessageOptions(0, 2, false, false).Face("", 0, false, false);
@@ -456,7 +458,7 @@ void AddDemoInnTerms(TVyrDataBase& db) {
 void AddDemoInnkeeper(TVyrMap& map) {
     TVyrEventPageItem& keeper = AddMapEvent(map, kDemoInnkeeper, kDemoInnkeeperX, kDemoInnkeeperY, "Innkeeper");
     keeper.GraphicName = kDemoCharSetName;
-    keeper.GraphicIndex = 1;
+    keeper.GraphicIndex = 6;
     keeper.Layer = 1;
     keeper.Trigger = 0;  // the action key
     TScriptWriter w;
@@ -473,8 +475,8 @@ void AddDemoInnkeeper(TVyrMap& map) {
 void AddDemoIdol(TVyrMap& map) {
     using W = TScriptWriter;
     TVyrEventPageItem& idol = AddMapEvent(map, kDemoIdol, kDemoIdolX, kDemoIdolY, "Idol");
-    idol.GraphicName = kDemoCharSetName;
-    idol.GraphicIndex = 6;
+    idol.GraphicName = kDemoThingsName;
+    idol.GraphicIndex = dtIdol;
     idol.Layer = 1;
     idol.Trigger = 0;  // the action key
     W w;
@@ -533,8 +535,8 @@ void PaintLower(TVyrMap& map, int32_t x0, int32_t y0, int32_t w, int32_t h, uint
 void AddDemoSign(TVyrMap& map) {
     using W = TScriptWriter;
     TVyrEventPageItem& sign = AddMapEvent(map, kDemoSign, kDemoSignX, kDemoSignY, "Sign");
-    sign.GraphicName = kDemoCharSetName;
-    sign.GraphicIndex = 6;
+    sign.GraphicName = kDemoThingsName;
+    sign.GraphicIndex = dtSign;
     sign.Layer = 1;    // in the way, so the party faces it
     sign.Trigger = 0;  // the action key
     W w;
@@ -548,8 +550,8 @@ void AddDemoSign(TVyrMap& map) {
 void AddDemoRoadBattle(TVyrMap& map) {
     using W = TScriptWriter;
     TVyrEventPageItem& slime = AddMapEvent(map, kDemoSlimeEvent, kDemoSlimeX, kDemoSlimeY, "Slime");
-    slime.GraphicName = kDemoCharSetName;
-    slime.GraphicIndex = 7;
+    slime.GraphicName = kDemoThingsName;
+    slime.GraphicIndex = dtSlime;
     slime.Trigger = 1;  // touched by the party
     slime.Layer = 1;
     W()
@@ -568,8 +570,8 @@ void AddDemoRoadBattle(TVyrMap& map) {
 void AddDemoGuestBook(TVyrMap& map) {
     using W = TScriptWriter;
     TVyrEventPageItem& book = AddMapEvent(map, kDemoGuestBook, kDemoGuestBookX, kDemoGuestBookY, "Guest book");
-    book.GraphicName = kDemoCharSetName;
-    book.GraphicIndex = 6;
+    book.GraphicName = kDemoThingsName;
+    book.GraphicIndex = dtBook;
     book.Layer = 1;
     book.Trigger = 0;  // the action key
     W w;
@@ -703,10 +705,12 @@ void FillDemoGrove(TVyrMap& map, const std::string& tune) {
     done.Layer = 0;
 
     TVyrEventPageItem& deer = AddMapEvent(map, kDemoGroveDeer, 9, 5, "Deer");
-    deer.GraphicName = kDemoCharSetName;
-    deer.GraphicIndex = 2;
+    deer.GraphicName = kDemoThingsName;
+    deer.GraphicIndex = dtDeer;
 
     TVyrEventPageItem& path = AddMapEvent(map, kDemoGrovePath, 0, 7, "Path");
+    path.GraphicName = kDemoTravelName;
+    path.GraphicIndex = dvWayStone;
     path.Trigger = 1;  // touched by the party
     path.Layer = 0;
     // Weather and tone last across a map change: the rain and the tint
@@ -1112,6 +1116,8 @@ void WriteDemoGame(const std::string& gameFolder, const std::string& packageFold
 
     const std::string tileset = MakeTileset(package);
     const std::string charSet = MakeCharSet(package);
+    MakeThingsCharSet(package);
+    MakeTravelCharSet(package);
     MakeSystem(package);
     MakeAnimationPicture(package);
     const std::string sky = MakePanorama(package);

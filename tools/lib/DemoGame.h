@@ -48,14 +48,14 @@ inline constexpr char kDemoAnswerText[] = "Choice \\V[1]; the timer runs \\V[2] 
 inline constexpr char kDemoKeepTimeText[] = "0 seconds? The clock keeps its time.";
 // Terrains, and where the vehicles start: the boat on the water at the
 // pond's west shore, the airship on the grass east of the pond. Both are
-// drawn from the townsfolk sheet.
+// drawn from the Travel sheet.
 inline constexpr int32_t kDemoGrassTerrain = 1;
 inline constexpr int32_t kDemoWaterTerrain = 2;
 inline constexpr int32_t kDemoDeepWaterTerrain = 3;
 inline constexpr int32_t kDemoBoatX = 12, kDemoBoatY = 3;
 inline constexpr int32_t kDemoAirshipX = 18, kDemoAirshipY = 4;
-inline constexpr int32_t kDemoBoatIndex = 4;
-inline constexpr int32_t kDemoAirshipIndex = 5;
+inline constexpr int32_t kDemoBoatIndex = 1;
+inline constexpr int32_t kDemoAirshipIndex = 2;
 
 // The sage beside the road, who speaks once after the welcome, with his
 // face and his name above his words: Mira joins, gold, potions, two levels
@@ -163,14 +163,15 @@ inline constexpr char kDemoEmblemName[] = "Emblem";
 
 // The menu: its commands (Item, Skill, Row, Gauge wait, Save) and words;
 // the Potion heals 20 HP, Mira knows Mend (one ally, in battle too).
-// Brambles beside the sage scratch Aren once when the party walks into them.
+// Brambles right of the sage, below the road, scratch Aren once when the
+// party walks into them.
 inline constexpr int32_t kDemoMenuCommands[] = {1, 2, 6, 8, 4};
 inline constexpr int32_t kDemoPotionHeal = 20;
 inline constexpr int32_t kDemoMendSkill = 2;
 inline constexpr int32_t kDemoMendHeal = 25;
 inline constexpr int32_t kDemoMendCost = 3;
 inline constexpr int32_t kDemoBrambles = 30;
-inline constexpr int32_t kDemoBramblesX = 10, kDemoBramblesY = 9;
+inline constexpr int32_t kDemoBramblesX = 13, kDemoBramblesY = 9;
 inline constexpr int32_t kDemoBramblesSwitch = 30;
 inline constexpr int32_t kDemoBramblesDamage = 50;
 inline constexpr char kDemoBramblesText[] = "Brambles! Aren is scratched.";
@@ -178,7 +179,7 @@ inline constexpr char kDemoBramblesText[] = "Brambles! Aren is scratched.";
 // shopkeeper who sells the Potion and a Leather Cap with shop message set
 // 0, and thanks the party when it traded.
 inline constexpr int32_t kDemoShopkeeper = 50;
-inline constexpr int32_t kDemoShopkeeperX = 8, kDemoShopkeeperY = 8;
+inline constexpr int32_t kDemoShopkeeperX = 7, kDemoShopkeeperY = 9;
 inline constexpr int32_t kDemoLeatherCap = 50;
 inline constexpr int32_t kDemoLeatherCapPrice = 40;
 inline constexpr int32_t kDemoLeatherCapDefence = 3;
@@ -203,14 +204,14 @@ inline constexpr int64_t kDemoSaveTime = 1767268800;  // 1 January 2026, 12:00 U
 inline constexpr int32_t kDemoSavePicture = 1;
 
 // The equipment screens: the menu's Equip, Status and Order commands after
-// its others, an Iron Sword stronger than Aren's, and a chest left of the
-// tile above the start that the action key opens once for it, saying so (its
-// switch shows the open page).
+// its others, an Iron Sword stronger than Aren's, and a chest two tiles above
+// the start that the action key opens once for it, saying so (its switch
+// shows the open page).
 inline constexpr int32_t kDemoEquipCommands[] = {3, 5, 7};
 inline constexpr int32_t kDemoIronSword = 3;
 inline constexpr int32_t kDemoIronSwordAttack = 14;
 inline constexpr int32_t kDemoChest = 40;
-inline constexpr int32_t kDemoChestX = 8, kDemoChestY = 6;
+inline constexpr int32_t kDemoChestX = 9, kDemoChestY = 5;
 inline constexpr int32_t kDemoChestSwitch = 41;
 inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
 inline constexpr char kDemoChestText[] = "Found an Iron Sword!";
@@ -227,13 +228,13 @@ inline constexpr int32_t kDemoHighlandsPathX = 19, kDemoHighlandsPathY = 7;
 inline constexpr int32_t kDemoHighlandsX = 1, kDemoHighlandsY = 15;  // where the party arrives
 inline constexpr int32_t kDemoHighlandsBack = 1;                     // the highlands' own event
 
-// The inn above the start, on the way to the chest: the innkeeper (Return
+// The inn up the path left of the chest: the innkeeper (Return
 // while facing him) offers a night for kDemoInnPrice gold with inn message
 // set 0. Stay takes the price, rests the party (HP, SP and conditions) and
 // greets it in the morning; with too little gold Stay is greyed and
 // refused with the buzzer, and Leave (or cancel) ends with a farewell.
 inline constexpr int32_t kDemoInnkeeper = 31;
-inline constexpr int32_t kDemoInnkeeperX = 8, kDemoInnkeeperY = 5;
+inline constexpr int32_t kDemoInnkeeperX = 7, kDemoInnkeeperY = 5;
 inline constexpr int32_t kDemoInnPrice = 10;
 inline constexpr char kDemoInnOffer[] = "A night is ";  // the price follows
 inline constexpr char kDemoInnQuestion[] = "Will you stay?";
@@ -245,7 +246,7 @@ inline constexpr char kDemoInnFarewell[] = "Come again.";
 // curse, and the game is over (the screen fades out, then the game-over
 // picture).
 inline constexpr int32_t kDemoIdol = 32;
-inline constexpr int32_t kDemoIdolX = 8, kDemoIdolY = 4;
+inline constexpr int32_t kDemoIdolX = 7, kDemoIdolY = 3;
 inline constexpr char kDemoIdolText[] = "A dark idol. Touch it?";
 inline constexpr char kDemoIdolCurse[] = "The idol's curse takes you!";
 // Group 4, for the battle test: a storm wisp (a floating monster after the
