@@ -182,6 +182,48 @@ void Tree(TCanvas8& c, int x0, int y0, int kind)
 
 }  // namespace
 
+// A crate of planks held by a frame and a cross brace.
+void CrateTile(TCanvas8& c, int x0, int y0)
+{
+    c.Fill(x0 + 1, y0 + 2, 14, 13, cWood0);
+    for (int y = 5; y < 15; y += 3) c.Fill(x0 + 2, y0 + y, 12, 1, cWood1);
+    for (int i = 0; i < 12; ++i) {
+        c.Put(x0 + 2 + i, y0 + 3 + i, cBark);
+        c.Put(x0 + 13 - i, y0 + 3 + i, cBark);
+    }
+    for (int i = 0; i < 14; ++i) {
+        c.Put(x0 + 1 + i, y0 + 2, cBark);
+        c.Put(x0 + 1 + i, y0 + 14, cBark);
+    }
+    c.Fill(x0 + 1, y0 + 2, 1, 13, cBark);
+    c.Fill(x0 + 14, y0 + 2, 1, 13, cBark);
+    c.Fill(x0 + 1, y0 + 15, 14, 1, cBlack);
+}
+
+// A chest with gold bands and a lock; open, its lid stands up behind a
+// glint of gold.
+void ChestTile(TCanvas8& c, int x0, int y0, bool open)
+{
+    const int lidTop = open ? 1 : 4;
+    if (open) {
+        c.Fill(x0 + 1, y0 + 1, 14, 5, cWood1);  // the lid, standing
+        c.Fill(x0 + 1, y0 + 1, 14, 1, cBark);
+        c.Fill(x0 + 2, y0 + 6, 12, 2, cBlack);  // the inside
+        c.Fill(x0 + 3, y0 + 6, 4, 2, cFire1);
+        c.Fill(x0 + 9, y0 + 6, 3, 1, cFire0);
+    } else {
+        c.Fill(x0 + 1, y0 + lidTop, 14, 4, cWood0);  // the rounded lid
+        c.Fill(x0 + 2, y0 + lidTop - 1, 12, 1, cWood0);
+        c.Fill(x0 + 1, y0 + lidTop + 3, 14, 1, cBark);
+    }
+    c.Fill(x0 + 1, y0 + 8, 14, 7, cWood0);
+    c.Fill(x0 + 1, y0 + 14, 14, 1, cWood1);
+    for (int x : {3, 12}) c.Fill(x0 + x, y0 + (open ? 8 : lidTop - 1), 1, open ? 7 : 15 - lidTop + 1, cFire1);
+    c.Fill(x0 + 7, y0 + 8, 2, 3, cFire1);  // the lock
+    c.Put(x0 + 7, y0 + 9, cBlack);
+    c.Fill(x0 + 1, y0 + 15, 14, 1, cBlack);
+}
+
 std::string MakeTileset(const std::string& folder)
 {
     TCanvas8 c(ChipSetWidth, ChipSetHeight);
@@ -244,10 +286,17 @@ std::string MakeTileset(const std::string& folder)
                 c.Put(x0 + x, y0 + y, v);
             }
     }
-    // Upper tiles: tile 0 stays empty; then trees, rocks and bushes.
+    // Upper tiles: tile 0 stays empty; then trees, rocks and bushes, but for
+    // the crate and the chest.
     for (int n = 1; n < 144; ++n) {
         const TChipCell cell = UpperTileCell(n);
-        Tree(c, ChipCellX(cell) * 8, ChipCellY(cell) * 8, n % 3);
+        const int x0 = ChipCellX(cell) * 8, y0 = ChipCellY(cell) * 8;
+        if (n == kDemoCrateUpperTile)
+            CrateTile(c, x0, y0);
+        else if (n == kDemoChestUpperTile || n == kDemoChestOpenUpperTile)
+            ChestTile(c, x0, y0, n == kDemoChestOpenUpperTile);
+        else
+            Tree(c, x0, y0, n % 3);
     }
     c.Write(folder + "ChipSet/Meadow.png");
     return "Meadow";

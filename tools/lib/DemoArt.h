@@ -10,6 +10,11 @@
 // and trees, rocks and bushes. Lower tile kDemoOpenLowerTile (tile id 5000 +
 // it) is all colour 0: a map's parallax shows through it.
 inline constexpr int32_t kDemoOpenLowerTile = 143;
+// Upper tiles that show things rather than plants: a crate, a chest shut
+// and the same chest open.
+inline constexpr int32_t kDemoCrateUpperTile = 20;
+inline constexpr int32_t kDemoChestUpperTile = 21;
+inline constexpr int32_t kDemoChestOpenUpperTile = 22;
 std::string MakeTileset(const std::string& folder);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);

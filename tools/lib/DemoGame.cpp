@@ -364,7 +364,7 @@ void AddDemoEquip(TVyrDataBase& db) {
 void AddDemoChest(TVyrMap& map) {
     using W = TScriptWriter;
     TVyrEventPageItem& closed = AddMapEvent(map, kDemoChest, kDemoChestX, kDemoChestY, "Chest");
-    closed.GraphicIndex = kDemoCrateTile;
+    closed.GraphicIndex = kDemoChestTile;
     closed.Layer = 1;
     closed.Trigger = 0;  // the action key
     W w;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/lib/DemoArt.h"
+
 inline constexpr char kDemoGameTitle[] = "Vorn Demo";
 
 // The demo map's events and what they use.
@@ -18,7 +20,7 @@ inline constexpr int32_t kDemoLamplighter = 5;
 inline constexpr int32_t kDemoLampSwitch = 10;
 inline constexpr char kDemoLampSwitchName[] = "Lamp lit";
 inline constexpr int32_t kDemoFenceTile = 7;   // upper tile of the garden's bushes and the guard's rocks
-inline constexpr int32_t kDemoCrateTile = 8;   // upper tile the crate shows
+inline constexpr int32_t kDemoCrateTile = kDemoCrateUpperTile;  // upper tile the crate shows
 inline constexpr char kDemoCharSetName[] = "Townsfolk";
 // The clock: a parallel event that works out a time once per new game,
 // starts timer 1 with it (shown at the top left) and erases itself.
@@ -213,7 +215,8 @@ inline constexpr int32_t kDemoIronSwordAttack = 14;
 inline constexpr int32_t kDemoChest = 40;
 inline constexpr int32_t kDemoChestX = 9, kDemoChestY = 5;
 inline constexpr int32_t kDemoChestSwitch = 41;
-inline constexpr int32_t kDemoChestOpenTile = 9;  // upper tile of the open chest
+inline constexpr int32_t kDemoChestTile = kDemoChestUpperTile;          // upper tile of the shut chest
+inline constexpr int32_t kDemoChestOpenTile = kDemoChestOpenUpperTile;  // and of the open chest
 inline constexpr char kDemoChestText[] = "Found an Iron Sword!";
 
 // The highlands: a plateau in the open sky, twice the screen each way, so
