@@ -130,9 +130,10 @@ protected:
     std::vector<std::pair<int32_t, std::unique_ptr<TVyrMap>>> maps;
 };
 
-// Every page that shows a sheet figure shows the figure of its own kind:
-// objects and creatures from the things' sheets, people from the townsfolk
-// (none of them Aren's figure 0, the lamplighter not Mira's 3).
+// Every page that shows a figure shows the figure of its own kind: objects
+// and creatures from the things' sheets or as a tile of their own, people
+// from the townsfolk (none of them Aren's figure 0, the lamplighter not
+// Mira's 3).
 TEST_F(DemoMaps, EveryEventShowsAFigureOfItsOwnKind) {
     const struct {
         int32_t Map, Event, Page;  // page 0: every page
@@ -155,6 +156,10 @@ TEST_F(DemoMaps, EveryEventShowsAFigureOfItsOwnKind) {
         {1, kDemoIdol, 0, kDemoThingsName, dtIdol, "stone idol"},
         {kDemoGroveMap, kDemoGroveDeer, 0, kDemoThingsName, dtDeer, "deer"},
         {kDemoGroveMap, kDemoGrovePath, 0, kDemoTravelName, dvWayStone, "way-back stone"},
+        // Things shown as an upper tile: no sheet, the tile's index.
+        {1, kDemoCrate, 0, "", kDemoCrateTile, "crate"},
+        {1, kDemoChest, 1, "", kDemoChestTile, "shut chest"},
+        {1, kDemoChest, 2, "", kDemoChestOpenTile, "open chest"},
     };
     std::vector<bool> seen(std::size(figures), false);
     for (const auto& [id, map] : maps)
@@ -162,7 +167,7 @@ TEST_F(DemoMaps, EveryEventShowsAFigureOfItsOwnKind) {
             const TVyrEventItem& event = *map->Events.ItemAt(e);
             for (int32_t p = 0; p < event.Pages.Count(); ++p) {
                 const TVyrEventPageItem& page = *event.Pages.ItemAt(p);
-                if (page.GraphicName.empty()) continue;  // a tile, or nothing
+                if (page.GraphicName.empty() && page.GraphicIndex == 0) continue;  // nothing shown
                 SCOPED_TRACE(testing::Message() << "map " << id << " event " << event.Id << " (" << event.Name
                                                 << ") page " << p + 1);
                 bool listed = false;
