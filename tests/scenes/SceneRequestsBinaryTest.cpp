@@ -26,11 +26,6 @@ protected:
         return TScriptedRun(game, config).Run(VORN_RT_EXECUTABLE, folder.Write("script.txt", script), arguments,
                                               {"VORN_SEED=1"});
     }
-    TShot Read(const std::string& name) {
-        TShot shot;
-        EXPECT_TRUE(shot.Read(folder.Path() + name)) << name;
-        return shot;
-    }
     std::string At(const std::string& name) { return folder.Path() + name; }
     // The rows Y0 to Y1 and columns X0 to X1 of both shots are the same.
     static bool SameArea(const TShot& a, const TShot& b, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
