@@ -407,7 +407,9 @@ void TVyrBattleScene::UpdatePartyCommand() {
         SlideWindowsOut();
         BeginActiveTime();
     };
-    // The held set, as the party commands have always read it.
+    // Decision is read from the held set, not the newly pressed one: a
+    // decision still held when the party commands come back picks the
+    // highlighted command again, so holding it fights on turn after turn.
     if (MultiInput && (MultiInput->Pressed & kDecisionKey) != 0) {
         switch (PartyCommandWindow.Index) {
         case 0:

@@ -118,7 +118,7 @@ inline TBytes Cat(std::initializer_list<TBytes> parts) {
 
 // A Windows bitmap file: 8-bit (bottom-up or top-down, optionally RLE8) or
 // another bit count with raw rows.
-struct TBmpSpec {
+struct TBmpLayout {
     int32_t width = 4;
     int32_t height = 3;
     uint16_t bits = 8;
@@ -128,18 +128,18 @@ struct TBmpSpec {
     uint32_t colors = 0;  // palette entries stored (0: 2^bits for 8 bits or fewer)
 };
 
-inline TBytes BmpBytes(const TBmpSpec& spec, const std::vector<TBytes>& rows) {
-    TBytes pixels = spec.data;
+inline TBytes BmpBytes(const TBmpLayout& layout, const std::vector<TBytes>& rows) {
+    TBytes pixels = layout.data;
     if (pixels.empty()) {
-        const size_t stride = (static_cast<size_t>(spec.width) * spec.bits + 31) / 32 * 4;
-        for (int32_t i = 0; i < spec.height; ++i) {
-            const TBytes& row = rows[spec.topDown ? i : spec.height - 1 - i];
+        const size_t stride = (static_cast<size_t>(layout.width) * layout.bits + 31) / 32 * 4;
+        for (int32_t i = 0; i < layout.height; ++i) {
+            const TBytes& row = rows[layout.topDown ? i : layout.height - 1 - i];
             TBytes r(stride, 0);
             std::memcpy(r.data(), row.data(), std::min(row.size(), stride));
             pixels.insert(pixels.end(), r.begin(), r.end());
         }
     }
-    const uint32_t colors = spec.colors ? spec.colors : (spec.bits <= 8 ? 1u << spec.bits : 0);
+    const uint32_t colors = layout.colors ? layout.colors : (layout.bits <= 8 ? 1u << layout.bits : 0);
     const uint32_t offset = 14 + 40 + colors * 4;
     TBytes out = {'B', 'M'};
     auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
@@ -148,15 +148,15 @@ inline TBytes BmpBytes(const TBmpSpec& spec, const std::vector<TBytes>& rows) {
     le32(0);
     le32(offset);
     le32(40);
-    le32(static_cast<uint32_t>(spec.width));
-    le32(static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
+    le32(static_cast<uint32_t>(layout.width));
+    le32(static_cast<uint32_t>(layout.topDown ? -layout.height : layout.height));
     le16(1);
-    le16(spec.bits);
-    le32(spec.compression);
+    le16(layout.bits);
+    le32(layout.compression);
     le32(static_cast<uint32_t>(pixels.size()));
     le32(2835);
     le32(2835);
-    le32(spec.colors);
+    le32(layout.colors);
     le32(0);
     for (uint32_t i = 0; i < colors; ++i) out.insert(out.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i / 2), static_cast<uint8_t>(255 - i), 0});
     out.insert(out.end(), pixels.begin(), pixels.end());

@@ -143,12 +143,12 @@ TEST(NimbraSheet, LoadingFilesAndTheirErrors) {
     const TBitmap image = IndexedBitmap(6, 5, 2);
     const std::string png = dir.Write("a.png", PngBytes(image));
     const std::string xyz = dir.Write("a.xyz", XyzBytes(image));
-    TBmpSpec spec;
-    spec.width = 6;
-    spec.height = 5;
+    TBmpLayout layout;
+    layout.width = 6;
+    layout.height = 5;
     std::vector<TBytes> rows;
     for (int y = 0; y < 5; ++y) rows.emplace_back(image.ScanLine(y), image.ScanLine(y) + 6);
-    const std::string bmp = dir.Write("a.bmp", BmpBytes(spec, rows));
+    const std::string bmp = dir.Write("a.bmp", BmpBytes(layout, rows));
     for (const std::string& file : {png, xyz, bmp}) {
         TNimbraSheet s;
         s.AutoSize = true;
@@ -158,9 +158,9 @@ TEST(NimbraSheet, LoadingFilesAndTheirErrors) {
         EXPECT_EQ(s.ScanLine(4)[5], image.ScanLine(4)[5]) << file;
     }
 
-    TBmpSpec four;
+    TBmpLayout four;
     four.bits = 4;
-    TBmpSpec empty;
+    TBmpLayout empty;
     empty.width = 0;
     empty.data = {0};
     const std::string rgb = dir.Write("rgb.png", PngBytes(RgbBitmap(3, 3)));
@@ -193,9 +193,9 @@ TEST(NimbraSheet, ResourceLoads) {
     TBitmap image = IndexedBitmap(5, 3, 4);
     std::vector<TBytes> rows;
     for (int y = 0; y < 3; ++y) rows.emplace_back(image.ScanLine(y), image.ScanLine(y) + 5);
-    TBmpSpec spec;
-    spec.width = 5;
-    TBytes file = BmpBytes(spec, rows);
+    TBmpLayout layout;
+    layout.width = 5;
+    TBytes file = BmpBytes(layout, rows);
     RegisterResource(RT_BITMAP, "SHEETTEST", [file] { return TBytes(file.begin() + 14, file.end()); });
     RegisterResource("XYZ", "SHEETLOGO", [image] { return XyzBytes(image); });
     TNimbraSheet a, b;

@@ -34,13 +34,13 @@ TEST(Bitmap, Reads8BitBottomUpTopDownAndRle8) {
     EXPECT_EQ(bottomUp.Palette[3].Blue, 3);
     EXPECT_EQ(bottomUp.PaletteCount, 256);
 
-    TBmpSpec top;
+    TBmpLayout top;
     top.topDown = true;
     ExpectRows(Load(BmpBytes(top, kRows)));
 
     // Bottom row first: a run, an absolute run of 3 (padded), end of line;
     // then a delta past row 1, the last row as runs, end of bitmap.
-    TBmpSpec rle;
+    TBmpLayout rle;
     rle.compression = 1;
     rle.data = {1, 9, 0, 3, 10, 11, 12, 0, 0, 0,
                 0, 2, 0, 1,  // delta: down one row, so the middle row stays 0
@@ -55,10 +55,10 @@ TEST(Bitmap, Reads8BitBottomUpTopDownAndRle8) {
 }
 
 TEST(Bitmap, OtherDepthsKeepTheirFormatAndBadFilesRaise) {
-    TBmpSpec four;
+    TBmpLayout four;
     four.bits = 4;
     EXPECT_EQ(Load(BmpBytes(four, {{0x12, 0x34}, {0x56, 0x78}, {0x9A, 0xBC}})).PixelFormat(), TPixelFormat::pf4bit);
-    TBmpSpec rgb;
+    TBmpLayout rgb;
     rgb.bits = 24;
     const TBitmap b = Load(BmpBytes(rgb, {TBytes(12, 1), TBytes(12, 2), TBytes(12, 3)}));
     EXPECT_EQ(b.PixelFormat(), TPixelFormat::pf24bit);
@@ -66,10 +66,10 @@ TEST(Bitmap, OtherDepthsKeepTheirFormatAndBadFilesRaise) {
 
     TBytes truncated = BmpBytes({}, kRows);
     truncated.resize(truncated.size() - 3);
-    TBmpSpec huge;
+    TBmpLayout huge;
     huge.width = 100000;
     huge.data = {0};
-    TBmpSpec badBits;
+    TBmpLayout badBits;
     badBits.bits = 7;
     badBits.data = {0};
     const struct {
@@ -109,7 +109,7 @@ TEST(Bitmap, Rle8RunsAndDeltasThatLeaveTheImageAreRefused) {
         {"delta past the last row", {0, 2, 1, 9, 0, 1}, true},
     };
     for (const auto& c : cases) {
-        TBmpSpec rle;
+        TBmpLayout rle;
         rle.width = 4;
         rle.height = 1;
         rle.compression = 1;
@@ -124,7 +124,7 @@ TEST(Bitmap, Rle8RunsAndDeltasThatLeaveTheImageAreRefused) {
 
 TEST(Bitmap, Rle8MillionsOfRunsInOneRowAreRefusedWithoutOverflow) {
     // 8.5 million runs of 255 add up past the 32-bit column range.
-    TBmpSpec rle;
+    TBmpLayout rle;
     rle.width = 16;
     rle.height = 1;
     rle.compression = 1;
