@@ -135,6 +135,9 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     // the upper layer stand in the way.
     for (int32_t kind = 0; kind < 3; ++kind) meadow.LowerPassages[kind] = 0;
     for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) meadow.UpperPassages[n] = 0;
+    // But the woods' crowns over open ground: the party walks behind them.
+    for (int32_t sides = 0; sides < kDemoWoodsTiles; ++sides)
+        if (DemoWoodsCrownOnly(sides)) meadow.UpperPassages[DemoWoodsTile(sides)] = 15 | 16;
 
     // The ground: grass where the airship may land, the pond's water for
     // the boat and the ship, its deep middle for the ship alone.
