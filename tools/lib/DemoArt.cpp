@@ -180,13 +180,13 @@ void Tree(TCanvas8& c, int x0, int y0, int kind)
     }
 }
 
-// A crown of the woods, an ellipse of leaves lit from the upper left: Put
-// is given each pixel's offset from the centre and the colour it shows
-// there. The leaves grow in clumps, each lit at its upper left and shaded
-// at its lower right; the speckles follow the crown, not the tile, so a
-// crown looks the same from every tile it reaches into.
+// A crown of the woods, an ellipse of leaves lit from the upper left, put
+// on the tile's pixels it covers. The leaves grow in clumps, each lit at
+// its upper left and shaded at its lower right, laid out one way or
+// mirrored (Kind); the speckles follow the crown, not the tile, so a crown
+// looks the same from every tile it reaches into.
 template <typename TPut>
-void Crown(double cx, double cy, double rx, double ry, TPut put)
+void Crown(double cx, double cy, double rx, double ry, int kind, TPut put)
 {
     static constexpr uint8_t ramp[] = {cGrass3, cLeaf1, cLeaf0, cLeaf2};
     static constexpr double clumps[][2] = {{-3.5, -4}, {2.5, -5}, {-5, 1}, {1.5, -0.5}, {4.5, 3}, {-1.5, 4.5}, {5, -2}};
@@ -201,7 +201,7 @@ void Crown(double cx, double cy, double rx, double ry, TPut put)
             }
             int level = lit > 0.55 && rho < 0.8 ? 3 : lit > 0.05 ? 2 : lit > -0.5 ? 1 : 0;
             for (const auto& [kx, ky] : clumps) {
-                const double ex = dx * 8 / rx - kx, ey = dy * 10 / ry - ky, d = std::hypot(ex, ey);
+                const double ex = dx * 8 / rx - (kind ? -kx : kx), ey = dy * 10 / ry - ky, d = std::hypot(ex, ey);
                 if (d >= 2.6) continue;
                 const double side = -(0.55 * ex + 0.85 * ey) / 2.6;
                 if (d > 1.9 && side < -0.1)
@@ -210,19 +210,21 @@ void Crown(double cx, double cy, double rx, double ry, TPut put)
                     ++level;
                 break;
             }
-            if (Hash(static_cast<int>(std::floor(dx + 16)), static_cast<int>(std::floor(dy + 16)), 7) % 9 == 0)
+            if (Hash(static_cast<int>(std::floor(dx + 16)), static_cast<int>(std::floor(dy + 16)), 7 + kind) % 9 == 0)
                 level += lit > 0 ? 1 : -1;
             put(x, y, ramp[std::clamp(level, 0, 3)]);
         }
 }
 
-// The woods' tile for Sides (see TDemoWoodsSide). A crown with woods below
-// it is tall and hangs four pixels into the cell below, which draws that
-// part first; a crown with open ground below is short, over its trunk and
-// shadow. Where a quarter of the tile has woods on both of its sides, the
-// dark under the leaves fills what the crowns leave.
-void WoodsTile(TCanvas8& c, int x0, int y0, int sides)
+// The woods' tile N (see DemoWoodsTile). A crown with woods below it is
+// tall and hangs four pixels into the cell below, which draws that part
+// first (the cell above is of the other kind); a crown with open ground
+// below is short, over its trunk and shadow. Where a quarter of the tile
+// has woods on both of its sides, the dark under the leaves fills what the
+// crowns leave.
+void WoodsTile(TCanvas8& c, int x0, int y0, int n)
 {
+    const int sides = n % 16, kind = n / 16 % 2;
     constexpr double kTallY = 10, kTallRx = 8, kTallRy = 10;
     auto put = [&](int x, int y, uint8_t colour) { c.Put(x0 + x, y0 + y, colour); };
     for (int y = 0; y < 16; ++y)
@@ -243,11 +245,11 @@ void WoodsTile(TCanvas8& c, int x0, int y0, int sides)
         put(5, 14, cBark);
         put(10, 14, cHair0);
     }
-    if (sides & dwNorth) Crown(8, kTallY - 16, kTallRx, kTallRy, put);
+    if (sides & dwNorth) Crown(8, kTallY - 16, kTallRx, kTallRy, 1 - kind, put);
     if (tall)
-        Crown(8, kTallY, kTallRx, kTallRy, put);
+        Crown(8, kTallY, kTallRx, kTallRy, kind, put);
     else
-        Crown(8, 5.5, 7.5, 5.5, put);
+        Crown(8, 5.5, 7.5, 5.5, kind, put);
 }
 
 }  // namespace

@@ -137,8 +137,9 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     for (int32_t kind = 0; kind < 3; ++kind) meadow.LowerPassages[kind] = 0;
     for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) meadow.UpperPassages[n] = 0;
     // But the woods' crowns over open ground: the party walks behind them.
-    for (int32_t sides = 0; sides < kDemoWoodsTiles; ++sides)
-        if (DemoWoodsCrownOnly(sides)) meadow.UpperPassages[DemoWoodsTile(sides)] = 15 | 16;
+    for (int32_t sides = 0; sides < 16; ++sides)
+        for (int32_t kind : {0, 1})
+            if (DemoWoodsCrownOnly(sides)) meadow.UpperPassages[DemoWoodsTile(sides, kind)] = 15 | 16;
 
     // The ground: grass where the airship may land, the pond's water for
     // the boat and the ship, its deep middle for the ship alone.
@@ -674,8 +675,8 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
 }
 
 // Woods on the cells of the map that Rows marks '#' (one string a row), each
-// with the tile for the sides on which its stand goes on; past the map's
-// edge the woods go on.
+// with the tile for the sides on which its stand goes on, of the kind of
+// its square of the chequer; past the map's edge the woods go on.
 void PlantWoods(TVyrMap& map, std::span<const std::string_view, kMapHeight> rows) {
     auto woods = [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= kMapWidth || y >= kMapHeight) return true;
@@ -687,7 +688,7 @@ void PlantWoods(TVyrMap& map, std::span<const std::string_view, kMapHeight> rows
             if (!woods(x, y)) continue;
             const int32_t sides = (woods(x, y - 1) ? dwNorth : 0) | (woods(x + 1, y) ? dwEast : 0) |
                                   (woods(x, y + 1) ? dwSouth : 0) | (woods(x - 1, y) ? dwWest : 0);
-            map.UpperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + DemoWoodsTile(sides)));
+            map.UpperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + DemoWoodsTile(sides, (x + y) % 2)));
         }
 }
 
