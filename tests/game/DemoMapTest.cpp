@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Map.h"
@@ -298,6 +300,80 @@ TEST_F(DemoMap, AMapAnimationsFlashLeavesItsWalkerUntinted) {
     Frame();
     EXPECT_EQ(villager.FlashLevel, 0);
     EXPECT_FALSE(tinted()) << "the walker keeps a tint";
+}
+
+}  // namespace
+
+namespace {
+
+// The grove and the thicket are woods the party crosses: at least a third of
+// each map's cells carry the woods' tiles, and from where the party arrives
+// it reaches every cell that may be walked on (no stand shuts off a glade)
+// and every event that it meets by touch or the action key, or a cell beside
+// one that stands in the way.
+TEST_F(DemoMap, TheGroveAndTheThicketAreWoodsWithEveryGladeOpen) {
+    const struct {
+        int32_t Map, X, Y;
+    } arrivals[] = {{kDemoGroveMap, kDemoGroveX, kDemoGroveY}, {kDemoThicketMap, kDemoThicketX, kDemoThicketY}};
+    constexpr int32_t kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (const auto& a : arrivals) {
+        SCOPED_TRACE(testing::Message() << "map " << a.Map);
+        VyrgParty->MoveTo(a.Map, a.X, a.Y);
+        ASSERT_EQ(VyrMap->Id, a.Map);
+        const int32_t w = VyrMap->Width, h = VyrMap->Height;
+        std::set<std::pair<int32_t, int32_t>> reached{{a.X, a.Y}};
+        std::vector<std::pair<int32_t, int32_t>> todo{{a.X, a.Y}};
+        while (!todo.empty()) {
+            const auto [x, y] = todo.back();
+            todo.pop_back();
+            for (const auto& [dx, dy] : kSteps)
+                if (VyrgParty->CanMove(x, y, x + dx, y + dy) && reached.insert({x + dx, y + dy}).second)
+                    todo.push_back({x + dx, y + dy});
+        }
+        auto near = [&](int32_t x, int32_t y) {
+            if (reached.count({x, y})) return true;
+            for (const auto& [dx, dy] : kSteps)
+                if (reached.count({x + dx, y + dy})) return true;
+            return false;
+        };
+        int32_t woods = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t upper = VyrgMap->UpperTileAt(x, y) - 10000;
+                woods += upper >= kDemoWoodsFirstTile && upper < kDemoWoodsFirstTile + kDemoWoodsTiles;
+                if (VyrgMap->CanPass(x, y, 4, 0)) {
+                    EXPECT_TRUE(reached.count({x, y})) << "shut off: " << x << "," << y;
+                }
+            }
+        EXPECT_GE(woods * 3, w * h);
+        for (int32_t i = 0; i < VyrgMap->Events->Count(); ++i) {
+            const TVyrgEventItem& e = *VyrgMap->Events->ItemAt(i);
+            if (e.Trigger() <= TVyrgEventItem::trTouching) {
+                EXPECT_TRUE(near(e.X, e.Y)) << e.Name << " out of reach";
+            }
+        }
+    }
+}
+
+// The grove's opening sends the deer on a route of steps, none of which
+// bumps into a tree: once the opening has run, the deer stands as many
+// steps from where it started as its route has.
+TEST_F(DemoMap, TheGrovesDeerWalksEveryStepOfItsRoute) {
+    VyrgParty->MoveTo(kDemoGroveMap, kDemoGroveX, kDemoGroveY);
+    ASSERT_EQ(VyrMap->Id, kDemoGroveMap);
+    int32_t steps = -1;
+    const TVyrEventScriptList& opening = VyrMap->Events.Find(kDemoGroveIntro)->Pages.ItemAt(0)->Commands;
+    for (int32_t i = 0; i < opening.Count(); ++i)
+        if (opening.GetLine(i).Code == 11330 && opening.GetLine(i).GetParam(0) == kDemoGroveDeer)
+            steps = opening.GetLine(i).ParamCount - 4;
+    ASSERT_GT(steps, 0);
+    TVyrgEventItem& deer = VyrgMap->Events->FindById(kDemoGroveDeer);
+    const int32_t x = deer.X, y = deer.Y;
+    for (int32_t frame = 0; frame < 600 && !(VyrgSystem->GetSwitch(kDemoGroveSwitch) && !deer.RouteWaitPending()); ++frame)
+        Frame();
+    ASSERT_TRUE(VyrgSystem->GetSwitch(kDemoGroveSwitch)) << "the opening did not run";
+    EXPECT_FALSE(deer.RouteWaitPending());
+    EXPECT_EQ(std::abs(deer.X - x) + std::abs(deer.Y - y), steps);
 }
 
 }  // namespace

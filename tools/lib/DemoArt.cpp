@@ -180,6 +180,78 @@ void Tree(TCanvas8& c, int x0, int y0, int kind)
     }
 }
 
+// A crown of the woods, an ellipse of leaves lit from the upper left, put
+// on the tile's pixels it covers. The leaves grow in clumps, each lit at
+// its upper left and shaded at its lower right, laid out one way or
+// mirrored (Kind); the speckles follow the crown, not the tile, so a crown
+// looks the same from every tile it reaches into.
+template <typename TPut>
+void Crown(double cx, double cy, double rx, double ry, int kind, TPut put)
+{
+    static constexpr uint8_t ramp[] = {cGrass3, cLeaf1, cLeaf0, cLeaf2};
+    static constexpr double clumps[][2] = {{-3.5, -4}, {2.5, -5}, {-5, 1}, {1.5, -0.5}, {4.5, 3}, {-1.5, 4.5}, {5, -2}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, u = dx / rx, v = dy / ry;
+            const double rho = std::hypot(u, v), lit = -(0.55 * u + 0.85 * v);
+            if (rho > 1) continue;
+            if (rho > 0.88) {
+                put(x, y, lit > 0.45 ? cLeaf1 : cGrass3);
+                continue;
+            }
+            int level = lit > 0.55 && rho < 0.8 ? 3 : lit > 0.05 ? 2 : lit > -0.5 ? 1 : 0;
+            for (const auto& [kx, ky] : clumps) {
+                const double ex = dx * 8 / rx - (kind ? -kx : kx), ey = dy * 10 / ry - ky, d = std::hypot(ex, ey);
+                if (d >= 2.6) continue;
+                const double side = -(0.55 * ex + 0.85 * ey) / 2.6;
+                if (d > 1.9 && side < -0.1)
+                    --level;
+                else if (side > 0.3 && d < 1.8)
+                    ++level;
+                break;
+            }
+            if (Hash(static_cast<int>(std::floor(dx + 16)), static_cast<int>(std::floor(dy + 16)), 7 + kind) % 9 == 0)
+                level += lit > 0 ? 1 : -1;
+            put(x, y, ramp[std::clamp(level, 0, 3)]);
+        }
+}
+
+// The woods' tile N (see DemoWoodsTile). A crown with woods below it is
+// tall and hangs four pixels into the cell below, which draws that part
+// first (the cell above is of the other kind); a crown with open ground
+// below is short, over its trunk and shadow. Where a quarter of the tile
+// has woods on both of its sides, the dark under the leaves fills what the
+// crowns leave.
+void WoodsTile(TCanvas8& c, int x0, int y0, int n)
+{
+    const int sides = n % 16, kind = n / 16 % 2;
+    constexpr double kTallY = 10, kTallRx = 8, kTallRy = 10;
+    auto put = [&](int x, int y, uint8_t colour) { c.Put(x0 + x, y0 + y, colour); };
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if ((sides & (x < 8 ? dwWest : dwEast)) && (sides & (y < 8 ? dwNorth : dwSouth))) put(x, y, cGrass3);
+    const bool tall = (sides & dwSouth) != 0;
+    if (!tall) {
+        for (int y = 12; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const double u = (x + 0.5 - 8) / 6.5, v = (y + 0.5 - 14.5) / 2.2;
+                if (u * u + v * v <= 1) put(x, y, cGrass2);
+            }
+        for (int y = 9; y < 15; ++y) {
+            c.Fill(x0 + 6, y0 + y, 4, 1, cBark);
+            put(6, y, cWood1);
+            put(9, y, cHair0);
+        }
+        put(5, 14, cBark);
+        put(10, 14, cHair0);
+    }
+    if (sides & dwNorth) Crown(8, kTallY - 16, kTallRx, kTallRy, 1 - kind, put);
+    if (tall)
+        Crown(8, kTallY, kTallRx, kTallRy, kind, put);
+    else
+        Crown(8, 5.5, 7.5, 5.5, kind, put);
+}
+
 }  // namespace
 
 // A crate of planks held by a frame and a cross brace.
@@ -287,11 +359,13 @@ std::string MakeTileset(const std::string& folder)
             }
     }
     // Upper tiles: tile 0 stays empty; then trees, rocks and bushes, but for
-    // the crate and the chest.
+    // the crate, the chest and the woods.
     for (int n = 1; n < 144; ++n) {
         const TChipCell cell = UpperTileCell(n);
         const int x0 = ChipCellX(cell) * 8, y0 = ChipCellY(cell) * 8;
-        if (n == kDemoCrateUpperTile)
+        if (n >= kDemoWoodsFirstTile && n < kDemoWoodsFirstTile + kDemoWoodsTiles)
+            WoodsTile(c, x0, y0, n - kDemoWoodsFirstTile);
+        else if (n == kDemoCrateUpperTile)
             CrateTile(c, x0, y0);
         else if (n == kDemoChestUpperTile || n == kDemoChestOpenUpperTile)
             ChestTile(c, x0, y0, n == kDemoChestOpenUpperTile);

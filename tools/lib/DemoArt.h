@@ -15,6 +15,21 @@ inline constexpr int32_t kDemoOpenLowerTile = 143;
 inline constexpr int32_t kDemoCrateUpperTile = 20;
 inline constexpr int32_t kDemoChestUpperTile = 21;
 inline constexpr int32_t kDemoChestOpenUpperTile = 22;
+// Woods: a stand of trees drawn as one canopy over upper tiles of its own.
+// Each cell of a stand shows the tile for the sides on which the stand goes
+// on (the TDemoWoodsSide bits; past the map's edge it goes on): every crown
+// hangs over the cell below it, the cells with open ground below show the
+// trunks, and the cells with open ground above are crowns only, which the
+// party may walk behind. The crowns grow their leaves in two ways, laid
+// out as a chequer (Kind, 0 or 1), so that a stand does not repeat itself
+// from cell to cell.
+enum TDemoWoodsSide : int32_t { dwNorth = 1, dwEast = 2, dwSouth = 4, dwWest = 8 };
+inline constexpr int32_t kDemoWoodsFirstTile = 48;
+inline constexpr int32_t kDemoWoodsTiles = 32;
+inline constexpr int32_t DemoWoodsTile(int32_t sides, int32_t kind) {
+    return kDemoWoodsFirstTile + 16 * (kind & 1) + (sides & 15);
+}
+inline constexpr bool DemoWoodsCrownOnly(int32_t sides) { return (sides & dwNorth) == 0 && (sides & dwSouth) != 0; }
 std::string MakeTileset(const std::string& folder);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);

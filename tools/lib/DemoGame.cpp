@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <span>
+#include <string_view>
 
 #include "VORN_RT/data/RunFlags.h"
 #include "VORN_RT/data/VD_Ground.h"
@@ -135,6 +136,10 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     // the upper layer stand in the way.
     for (int32_t kind = 0; kind < 3; ++kind) meadow.LowerPassages[kind] = 0;
     for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) meadow.UpperPassages[n] = 0;
+    // But the woods' crowns over open ground: the party walks behind them.
+    for (int32_t sides = 0; sides < 16; ++sides)
+        for (int32_t kind : {0, 1})
+            if (DemoWoodsCrownOnly(sides)) meadow.UpperPassages[DemoWoodsTile(sides, kind)] = 15 | 16;
 
     // The ground: grass where the airship may land, the pond's water for
     // the boat and the ship, its deep middle for the ship alone.
@@ -669,8 +674,27 @@ void FillDemoMap(TVyrMap& map, const std::string& sky) {
     AddDemoHighlandsPath(map);
 }
 
-// The grove: the meadow's tiles laid out anew, a pond to the east, a road
-// across the middle and a sand clearing.
+// Woods on the cells of the map that Rows marks '#' (one string a row), each
+// with the tile for the sides on which its stand goes on, of the kind of
+// its square of the chequer; past the map's edge the woods go on.
+void PlantWoods(TVyrMap& map, std::span<const std::string_view, kMapHeight> rows) {
+    auto woods = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= kMapWidth || y >= kMapHeight) return true;
+        const std::string_view row = rows[static_cast<size_t>(y)];
+        return static_cast<size_t>(x) < row.size() && row[static_cast<size_t>(x)] == '#';
+    };
+    for (int32_t y = 0; y < kMapHeight; ++y)
+        for (int32_t x = 0; x < kMapWidth; ++x) {
+            if (!woods(x, y)) continue;
+            const int32_t sides = (woods(x, y - 1) ? dwNorth : 0) | (woods(x + 1, y) ? dwEast : 0) |
+                                  (woods(x, y + 1) ? dwSouth : 0) | (woods(x - 1, y) ? dwWest : 0);
+            map.UpperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + DemoWoodsTile(sides, (x + y) % 2)));
+        }
+}
+
+// The grove: a clearing in the woods with a road across it from the way
+// stone in the west, a sand glade to the south-west and a pond to the east;
+// the deer's walk from (9, 5) to the road stays open.
 void FillDemoGrove(TVyrMap& map, const std::string& tune) {
     using W = TScriptWriter;
     map.Clear();
@@ -680,8 +704,24 @@ void FillDemoGrove(TVyrMap& map, const std::string& tune) {
     paint(14, 9, 5, 4, 0);
     paint(0, 7, 14, 1, 4050);
     paint(2, 10, 5, 3, 4100);
-    for (const auto& [x, y, upper] : {std::array<int32_t, 3>{8, 2, 3}, {10, 3, 6}, {1, 1, 9}, {17, 2, 3}})
-        map.UpperLayer.SetTile(x, y, static_cast<uint16_t>(10000 + upper));
+    static constexpr std::string_view woods[kMapHeight] = {
+        "####################",
+        "####################",
+        "###...####....######",
+        "##.....##.......####",
+        "##......#........###",
+        "#...##.............#",
+        "##..##.............#",
+        "...................#",
+        "##..........#......#",
+        "###.###..##........#",
+        "##.....##..........#",
+        "#......##....#.....#",
+        "#.......#...##.....#",
+        "##.....####........#",
+        "####################",
+    };
+    PlantWoods(map, woods);
 
     TVyrEventPageItem& intro = AddMapEvent(map, kDemoGroveIntro, 0, 0, "Intro");
     intro.Trigger = 3;
@@ -837,15 +877,31 @@ void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
     slime.Y = 130;
 }
 
-// The thicket: grass between trees, the road's end at its west edge.
+// The thicket: clumps of trees close together with grass between them, the
+// road's end at its west edge and the grass along its row open to the east.
 void FillDemoThicket(TVyrMap& map) {
     map.Clear();
     map.TileSetId = 1;
     LayGrass(map);
     PaintLower(map, 0, 8, 3, 1, 4050);
-    for (int32_t x = 0; x < kMapWidth; x += 3)
-        for (int32_t y : {1, 4, 12})
-            map.UpperLayer.SetTile((x + y) % kMapWidth, y, static_cast<uint16_t>(10000 + 3 + (x / 3) % 2 * 3));
+    static constexpr std::string_view woods[kMapHeight] = {
+        "####################",
+        "#####...#####..#####",
+        "###.....###.....####",
+        "##...##......##..###",
+        "#...####..#......###",
+        "##...##..###..##..##",
+        "###.......#...##...#",
+        "##...#.........#...#",
+        "..............#....#",
+        "##...##..#.........#",
+        "#...####.###..##..##",
+        "##...##...#...##..##",
+        "###......###.....###",
+        "#####..#######..####",
+        "####################",
+    };
+    PlantWoods(map, woods);
     TVyrEventPageItem& back = AddMapEvent(map, kDemoThicketBack, 0, kDemoThicketY, "Back to the meadow");
     back.Trigger = 1;
     back.Layer = 0;
