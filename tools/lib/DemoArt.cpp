@@ -857,22 +857,38 @@ void MakeSystem(const std::string& folder)
         mark(s, 16 * f, 0, 16, 1 + f, 1, kPointLeft, 9, false, cWhite, cLightGrey);
         mark(s, 16 * f, 16, 16, 1, 5 + f, kPointDown, 8, false, cFire1, cFire2);
     }
-    for (int row : {32, 48, 64}) {
-        const uint8_t fill = row == 48 ? cCloth1 : cGauge1;
-        s.Fill(2, row + 5, 14, 6, cGauge0);
-        s.Fill(16, row + 5, 16, 6, cGauge0);
-        s.Fill(32, row + 5, 14, 6, cGauge0);
-        s.Fill(48, row + 6, 16, 4, fill);
-        s.Fill(64, row + 6, 16, 4, cGauge2);
+    // The gauges: an outlined bar in the cell's lower rows, under the large
+    // digits. In the battle's face layout the caps lie over the faces, so
+    // they keep nothing but the bar's rounded ends next to the middle. A
+    // partial fill shows for any value short of full, so it keeps the full
+    // fill's colours: a warning colour would show after the first scratch.
+    constexpr int kBarTop = 11;  // the outline's top row; the fill's three rows and the bottom outline below
+    const struct {
+        int Row;
+        uint8_t PartShine, PartFill, FullShine, FullFill;
+    } kBars[] = {{32, cFire0, cFire1, cFire0, cFire1},  // HP
+                 {48, cFoam, cWater2, cFoam, cWater2},  // SP
+                 {64, cWhite, cLightGrey, cFire0, cFire1}};  // active time, yellow when ready
+    for (const auto& bar : kBars) {
+        const int top = bar.Row + kBarTop;
+        s.Fill(15, top + 1, 1, 3, cBlack);
+        s.Fill(16, top, 16, 5, cBlack);
+        s.Fill(16, top + 1, 16, 3, cGauge0);
+        s.Fill(32, top + 1, 1, 3, cBlack);
+        s.Fill(48, top + 1, 16, 1, bar.PartShine);
+        s.Fill(48, top + 2, 16, 2, bar.PartFill);
+        s.Fill(64, top + 1, 16, 1, bar.FullShine);
+        s.Fill(64, top + 2, 16, 2, bar.FullFill);
     }
-    // The large digits stand over the gauges in the battle's face layout:
-    // white inside a dark outline reads on any fill.
+    // The large digits stand over the gauges in the battle's face layout,
+    // high in their cells so that they end where the bar begins: white
+    // inside a dark outline reads on any backdrop.
     for (uint8_t colour : {cBlack, cWhite})
         for (int d = 0; d < 10; ++d)
             for (int i = 0; i < 15; ++i)
                 if (digits[d][i] == '1') {
                     const int grow = colour == cBlack ? 1 : 0;
-                    s.Fill(8 * d + 1 + (i % 3) * 2 - grow, 80 + 3 + (i / 3) * 2 - grow, 2 + 2 * grow, 2 + 2 * grow, colour);
+                    s.Fill(8 * d + 1 + (i % 3) * 2 - grow, 80 + 1 + (i / 3) * 2 - grow, 2 + 2 * grow, 2 + 2 * grow, colour);
                 }
     s.Write(folder + "System2/Gauges.png");
 }
