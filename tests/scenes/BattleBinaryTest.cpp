@@ -8,10 +8,12 @@
 #include <set>
 #include <string>
 
-#include "GameRun.h"
+#include "RuntimeBinary.h"
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/VD_Item.h"
+#include "VORN_RT/data/VD_Player.h"
 #include "VORN_RT/data/VD_System.h"
+#include "VORN_RT/game/VGD_System.h"
 #include "tools/lib/GameBuilder.h"
 #include "support/ScriptedRun.h"
 
@@ -19,7 +21,7 @@
 
 namespace {
 
-class BattleBinary : public GameFolderTest {
+class BattleBinary : public RuntimeBinary {
 protected:
     int Play(const std::string& script, std::vector<std::string> arguments) {
         TScriptedRun run(game, config);
@@ -85,6 +87,81 @@ TEST_F(BattleBinary, TheBattleTestIsFoughtToItsEnd) {
     EXPECT_GT(TopLineColours(victory), 2u);
     EXPECT_NE(Pixel(victory, 160, 2), Pixel(first, 160, 2));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "over.ppm")) << "the program was still running";
+}
+
+// The demo's face layout before the first blow and at the victory: beside
+// each face the HP and SP gauges are filled as far as the figures over them
+// tell (all 25 columns at full), and the face shows in its own colours where
+// the gauges' left ends lie over it.
+TEST_F(BattleBinary, TheFacesGaugesAreFilledAsTheirFiguresTellAndLeaveTheFacesWhole) {
+    const int64_t hurtAt = demo_path::kBattleTestVictoryLine;
+    const std::string script = demo_path::TapReturnEvery16(16, hurtAt) +
+                               ShotAt(demo_path::kBattleTestGauges[0], "full.ppm") + ShotAt(hurtAt, "hurt.ppm") +
+                               "at " + std::to_string(hurtAt + 1) + " quit\n";
+    ASSERT_EQ(Play(script, {"BattleTest", "HideTitle", "Window", std::to_string(kDemoTroop), "0", "0", "0"}), 0);
+    const TShot full = Shot("full.ppm"), hurt = Shot("hurt.ppm");
+    ASSERT_FALSE(full.Rgb.empty() || hurt.Rgb.empty());
+    TVyrSystemGraphic& system = Graphic();
+    // Hero I's face at (80 I, 184), the status window's first row; the HP
+    // gauge at its right, the SP gauge a row lower, each with its figure
+    // right-aligned at 72 over it.
+    auto left = [](int32_t i) { return 80 * i; };
+    auto top = [](int32_t kind) { return 184 + 16 * kind; };
+    // The longest figure whose digits the shot shows: its last digits alone
+    // show as well.
+    auto figure = [&](const TShot& shot, int32_t i, int32_t kind) {
+        int32_t shown = -1;
+        for (int32_t v = 0; v < 10000; ++v) {
+            const int32_t x = left(i) + 72 - 8 * static_cast<int32_t>(std::to_string(v).size());
+            if (ShowsDrawing(shot, left(i) + 40, top(kind), 32, 16, [&] { system.DrawBigNumber(x, top(kind), v); }))
+                shown = v;
+        }
+        return shown;
+    };
+    // The columns of the gauge that show a fill piece's colour in every row
+    // the full piece paints.
+    auto filled = [&](const TShot& shot, int32_t i, int32_t kind) {
+        auto shows = [&](int32_t x, int32_t y, uint8_t index) {
+            uint8_t rgb[3];
+            WidenRgb565(system.System2.ColorTable[index], rgb);
+            const size_t at = (static_cast<size_t>(y) * shot.Width + x) * 3;
+            return index != 0 && std::equal(rgb, rgb + 3, shot.Rgb.begin() + static_cast<std::ptrdiff_t>(at));
+        };
+        int32_t columns = 0;
+        for (int32_t x = left(i) + 48; x < left(i) + 48 + 25; ++x) {
+            bool fill = true;
+            for (int32_t r = 0; r < 16; ++r) {
+                const uint8_t* pieces = system.System2.ScanLine(32 + 16 * kind + r);
+                const int32_t y = top(kind) + r;
+                if (pieces[64] != 0) fill = fill && (shows(x, y, pieces[48]) || shows(x, y, pieces[64]));
+            }
+            columns += fill ? 1 : 0;
+        }
+        return columns;
+    };
+    TVyrDataBase db;
+    db.LoadFromFile(game + kDataBaseFileName);
+    ASSERT_EQ(db.System->BattleTestParty.Count(), 2);
+    bool someoneHurt = false;
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "hero " << i);
+        for (int32_t kind : {0, 1}) {
+            const char* const name = kind == 0 ? "HP" : "SP";
+            const int32_t most = figure(full, i, kind), now = figure(hurt, i, kind);
+            ASSERT_GT(most, 0) << name;
+            EXPECT_EQ(filled(full, i, kind), 25) << name;
+            EXPECT_EQ(filled(hurt, i, kind), now * 25 / most) << name << " " << now << " of " << most;
+            someoneHurt = someoneHurt || (kind == 0 && now < most);
+        }
+        const TVyrPlayerItem& hero = db.Player->FindByID(db.System->BattleTestParty.ItemAt(i)->Hero);
+        TNimbraSheet face;
+        face.Transparent = true;
+        LoadFaceCell(face, hero.FaceSheet, hero.FaceIndex);
+        for (const TShot* shot : {&full, &hurt})
+            EXPECT_TRUE(ShowsDrawing(*shot, left(i) + 32, top(0), 16, 32,
+                                     [&] { board.DrawSheet(left(i), top(0), face, face.GetBounds()); }));
+    }
+    EXPECT_TRUE(someoneHurt) << "nobody lost HP";
 }
 
 // The slime on the road: touched, fought and beaten, it is erased, the map

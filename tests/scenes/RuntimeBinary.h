@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -50,22 +51,30 @@ protected:
             }
         return true;
     }
+    // Every pixel that Draw puts on the board within the rectangle (X, Y, W,
+    // H) has its colour in the shot; false when it puts none there.
+    bool ShowsDrawing(const TShot& shot, int32_t x0, int32_t y0, int32_t w, int32_t h,
+                      const std::function<void()>& draw) {
+        constexpr uint16_t kUntouched = 0x0821;
+        for (int32_t y = y0; y < y0 + h; ++y) std::fill_n(board.ScanLine(y) + x0, w, kUntouched);
+        draw();
+        bool drawn = false;
+        for (int32_t y = y0; y < y0 + h; ++y)
+            for (int32_t x = x0; x < x0 + w; ++x)
+                if (board.ScanLine(y)[x] != kUntouched) {
+                    if (!SameAsShot(board, shot, x, y, 1, 1)) return false;
+                    drawn = true;
+                }
+        return drawn;
+    }
     // Timer 1 shows Seconds at the top left (with or without its colon):
     // every pixel the timer draws is in the shot; the map shows around them.
     bool ShowsTimer(const TShot& shot, int32_t seconds) { return ShowsTimerAt(shot, 4, 4, seconds); }
     // The same for a timer drawn at (Left, Top).
     bool ShowsTimerAt(const TShot& shot, int32_t left, int32_t top, int32_t seconds) {
-        constexpr uint16_t kUntouched = 0x0821;
         const int32_t x0 = std::max(0, left - 4), y0 = std::max(0, top - 4);
-        for (int32_t frames : {seconds * 60, seconds * 60 + 59}) {
-            for (int32_t y = y0; y < y0 + 24; ++y) std::fill_n(board.ScanLine(y) + x0, 48, kUntouched);
-            graphic->DrawTimer(left, top, frames);
-            bool same = true;
-            for (int32_t y = y0; y < y0 + 24 && same; ++y)
-                for (int32_t x = x0; x < x0 + 48 && same; ++x)
-                    if (board.ScanLine(y)[x] != kUntouched) same = SameAsShot(board, shot, x, y, 1, 1);
-            if (same) return true;
-        }
+        for (int32_t frames : {seconds * 60, seconds * 60 + 59})
+            if (ShowsDrawing(shot, x0, y0, 48, 24, [&] { graphic->DrawTimer(left, top, frames); })) return true;
         return false;
     }
     using TTexts = std::vector<std::tuple<int32_t, int32_t, std::string, int32_t>>;

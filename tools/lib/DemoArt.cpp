@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -868,28 +869,31 @@ void MakeSystem(const std::string& folder)
     // Each is outlined in black inside its cell, so that it reads on any window.
     static const char* const kArrowUp[5] = {"..#..", ".###.", "#####", ".###.", ".###."};
     static const char* const kEquals[3] = {"#####", ".....", "#####"};
-    // Shape: Rows rows of five, its top left at (CellX + 1, CellY + Dy), upside
-    // down when Flip; the outline is clipped to the 8x8 cell.
-    auto mark = [&](int cellX, int cellY, int dy, const char* const* shape, int rows, bool flip, uint8_t fill) {
-        auto inked = [&](int u, int v) {
-            return u >= 0 && v >= 0 && u < 5 && v < rows && shape[flip ? rows - 1 - v : v][u] == '#';
+    // Shape: Rows rows of equal length, '#' in Fill and '+' in Shade, its top
+    // left at (CellX + Dx, CellY + Dy), upside down when Flip; the black
+    // outline around it is clipped to the square cell of Size.
+    auto mark = [](TCanvas8& on, int cellX, int cellY, int size, int dx, int dy, const char* const* shape, int rows,
+                   bool flip, uint8_t fill, uint8_t shade = cKey) {
+        const int width = static_cast<int>(std::strlen(shape[0]));
+        auto ink = [&](int u, int v) {
+            return u >= 0 && v >= 0 && u < width && v < rows ? shape[flip ? rows - 1 - v : v][u] : '.';
         };
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const int u = x - 1, v = y - dy;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const int u = x - dx, v = y - dy;
                 bool edge = false;
                 for (int j = -1; j <= 1; ++j)
-                    for (int i = -1; i <= 1; ++i) edge = edge || inked(u + i, v + j);
-                if (inked(u, v)) c.Put(cellX + x, cellY + y, fill);
-                else if (edge) c.Put(cellX + x, cellY + y, cBlack);
+                    for (int i = -1; i <= 1; ++i) edge = edge || ink(u + i, v + j) != '.';
+                if (const char k = ink(u, v); k != '.') on.Put(cellX + x, cellY + y, k == '+' ? shade : fill);
+                else if (edge) on.Put(cellX + x, cellY + y, cBlack);
             }
     };
     for (int f = 0; f < 4; ++f) {
         const int x0 = 128 + 8 * f, bob = f == 1 || f == 2 ? 1 : 0;
-        mark(x0, 0, 2 - bob, kArrowUp, 5, false, cGrass1);
-        mark(x0, 8, 2, kEquals, 3, false, f % 2 ? cLightGrey : cWhite);
-        mark(x0, 16, 1 + bob, kArrowUp, 5, true, cGauge1);
-        mark(x0, 24, 1, LetterRows('E'), kLetterHeight, false, f % 2 ? cFire1 : cGauge2);
+        mark(c, x0, 0, 8, 1, 2 - bob, kArrowUp, 5, false, cGrass1);
+        mark(c, x0, 8, 8, 1, 2, kEquals, 3, false, f % 2 ? cLightGrey : cWhite);
+        mark(c, x0, 16, 8, 1, 1 + bob, kArrowUp, 5, true, cGauge1);
+        mark(c, x0, 24, 8, 1, 1, LetterRows('E'), kLetterHeight, false, f % 2 ? cFire1 : cGauge2);
     }
     c.Put(0, 32, cWin0);    // screen clear colour: the windows' own blue
     c.Put(16, 32, cBlack);  // text shadow
@@ -913,26 +917,52 @@ void MakeSystem(const std::string& folder)
     c.Write(folder + "System/Skin.png");
 
     TCanvas8 s(80, 96);
+    // The status cells, three frames each, bobbing a pixel a frame. A, the
+    // target cursor, has its top left at the enemy's right edge and middle
+    // height: a white arrow in the cell's top rows points left at the enemy.
+    // B marks the acting hero from above the head, the cell's left edge on
+    // the hero's centre line: a yellow arrow near that edge points down.
+    static const char* const kPointLeft[9] = {"....#.......", "...##.......", "..###.......",
+                                              ".###########", "############", ".+++++++++++",
+                                              "..+++.......", "...++.......", "....+......."};
+    static const char* const kPointDown[8] = {"...##+...", "...##+...", "...##+...", "#####++++",
+                                              ".####+++.", "..###++..", "...##+...", "....+...."};
     for (int f = 0; f < 3; ++f) {
-        s.Disc(16 * f + 8, 8, 3 + f, cFire1);
-        s.Disc(16 * f + 8, 24, 5 - f, cCloth4);
+        mark(s, 16 * f, 0, 16, 1 + f, 1, kPointLeft, 9, false, cWhite, cLightGrey);
+        mark(s, 16 * f, 16, 16, 1, 5 + f, kPointDown, 8, false, cFire1, cFire2);
     }
-    for (int row : {32, 48, 64}) {
-        const uint8_t fill = row == 48 ? cCloth1 : cGauge1;
-        s.Fill(2, row + 5, 14, 6, cGauge0);
-        s.Fill(16, row + 5, 16, 6, cGauge0);
-        s.Fill(32, row + 5, 14, 6, cGauge0);
-        s.Fill(48, row + 6, 16, 4, fill);
-        s.Fill(64, row + 6, 16, 4, cGauge2);
+    // The gauges: an outlined bar in the cell's lower rows, under the large
+    // digits. In the battle's face layout the caps lie over the faces, so
+    // they keep nothing but the bar's rounded ends next to the middle. A
+    // partial fill shows for any value short of full, so it keeps the full
+    // fill's colours: a warning colour would show after the first scratch.
+    constexpr int kBarTop = 11;  // the outline's top row; the fill's three rows and the bottom outline below
+    const struct {
+        int Row;
+        uint8_t PartShine, PartFill, FullShine, FullFill;
+    } kBars[] = {{32, cFire0, cFire1, cFire0, cFire1},  // HP
+                 {48, cFoam, cWater2, cFoam, cWater2},  // SP
+                 {64, cWhite, cLightGrey, cFire0, cFire1}};  // active time, yellow when ready
+    for (const auto& bar : kBars) {
+        const int top = bar.Row + kBarTop;
+        s.Fill(15, top + 1, 1, 3, cBlack);
+        s.Fill(16, top, 16, 5, cBlack);
+        s.Fill(16, top + 1, 16, 3, cGauge0);
+        s.Fill(32, top + 1, 1, 3, cBlack);
+        s.Fill(48, top + 1, 16, 1, bar.PartShine);
+        s.Fill(48, top + 2, 16, 2, bar.PartFill);
+        s.Fill(64, top + 1, 16, 1, bar.FullShine);
+        s.Fill(64, top + 2, 16, 2, bar.FullFill);
     }
-    // The large digits stand over the gauges in the battle's face layout:
-    // white inside a dark outline reads on any fill.
+    // The large digits stand over the gauges in the battle's face layout,
+    // high in their cells so that they end where the bar begins: white
+    // inside a dark outline reads on any backdrop.
     for (uint8_t colour : {cBlack, cWhite})
         for (int d = 0; d < 10; ++d)
             for (int i = 0; i < 15; ++i)
                 if (digits[d][i] == '1') {
                     const int grow = colour == cBlack ? 1 : 0;
-                    s.Fill(8 * d + 1 + (i % 3) * 2 - grow, 80 + 3 + (i / 3) * 2 - grow, 2 + 2 * grow, 2 + 2 * grow, colour);
+                    s.Fill(8 * d + 1 + (i % 3) * 2 - grow, 80 + 1 + (i / 3) * 2 - grow, 2 + 2 * grow, 2 + 2 * grow, colour);
                 }
     s.Write(folder + "System2/Gauges.png");
 }
