@@ -831,10 +831,7 @@ void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
 
     TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoSlimeTroop);
     troop.Name = "Road slime";
-    TVyrMonGroupMonsterItem& slime = *troop.Members.Add();
-    slime.Monster = kDemoSlime;
-    slime.X = 112;
-    slime.Y = 130;
+    AddTroopMembers(troop, kDemoSlimeMembers);
 }
 
 // The thicket: grass between trees, the road's end at its west edge.
