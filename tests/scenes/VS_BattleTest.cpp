@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "VORN_RT/platform/core/Random.h"
 #include "VORN_RT/platform/core/Streams.h"
 #include "VORN_RT/scenes/GameWindows.h"
+#include "tools/lib/DemoArt.h"
 #include "tools/lib/ScriptWriter.h"
 #include "TestFolder.h"
 #include "support/FakeGlyphs.h"
@@ -1046,6 +1049,42 @@ TEST_F(BattleScene, TheDemoBattlersStandClearOfTheWindowsAndOfOneAnother) {
         }
     }
     EXPECT_EQ(enemies, 7) << "the meadow's three, the golem and the imp, the road's slime, the wisp";
+}
+
+// The road's slime shows in battle, its picture turned by the monster's hue
+// as the runtime turns it, the colours of its walker on the map: each colour
+// of the one within a rounding step of a colour of the other.
+TEST_F(BattleScene, TheRoadSlimeShowsInBattleTheColoursOfItsWalker) {
+    using TColours = std::vector<TPaletteEntry>;
+    auto add = [](TColours& colours, const TPaletteEntry& c) {
+        auto same = [&](const TPaletteEntry& d) { return d.Red == c.Red && d.Green == c.Green && d.Blue == c.Blue; };
+        if (std::none_of(colours.begin(), colours.end(), same)) colours.push_back(c);
+    };
+    scene->TroopId = kDemoSlimeTroop;
+    scene->StartBattle();
+    ASSERT_EQ(VyrgMonster->Count(), 1);
+    const TNimbraSheet& picture = VyrgMonster->ItemByIndex(0).Picture;
+    TColours battle, map;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+        for (int32_t x = 0; x < picture.Width(); ++x)
+            if (const uint8_t i = picture.ScanLine(y)[x]; i != 0) add(battle, picture.Palette[i]);
+    // The walker's twelve frames: the figure's 72x128 block of the sheet.
+    TBitmap things;
+    LoadImageFile(things, FindAssetFile(kDemoThingsName, "CharSet", ImageExtensions));
+    for (int32_t y = dtSlime / 4 * 128; y < (dtSlime / 4 + 1) * 128; ++y)
+        for (int32_t x = dtSlime % 4 * 72; x < (dtSlime % 4 + 1) * 72; ++x)
+            if (const uint8_t i = things.ScanLine(y)[x]; i != 0) add(map, things.Palette[i]);
+    ASSERT_GE(map.size(), 4u);
+    auto near = [](const TPaletteEntry& a, const TPaletteEntry& b) {
+        return std::abs(a.Red - b.Red) <= 2 && std::abs(a.Green - b.Green) <= 2 && std::abs(a.Blue - b.Blue) <= 2;
+    };
+    auto text = [](const TPaletteEntry& c) {
+        return std::to_string(c.Red) + "," + std::to_string(c.Green) + "," + std::to_string(c.Blue);
+    };
+    for (const auto& [from, to, what] : {std::tuple{&battle, &map, "in battle"}, std::tuple{&map, &battle, "on the map"}})
+        for (const TPaletteEntry& c : *from)
+            EXPECT_TRUE(std::any_of(to->begin(), to->end(), [&](const TPaletteEntry& d) { return near(c, d); }))
+                << text(c) << " shows only " << what;
 }
 
 }  // namespace

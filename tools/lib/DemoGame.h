@@ -81,6 +81,8 @@ inline constexpr int32_t kDemoSlime = 1;  // hue-rotated
 inline constexpr int32_t kDemoBat = 2;    // floating
 inline constexpr int32_t kDemoGhost = 3;  // transparent
 inline constexpr int32_t kDemoBurst = 1;
+// The slime's picture is written turned back by its hue, so that in battle
+// it keeps the blue of its walker on the map.
 inline constexpr int32_t kDemoSlimeHue = 120;
 // Battlers stand centred on their places. Every enemy's whole picture, and
 // a floating one's bob, stays clear of the windows that would hide it: the
