@@ -835,9 +835,11 @@ TEST_F(RuntimeBinary, TheBattleTestShowsTheTroopAndTheParty) {
         EXPECT_LT(PoseCellMatch(sheet, 4, false, hero.X - 24, hero.Y, screen), 0.5) << name;
     }
     // The bat's top edge in its own column moves with its bobbing.
+    const TDemoPlacement bat = kDemoTroopMembers[1];
+    ASSERT_EQ(bat.Monster, kDemoBat);
     auto top = [&](const TShot& shot) {
-        for (int32_t y = 40; y < 120; ++y)
-            if (rgbAt(shot, 112, y) != backdropAt(112, y)) return y;
+        for (int32_t y = 40; y < bat.Y; ++y)
+            if (rgbAt(shot, bat.X, y) != backdropAt(bat.X, y)) return y;
         return -1;
     };
     EXPECT_NE(top(a), -1);

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "VORN_RT/data/DataBaseObj.h"
 #include "VORN_RT/data/RunFlags.h"
@@ -19,9 +25,12 @@
 #include "VORN_RT/media/MultiInput.h"
 #include "VORN_RT/media/NimbraDraw.h"
 #include "VORN_RT/media/NimbraFolders.h"
+#include "VORN_RT/media/NimbraSheet.h"
 #include "VORN_RT/platform/PlatformKeys.h"
 #include "VORN_RT/platform/core/Random.h"
 #include "VORN_RT/platform/core/Streams.h"
+#include "VORN_RT/scenes/GameWindows.h"
+#include "tools/lib/DemoArt.h"
 #include "tools/lib/ScriptWriter.h"
 #include "TestFolder.h"
 #include "support/FakeGlyphs.h"
@@ -964,24 +973,118 @@ TEST_F(BattleScene, EnemiesDropAtMostTheirChance) {
     }
 }
 
-// Every battler of the demo's troops and party stands wholly above the
-// status window along the screen's bottom: a monster's picture and a hero's
-// 48-pixel cell, each centred on its place.
-TEST_F(BattleScene, TheDemoBattlersStandClearOfTheStatusWindow) {
+// Every enemy of every demo troop shows all of its picture, through the whole
+// of a floater's bob, where no window hides it: below the tallest message
+// window, right of the heroes' commands, above the status window, on the
+// screen. It stands clear of the other enemies of its troop and of the
+// heroes, each a 48-pixel cell centred on his place, in either row; the
+// heroes too stand above the status window.
+TEST_F(BattleScene, TheDemoBattlersStandClearOfTheWindowsAndOfOneAnother) {
+    struct TBox {
+        int32_t Left, Top, Right, Bottom;  // right and bottom outside
+    };
+    auto overlap = [](const TBox& a, const TBox& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    auto text = [](const TBox& b) {
+        return std::to_string(b.Left) + "," + std::to_string(b.Top) + " to " + std::to_string(b.Right) + "," +
+               std::to_string(b.Bottom);
+    };
     VyrgPartyInfo->AddMember(kDemoMira);
-    for (const int32_t troop : {kDemoTroop, kDemoGolemTroop, kDemoSlimeTroop}) {
-        scene->TroopId = troop;
+    ASSERT_EQ(VyrgPartyInfo->MemberCount(), 2);
+    std::vector<TBox> heroes;
+    for (const auto& rows : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+        VyrgPartyInfo->GetMember(0)->Row = rows.first;
+        VyrgPartyInfo->GetMember(1)->Row = rows.second;
         scene->StartBattle();
-        const int32_t top = scene->StatusWindow.Y;
-        ASSERT_GT(top, 0);
-        for (int32_t i = 0; i < VyrgMonster->Count(); ++i) {
-            const TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(i);
-            ASSERT_GT(enemy.Picture.Height(), 0);
-            EXPECT_LE(enemy.Y + enemy.Picture.Height() / 2, top) << "troop " << troop << " enemy " << i;
+        for (int32_t i = 0; i < 2; ++i) {
+            const TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(i);
+            heroes.push_back({hero.X - 24, hero.Y - 24, hero.X + 24, hero.Y + 24});
+            EXPECT_LE(heroes.back().Bottom, scene->StatusWindow.Y) << "hero " << i << " in row " << hero.Row;
         }
-        for (int32_t i = 0; i < VyrgPartyInfo->MemberCount(); ++i)
-            EXPECT_LE(VyrgPartyInfo->GetMember(i)->Y + 24, top) << "troop " << troop << " hero " << i;
     }
+    ASSERT_NE(heroes[0].Left, heroes[2].Left) << "the rows stand apart";
+    VyrgSystem->SceneId = TVyrgSystem::sceneBattle;
+    TVyrMessageWindow message;
+    message.Setup();
+    scene->PreviewCommandWindow();
+    const TVyrWindow& commands = scene->CommandWindow;
+    const TBox open{commands.X + commands.Width, message.Y + message.Height, 320, scene->StatusWindow.Y};
+    ASSERT_GE(open.Top, 80) << text(open);
+    ASSERT_GE(open.Left, 76) << text(open);
+    // An enemy's box: the pixels it draws over a black board at every step
+    // of its bob; the board reaches past the screen to show what would not fit.
+    TNimbraBoard board;
+    board.SetSize(2 * 320, 2 * 240);
+    auto drawn = [&](TVyrgMonsterItem& enemy) {
+        board.Clear();
+        for (int32_t t = 0; t < 256; ++t) {
+            enemy.PoseTimer = t;
+            enemy.DrawBattler(board);
+        }
+        TBox box{board.Width(), board.Height(), 0, 0};
+        for (int32_t y = 0; y < board.Height(); ++y)
+            for (int32_t x = 0; x < board.Width(); ++x)
+                if (board.ScanLine(y)[x] != 0)
+                    box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+        return box;
+    };
+    int32_t enemies = 0;
+    for (int32_t t = 0; t < db->MonGroup->Count(); ++t) {
+        scene->TroopId = db->MonGroup->ItemAt(t)->Id;
+        scene->StartBattle();
+        std::vector<TBox> troop;
+        for (int32_t i = 0; i < VyrgMonster->Count(); ++i, ++enemies) {
+            TVyrgMonsterItem& enemy = VyrgMonster->ItemByIndex(i);
+            SCOPED_TRACE(testing::Message() << "troop " << scene->TroopId << " enemy " << i << " ("
+                                            << enemy.GetName() << ")");
+            const TBox box = drawn(enemy);
+            ASSERT_LT(box.Left, box.Right) << "nothing drawn";
+            EXPECT_TRUE(box.Left >= open.Left && box.Top >= open.Top && box.Right <= open.Right &&
+                        box.Bottom <= open.Bottom)
+                << text(box) << " leaves the open field " << text(open);
+            for (const TBox& hero : heroes) EXPECT_FALSE(overlap(box, hero)) << text(box) << " on a hero at " << text(hero);
+            for (const TBox& other : troop) EXPECT_FALSE(overlap(box, other)) << text(box) << " on " << text(other);
+            troop.push_back(box);
+        }
+    }
+    EXPECT_EQ(enemies, 7) << "the meadow's three, the golem and the imp, the road's slime, the wisp";
+}
+
+// The road's slime shows in battle, its picture turned by the monster's hue
+// as the runtime turns it, the colours of its walker on the map: each colour
+// of the one within a rounding step of a colour of the other.
+TEST_F(BattleScene, TheRoadSlimeShowsInBattleTheColoursOfItsWalker) {
+    using TColours = std::vector<TPaletteEntry>;
+    auto add = [](TColours& colours, const TPaletteEntry& c) {
+        auto same = [&](const TPaletteEntry& d) { return d.Red == c.Red && d.Green == c.Green && d.Blue == c.Blue; };
+        if (std::none_of(colours.begin(), colours.end(), same)) colours.push_back(c);
+    };
+    scene->TroopId = kDemoSlimeTroop;
+    scene->StartBattle();
+    ASSERT_EQ(VyrgMonster->Count(), 1);
+    const TNimbraSheet& picture = VyrgMonster->ItemByIndex(0).Picture;
+    TColours battle, map;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+        for (int32_t x = 0; x < picture.Width(); ++x)
+            if (const uint8_t i = picture.ScanLine(y)[x]; i != 0) add(battle, picture.Palette[i]);
+    // The walker's twelve frames: the figure's 72x128 block of the sheet.
+    TBitmap things;
+    LoadImageFile(things, FindAssetFile(kDemoThingsName, "CharSet", ImageExtensions));
+    for (int32_t y = dtSlime / 4 * 128; y < (dtSlime / 4 + 1) * 128; ++y)
+        for (int32_t x = dtSlime % 4 * 72; x < (dtSlime % 4 + 1) * 72; ++x)
+            if (const uint8_t i = things.ScanLine(y)[x]; i != 0) add(map, things.Palette[i]);
+    ASSERT_GE(map.size(), 4u);
+    auto near = [](const TPaletteEntry& a, const TPaletteEntry& b) {
+        return std::abs(a.Red - b.Red) <= 2 && std::abs(a.Green - b.Green) <= 2 && std::abs(a.Blue - b.Blue) <= 2;
+    };
+    auto text = [](const TPaletteEntry& c) {
+        return std::to_string(c.Red) + "," + std::to_string(c.Green) + "," + std::to_string(c.Blue);
+    };
+    for (const auto& [from, to, what] : {std::tuple{&battle, &map, "in battle"}, std::tuple{&map, &battle, "on the map"}})
+        for (const TPaletteEntry& c : *from)
+            EXPECT_TRUE(std::any_of(to->begin(), to->end(), [&](const TPaletteEntry& d) { return near(c, d); }))
+                << text(c) << " shows only " << what;
 }
 
 }  // namespace

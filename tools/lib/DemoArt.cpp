@@ -11,6 +11,7 @@
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/NimbraPng.h"
+#include "VORN_RT/media/NimbraSheet.h"
 #include "VORN_RT/platform/core/Streams.h"
 
 namespace {
@@ -621,21 +622,38 @@ void LampFigure(TCanvas8& c, int x0, int y0, bool lit)
            "..........kd", ".........kdd", "........eeee"});
 }
 
-// A blob that squashes flat and stretches tall as it steps; its eyes show
+// A blob of slime sitting flat on the row above Bottom: a half ellipse RX
+// wide and RY tall each side of CX over a block as tall, shaded in its lower
+// part, ringed in the darkest blue, with a glint Glint pixels square at its
+// upper left. The map's frames and the battle picture both draw it, so the
+// slime looks the same in both. Returns the row through its widest part.
+double SlimeBlob(TCanvas8& c, double cx, int bottom, double rx, double ry, int glint)
+{
+    const double cy = bottom - ry;
+    auto inside = [&](int x, int y) {
+        const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        const bool base = y >= cy && y < bottom && std::abs(x + 0.5 - cx) <= rx;  // it sits flat on the ground
+        return dx * dx + dy * dy <= 1 || base;
+    };
+    const int left = static_cast<int>(cx - rx) - 1, right = static_cast<int>(cx + rx) + 1;
+    for (int y = static_cast<int>(cy - ry) - 1; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            if (inside(x, y))
+                c.Put(x, y, y > cy + ry * 0.4 ? cWater0 : cWater1);
+            else if (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1))
+                c.Put(x, y, cWater3);
+        }
+    c.Fill(static_cast<int>(cx - rx * 0.5), static_cast<int>(cy - ry * 0.6), glint, glint, cFoam);
+    return cy;
+}
+
+// The slime squashes flat and stretches tall as it steps; its eyes show
 // where it looks (none from behind).
 void SlimeFigure(TCanvas8& c, int x0, int y0, int dir, int pattern)
 {
     const double rx = pattern == 0 ? 10 : pattern == 2 ? 7.5 : 8.5, ry = pattern == 0 ? 6 : pattern == 2 ? 9 : 7.5;
-    const double cx = x0 + 12, cy = y0 + 31 - ry;
-    for (int y = y0; y < y0 + 31; ++y)
-        for (int x = x0; x < x0 + 24; ++x) {
-            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-            const bool base = y >= cy && std::abs(x + 0.5 - cx) <= rx;  // it sits flat on the ground
-            if (dx * dx + dy * dy <= 1 || base)
-                c.Put(x, y, y > cy + ry * 0.4 ? cWater0 : cWater1);
-        }
-    c.Fill(static_cast<int>(cx - rx * 0.5), static_cast<int>(cy - ry * 0.6), 2, 2, cFoam);
-    const int eyeY = static_cast<int>(cy) - 1;
+    const double cx = x0 + 12;
+    const int eyeY = static_cast<int>(SlimeBlob(c, cx, y0 + 31, rx, ry, 2)) - 1;
     if (dir == 2) {
         c.Fill(static_cast<int>(cx) - 4, eyeY, 2, 3, cBlack);
         c.Fill(static_cast<int>(cx) + 2, eyeY, 2, 3, cBlack);
@@ -644,7 +662,6 @@ void SlimeFigure(TCanvas8& c, int x0, int y0, int dir, int pattern)
         c.Fill(static_cast<int>(cx) + side * 4 - (side < 0 ? 2 : 0), eyeY, 2, 3, cBlack);
         c.Fill(static_cast<int>(cx) + side * 1 - (side < 0 ? 1 : 0), eyeY, 1, 3, cBlack);
     }
-    Outline(c, x0, y0, cWater3);
 }
 
 // A deer: seen from the side walking left or right, with its legs striding;
@@ -1553,22 +1570,38 @@ std::string MakeSwordSprite(const std::string& folder)
     return "Sword";
 }
 
-std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
+namespace {
+
+// Writes Monster/Name.png. The runtime turns a monster's picture by the
+// monster's hue: the colours are written turned back by as much, so that in
+// battle the picture shows the colours it was painted in.
+std::string WriteMonster(TCanvas8& c, const std::string& folder, const std::string& name, int32_t hue)
+{
+    if (hue != 0) {
+        TNimbraSheet sheet;
+        sheet.AutoSize = true;
+        sheet.LoadFromBitmap(c.Bitmap, {0, 0});
+        sheet.RotateHue(-hue);
+        for (size_t i = 1; i < sheet.Palette.size(); ++i) c.Bitmap.Palette[i] = sheet.Palette[i];
+    }
+    c.Write(folder + "Monster/" + name + ".png");
+    return name;
+}
+
+}  // namespace
+
+std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind, int32_t hue)
 {
     switch (kind) {
     case TDemoMonsterArt::Slime: {
+        // The road's slime as it sits on the map, larger, looking at the heroes.
         TCanvas8 c(48, 40);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 48; ++x) {
-                const double dx = (x + 0.5 - 24) / 23, dy = (y + 0.5 - 40) / 36;
-                if (dx * dx + dy * dy <= 1) c.Put(x, y, dx * dx + dy * dy > 0.8 ? cWater3 : cWater1);
-            }
-        c.Disc(16, 22, 3, cWhite);
-        c.Disc(30, 22, 3, cWhite);
-        c.Put(16, 22, cBlack);
-        c.Put(30, 22, cBlack);
-        c.Write(folder + "Monster/Slime.png");
-        return "Slime";
+        const int eyeY = static_cast<int>(SlimeBlob(c, 24, 39, 22, 17, 4)) - 4;
+        c.Fill(21, eyeY, 4, 7, cBlack);
+        c.Fill(31, eyeY, 4, 7, cBlack);
+        c.Put(22, eyeY + 1, cFoam);
+        c.Put(32, eyeY + 1, cFoam);
+        return WriteMonster(c, folder, "Slime", hue);
     }
     case TDemoMonsterArt::Bat: {
         TCanvas8 c(64, 40);
@@ -1580,8 +1613,7 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
         c.Disc(32, 20, 8, cDarkGrey);
         c.Put(29, 18, cFire1);
         c.Put(35, 18, cFire1);
-        c.Write(folder + "Monster/Bat.png");
-        return "Bat";
+        return WriteMonster(c, folder, "Bat", hue);
     }
     case TDemoMonsterArt::Golem: {
         // A hulk of stacked stone: a small head with glowing eyes on broad
@@ -1607,8 +1639,7 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
         for (int t = 0; t < 7; ++t) c.Put(37 - t / 3, 33 + t, cDarkGrey);
         for (int i = 0; i < 8; ++i) c.Put(12 + i, 18 + (i % 3 == 0 ? 1 : 0), cLeaf1);  // moss on a shoulder
         c.Fill(45, 20, 5, 2, cLeaf0);
-        c.Write(folder + "Monster/Golem.png");
-        return "Golem";
+        return WriteMonster(c, folder, "Golem", hue);
     }
     case TDemoMonsterArt::Imp: {
         // A small red devil: bat wings, horns, pointed ears and a tail.
@@ -1636,8 +1667,7 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
         c.Fill(32, 38, 3, 6, cFire3);
         for (int t = 0; t < 10; ++t) c.Put(38 + t, 36 + (t < 5 ? t / 2 : 4 - (t - 5)), cBlack);  // tail
         c.Fill(47, 30, 3, 3, cBlack);
-        c.Write(folder + "Monster/Imp.png");
-        return "Imp";
+        return WriteMonster(c, folder, "Imp", hue);
     }
     case TDemoMonsterArt::Wisp: {
         // A floating spark: a ball of storm cloud around a bright core, with
@@ -1662,8 +1692,7 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
                 c.Fill(x - 1, y, 3, 1, cFire1);
                 c.Put(x, y, cWhite);
             }
-        c.Write(folder + "Monster/Wisp.png");
-        return "Wisp";
+        return WriteMonster(c, folder, "Wisp", hue);
     }
     case TDemoMonsterArt::Ghost:
     default: {
@@ -1674,8 +1703,7 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind)
             if ((x / 5) % 2 == 0) c.Fill(x, 48, 1, 6, cLightGrey);
         c.Disc(14, 18, 3, cBlack);
         c.Disc(26, 18, 3, cBlack);
-        c.Write(folder + "Monster/Ghost.png");
-        return "Ghost";
+        return WriteMonster(c, folder, "Ghost", hue);
     }
     }
 }

@@ -93,6 +93,9 @@ enum class TDemoMonsterArt { Slime, Bat, Ghost, Golem, Imp, Wisp };
 // Monster/Slime.png (48x40), Monster/Bat.png (64x40), Monster/Ghost.png (40x56),
 // Monster/Golem.png (56x58, stone), Monster/Imp.png (60x48, a winged devil),
 // Monster/Wisp.png (48x52, a spark of storm cloud), each opaque at its centre.
-std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind);
+// The slime is the one of the map's things, larger. Hue is the hue of the
+// monster shown with the picture: the battle shows the picture in the
+// colours it was painted in whatever that hue.
+std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind, int32_t hue = 0);
 // Backdrop/Meadow.png: 320x240 of sky, hills and grass, without colour 0.
 std::string MakeBackdrop(const std::string& folder);

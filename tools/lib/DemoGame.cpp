@@ -805,19 +805,19 @@ void AddDemoBattle(TVyrDataBase& db, const std::string& package) {
     const struct {
         const char* Name;
         TDemoMonsterArt Art;
-        int32_t Hp;
-    } monsters[] = {{"Moss Slime", TDemoMonsterArt::Slime, 30}, {"Bat", TDemoMonsterArt::Bat, 20},
-                    {"Ghost", TDemoMonsterArt::Ghost, 25}};
+        int32_t Hp, Hue;
+    } monsters[] = {{"Moss Slime", TDemoMonsterArt::Slime, 30, kDemoSlimeHue}, {"Bat", TDemoMonsterArt::Bat, 20, 0},
+                    {"Ghost", TDemoMonsterArt::Ghost, 25, 0}};
     TVyrDataBase::ResetTable(*db.Monster, 3);
     for (int32_t i = 0; i < 3; ++i) {
         TVyrMonsterItem& monster = *db.Monster->ItemAt(i);
         monster.Name = monsters[i].Name;
-        monster.Picture = MakeMonsterPicture(package, monsters[i].Art);
+        monster.Picture = MakeMonsterPicture(package, monsters[i].Art, monsters[i].Hue);
+        monster.Hue = monsters[i].Hue;
         monster.MaxHp = monsters[i].Hp;
         monster.Experience = 5;
         monster.Gold = 3;
     }
-    db.Monster->ItemAt(kDemoSlime - 1)->Hue = kDemoSlimeHue;
     db.Monster->ItemAt(kDemoBat - 1)->Floating = 1;
     db.Monster->ItemAt(kDemoGhost - 1)->Transparent = 1;
 
@@ -871,10 +871,7 @@ void AddDemoBattleFlow(TVyrDataBase& db, const std::string& game) {
 
     TVyrMonGroupItem& troop = *db.MonGroup->GetOrCreate(kDemoSlimeTroop);
     troop.Name = "Road slime";
-    TVyrMonGroupMonsterItem& slime = *troop.Members.Add();
-    slime.Monster = kDemoSlime;
-    slime.X = 112;
-    slime.Y = 130;
+    AddTroopMembers(troop, kDemoSlimeMembers);
 }
 
 // The thicket: clumps of trees close together with grass between them, the

@@ -81,14 +81,18 @@ inline constexpr int32_t kDemoSlime = 1;  // hue-rotated
 inline constexpr int32_t kDemoBat = 2;    // floating
 inline constexpr int32_t kDemoGhost = 3;  // transparent
 inline constexpr int32_t kDemoBurst = 1;
+// The slime's picture is written turned back by its hue, so that in battle
+// it keeps the blue of its walker on the map.
 inline constexpr int32_t kDemoSlimeHue = 120;
-// Battlers stand centred on their places, all above the status window at
-// the screen's bottom (from y 160) and right of the heroes' command window
-// at its left (to x 76), which would hide them.
+// Battlers stand centred on their places. Every enemy's whole picture, and
+// a floating one's bob, stays clear of the windows that would hide it: the
+// message window at the top (to y 80), the heroes' command window at the
+// left (to x 76) and the status window at the bottom (from y 160); and clear
+// of the other enemies and of the heroes in either row.
 struct TDemoPlacement {
     int32_t Monster, X, Y;
 };
-inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 104, 138}, {kDemoBat, 136, 78}, {kDemoGhost, 152, 124}};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 110, 138}, {kDemoBat, 126, 100}, {kDemoGhost, 178, 124}};
 // Group 2: a golem that may cast and an imp that hides until turn 3. Its
 // pages each keep a condition bit (a page without one never runs): at the
 // start the golem stirs; before the first action at turn 3 or later the imp
@@ -104,13 +108,14 @@ inline constexpr int32_t kDemoGolemPageVariables[3] = {41, 42, 43};
 inline constexpr char kDemoGolemStirsText[] = "The golem stirs!";
 inline constexpr char kDemoImpText[] = "An imp leaps out!";
 inline constexpr char kDemoGolemMendText[] = "The golem mends its cracks!";
-inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 112, 130}, {kDemoImp, 150, 76}};
+inline constexpr TDemoPlacement kDemoGolemMembers[] = {{kDemoGolem, 112, 130}, {kDemoImp, 172, 104}};
 // Aren's and Mira's battle places (hero chunks 59 and 60); the front row
-// stands 24 to the left of them.
+// stands 24 to the left of them. Far enough right that the golem and the imp
+// fit between them and the heroes' command window.
 struct TDemoHeroPlace {
     int32_t Hero, X, Y;
 };
-inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 244, 132}};
+inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 252, 100}, {kDemoMira, 276, 132}};
 
 // The battles a player fights: layout 2 (the heroes' faces, gauges and big
 // figures at the bottom, nothing drawn over them) with the party commands,
@@ -122,6 +127,7 @@ inline constexpr TDemoHeroPlace kDemoHeroPlaces[] = {{1, 220, 100}, {kDemoMira, 
 inline constexpr int32_t kDemoSlimeEvent = 20;
 inline constexpr int32_t kDemoSlimeX = 7, kDemoSlimeY = 7;
 inline constexpr int32_t kDemoSlimeTroop = 3;
+inline constexpr TDemoPlacement kDemoSlimeMembers[] = {{kDemoSlime, 112, 130}};
 inline constexpr char kDemoSlimeGoneText[] = "The slime melts into the grass.";
 inline constexpr int32_t kDemoThicketPath = 21;
 inline constexpr int32_t kDemoThicketPathX = 19, kDemoThicketPathY = 8;
@@ -259,7 +265,7 @@ inline constexpr int32_t kDemoStormTroop = 4;
 inline constexpr int32_t kDemoWisp = 6;
 inline constexpr int32_t kDemoStormSeconds = 8;
 inline constexpr int32_t kDemoStormPageVariable = 50;
-inline constexpr TDemoPlacement kDemoStormMembers[] = {{kDemoWisp, 110, 90}};
+inline constexpr TDemoPlacement kDemoStormMembers[] = {{kDemoWisp, 136, 112}};
 
 // Both folders are made when missing; existing files are replaced. Writing
 // the save builds the runtime's own game state, so no other save state may
