@@ -1604,15 +1604,61 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind, 
         return WriteMonster(c, folder, "Slime", hue);
     }
     case TDemoMonsterArt::Bat: {
+        // A bat with its wings spread: arms that rise to the wrists and fall
+        // to the tips, a membrane scalloped between the fingers, a furry body
+        // with pointed ears, red eyes and fangs; ringed in black to stand
+        // out from sky and grass.
         TCanvas8 c(64, 40);
+        constexpr double kPi = 3.14159265358979;
+        // Distances from the middle: the shoulder, the wrist, the finger tips.
+        const double tips[] = {6, 13, 21, 29};
+        const double tipY[] = {26, 31, 30, 21};
+        auto wingTop = [](double d) { return d < 17 ? 15 - (d - 6) * 8 / 11 : 7 + (d - 17) * 7 / 12; };
+        auto wingBottom = [&](double d) {
+            for (int i = 0; i < 3; ++i)
+                if (d <= tips[i + 1]) {
+                    const double t = (d - tips[i]) / (tips[i + 1] - tips[i]);
+                    return tipY[i] + (tipY[i + 1] - tipY[i]) * t - 5 * std::sin(kPi * t);
+                }
+            return 0.0;
+        };
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 64; ++x) {
-                const int ax = std::abs(x - 32);
-                if (ax < 30 && y > 6 + ax / 3 && y < 28 - (ax % 8) / 2) c.Put(x, y, cCloth4);
+                const double d = std::abs(x + 0.5 - 32);
+                if (d < tips[0] || d > tips[3]) continue;
+                if (y + 0.5 > wingTop(d) && y + 0.5 < wingBottom(d))
+                    c.Put(x, y, y + 0.5 < wingTop(d) + 2 ? cDarkGrey : cCloth4);
             }
-        c.Disc(32, 20, 8, cDarkGrey);
-        c.Put(29, 18, cFire1);
-        c.Put(35, 18, cFire1);
+        // The finger bones, from the wrist to each tip.
+        for (int side : {-1, 1})
+            for (int i = 1; i < 4; ++i)
+                for (int k = 0; k <= 16; ++k) {
+                    const double t = k / 16.0, d = 17 + (tips[i] - 17) * t;
+                    c.Put(static_cast<int>(32 + side * d - (side < 0 ? 1 : 0)), static_cast<int>(8 + (tipY[i] - 9) * t), cDarkGrey);
+                }
+        c.Disc(32, 21, 6.5, cDarkGrey);  // body
+        c.Disc(32, 13, 5.5, cDarkGrey);  // head
+        for (int t = 0; t < 6; ++t) {    // pointed ears
+            c.Fill(28 - t / 2, 4 + t, 1 + t * 2 / 3, 1, cDarkGrey);
+            c.Fill(36 - t * 2 / 3, 4 + t, 1 + t * 2 / 3, 1, cDarkGrey);
+        }
+        c.Disc(32, 23, 4, cGrey);  // a paler belly
+        c.Fill(29, 12, 2, 2, cGauge1);  // eyes
+        c.Fill(33, 12, 2, 2, cGauge1);
+        c.Put(30, 17, cWhite);  // fangs
+        c.Put(33, 17, cWhite);
+        c.Fill(29, 28, 2, 3, cBlack);  // feet
+        c.Fill(33, 28, 2, 3, cBlack);
+        TCanvas8 ring(64, 40);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) {
+                if (c.Get(x, y) != cKey) continue;
+                bool edge = false;
+                for (auto [i, j] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                    edge = edge || (x + i >= 0 && y + j >= 0 && x + i < 64 && y + j < 40 && c.Get(x + i, y + j) != cKey);
+                if (edge) ring.Put(x, y, cBlack);
+            }
+        c.Paste(ring, 0, 0);
         return WriteMonster(c, folder, "Bat", hue);
     }
     case TDemoMonsterArt::Golem: {

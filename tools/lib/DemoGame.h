@@ -92,7 +92,7 @@ inline constexpr int32_t kDemoSlimeHue = 120;
 struct TDemoPlacement {
     int32_t Monster, X, Y;
 };
-inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 110, 138}, {kDemoBat, 126, 100}, {kDemoGhost, 178, 124}};
+inline constexpr TDemoPlacement kDemoTroopMembers[] = {{kDemoSlime, 110, 138}, {kDemoBat, 126, 101}, {kDemoGhost, 178, 124}};
 // Group 2: a golem that may cast and an imp that hides until turn 3. Its
 // pages each keep a condition bit (a page without one never runs): at the
 // start the golem stirs; before the first action at turn 3 or later the imp
