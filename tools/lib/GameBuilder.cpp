@@ -17,6 +17,10 @@ namespace {
 constexpr int32_t kFirstChunk = 11;
 constexpr int32_t kLastChunk = 32;
 
+// The heroes' looks, hero by hero: each one's walker, face and battler
+// sheet wear it.
+constexpr TDemoHero kSampleLooks[] = {TDemoHero::Aldo, TDemoHero::Brisa, TDemoHero::Corin, TDemoHero::Dela};
+
 std::unique_ptr<TVyrEventScriptLine> Line(int32_t code, int32_t indent, std::string text,
                                           std::initializer_list<int32_t> params) {
     auto line = std::make_unique<TVyrEventScriptLine>();
@@ -178,8 +182,10 @@ void WritePlayableSampleGame(const std::string& folder) {
     db.ChipSet->ItemAt(0)->SheetName = MakeTileset(game);
     const std::string walkers = MakeCharSet(game), faces = MakeFaceSet(game);
     for (int32_t i = 0; i < db.Player->Count(); ++i) {
-        db.Player->ItemAt(i)->CharSheet = walkers;
-        db.Player->ItemAt(i)->FaceSheet = faces;
+        TVyrPlayerItem& hero = *db.Player->ItemAt(i);
+        hero.CharSheet = walkers;
+        hero.FaceSheet = faces;
+        MakeBattlerSheet(game, hero.Name, kSampleLooks[i]);
     }
     AddSampleMenuAndWords(db);
     builder.WriteGame(game);
@@ -210,10 +216,12 @@ void FillSampleDataBase(TVyrDataBase& db) {
         TVyrPlayerItem* hero = db.Player->ItemAt(i);
         hero->Name = heroNames[i];
         hero->Title = "Wanderer";
+        const TDemoHeroFigures figures = DemoHeroFigures(kSampleLooks[i]);
         hero->CharSheet = "Heroes";
-        hero->CharIndex = i;
+        hero->CharIndex = figures.Walker;
         hero->FaceSheet = "Faces";
-        hero->FaceIndex = i;
+        hero->FaceIndex = figures.Face;
+        hero->BattlerSet = i + 1;
         hero->MaxLevel = 50;
         hero->Class = i % 3;  // 0: no class
         for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level)
@@ -298,15 +306,17 @@ void FillSampleDataBase(TVyrDataBase& db) {
         page->Commands.Add(Line(0, 0, "", {}));
     }
 
-    TVyrDataBase::ResetTable(*db.Animation2, 2);
-    db.Animation2->ItemAt(0)->Name = "Fighter";
-    db.Animation2->ItemAt(1)->Name = "Caster";
-    for (int32_t s = 0; s < 2; ++s)
+    // Each hero's battler set: every pose a row of his own sheet, named
+    // after him.
+    TVyrDataBase::ResetTable(*db.Animation2, 4);
+    for (int32_t s = 0; s < 4; ++s) {
+        db.Animation2->ItemAt(s)->Name = heroNames[s];
         for (int32_t p = 0; p < TVyrAnimation2Item::kPoses; ++p) {
             TVyrBattleMyCharacterItem& pose = db.Animation2->ItemAt(s)->Poses.GetItem(p);
-            pose.Sheet = "Battlers";
-            pose.Row = p % 4;
+            pose.Sheet = heroNames[s];
+            pose.Row = p;
         }
+    }
 
     db.Battle->ResetCommands(3);
     const char* const commandNames[] = {"Attack", "Skill", "Item"};
