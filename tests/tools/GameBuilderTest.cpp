@@ -89,11 +89,57 @@ TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
     TVyrMap world;
     world.LoadByID(1, game);
     EXPECT_EQ(world.Width, 20);
-    EXPECT_EQ(world.LowerLayer.GetTile(3, 2), 5001);
     EXPECT_EQ(world.Events.FindByID(1).Pages.GetItem(0).Commands.GetLine(0).Text, "North: the cave.");
     TVyrMap cave;
     cave.LoadByID(2, game);
     EXPECT_EQ(cave.Height, 10);
+}
+
+// The world a new game starts on: the party stands on ground it walks, and
+// walks from there to a tile beside the sign, which stands in the way.
+TEST_F(GameBuilderFolder, SampleWorldLeadsFromTheStartToTheSign) {
+    const std::string game = IncludeTrailingPathDelimiter((folder_ / "game").string());
+    {
+        TGameBuilder builder;
+        FillSampleGame(builder);
+        builder.WriteGame(game);
+    }
+    TVyrDataBase db;
+    db.LoadFromGameFolder(game);
+    TVyrMapTree tree;
+    tree.LoadFromGameFolder(game);
+    TVyrMap world;
+    world.LoadByID(tree.StartPosition.MapOf(0), game);
+    const TVyrChipSetItem& tiles = db.ChipSet->FindByID(world.TileSetId);
+    const TVyrEventItem& sign = world.Events.FindByID(1);
+    ASSERT_EQ(sign.Name, "Sign");
+    // Open on all four sides in both layers, and no figure standing there.
+    auto walkable = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= world.Width || y >= world.Height) return false;
+        if ((tiles.GetLowerPassage(world.LowerLayer.GetTile(x, y)) & 15) != 15) return false;
+        if ((tiles.GetUpperPassage(world.UpperLayer.GetTile(x, y)) & 15) != 15) return false;
+        for (int32_t i = 0; i < world.Events.Count(); ++i) {
+            const TVyrEventItem& event = *world.Events.ItemAt(i);
+            if (event.X == x && event.Y == y && event.Pages.GetItem(0).Layer == 1) return false;
+        }
+        return true;
+    };
+    const int32_t startX = tree.StartPosition.XOf(0), startY = tree.StartPosition.YOf(0);
+    ASSERT_TRUE(walkable(startX, startY));
+    EXPECT_FALSE(walkable(sign.X, sign.Y));
+    std::set<std::pair<int32_t, int32_t>> reached = {{startX, startY}};
+    std::vector<std::pair<int32_t, int32_t>> open = {{startX, startY}};
+    const std::pair<int32_t, int32_t> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!open.empty()) {
+        const auto [x, y] = open.back();
+        open.pop_back();
+        for (const auto& [dx, dy] : steps)
+            if (walkable(x + dx, y + dy) && reached.insert({x + dx, y + dy}).second) open.push_back({x + dx, y + dy});
+    }
+    EXPECT_TRUE(std::any_of(std::begin(steps), std::end(steps),
+                            [&](const auto& d) { return reached.count({sign.X + d.first, sign.Y + d.second}) > 0; }));
+    // Not everything is open: water and trees keep the party to the land.
+    EXPECT_LT(reached.size(), static_cast<size_t>(world.Width * world.Height) * 9 / 10);
 }
 
 // The colours of a rectangle of an 8-bit picture as RGB, colour 0 left out.

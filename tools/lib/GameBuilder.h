@@ -38,14 +38,16 @@ public:
     void WriteGame(const std::string& folder);
 };
 
-// The sample game: FillSampleDataBase, and a world map with the party's
-// start on it and a cave below it in the tree.
+// The sample game: FillSampleDataBase, and a world map on the demo's
+// tileset (a meadow with a road, a pond and trees, where water and the
+// upper tiles stand in the way) with the party's start on the road, a sign
+// beside it, and a cave below it in the tree.
 void FillSampleGame(TGameBuilder& builder);
 
 // The sample game as a game folder that plays on its own: the sample game
 // with its own generated title picture and the demo's other pictures in
-// Folder (window skin, tiles, walkers, faces, and a battler sheet for each
-// hero in his look), the words of its title, menu, save and quit screens, a
+// Folder (window skin, tiles, walkers, faces, the sign, and a battler sheet
+// for each hero in his look), the words of its title, menu, save and quit screens, a
 // menu of Item, Skill, Equip and Save, and an ini that says the game needs
 // no runtime package.
 void WritePlayableSampleGame(const std::string& folder);
