@@ -1,6 +1,7 @@
 // The real binary on the builder's sample game: its own title picture, and
 // on its map Escape opens a menu whose commands, party labels and quit
-// question are written in the shots; the map shows a place.
+// question are written in the shots; the map shows a place, and the items
+// the party starts with are listed.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -130,6 +131,22 @@ TEST_F(SampleGameBinary, StartsOnAMeadow) {
                 ++overGrass;
             }
     EXPECT_GT(overGrass, 0);
+}
+
+// The Item screen lists the potions and the tome the party is given as the
+// game starts, and its help begins to tell what the potion does.
+TEST_F(SampleGameBinary, ItemListsTheSuppliesThePartyStartsWith) {
+    using namespace demo_path;
+    const int64_t item = 300;
+    const std::string at = folder.Path();
+    ASSERT_EQ(Play(NewGameKeys() + Tap(200, "Escape") + Tap(265, "Return") + Shot(item, at + "item.ppm") + "at " +
+                   std::to_string(item + 1) + " quit\n"),
+              0);
+    Graphic();
+    const TShot items = Read("item.ppm");
+    EXPECT_TRUE(ShowsText(items, 0, 32, {{8, 8, "Potion", 0}, {128, 8, ":", 0}, {140, 8, " 3", 0},
+                                        {168, 8, "Tome", 0}}));
+    EXPECT_TRUE(ShowsText(items, 0, 0, {{8, 8, "Restores", 0}}));
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ constexpr TDemoHero kSampleLooks[] = {TDemoHero::Aldo, TDemoHero::Brisa, TDemoHe
 constexpr uint16_t kGrass = 4000, kRoad = 4050, kSand = 4100, kWater = 0, kDeepWater = 2000;
 constexpr uint16_t kTree = 10003, kFir = 10006, kRock = 10004, kBush = 10005;
 
+// The potion and the tome, and the switch that is on once the party has them.
+constexpr int32_t kPotion = 3, kTome = 4;
+constexpr int32_t kSuppliesSwitch = 2;
+
 // A meadow: a pond with a sandy shore in the north east, a road from the
 // south edge through the start, west and then north towards the cave
 // between two rocks, and woods at the corners. The start is on the road,
@@ -196,6 +200,15 @@ void FillSampleGame(TGameBuilder& builder) {
     sign.GraphicIndex = dtSign;
     sign.Layer = 1;  // in the way, so the party faces it
     TScriptWriter().Message({"North: the cave."}).WriteTo(sign);
+    // The party's supplies, given once as the game starts: the event starts
+    // by itself, and its page on the switch is empty.
+    TVyrEventPageItem& supplies = AddMapEvent(world, 2, 19, 14, "Supplies");
+    supplies.Trigger = 3;
+    TScriptWriter().Items(0, kPotion, 3).Items(0, kTome, 1).Switch(kSuppliesSwitch, 0).WriteTo(supplies);
+    TVyrEventPageItem& given = AddEventPage(*world.Events.Find(2));
+    given.Condition.Flags = 1;
+    given.Condition.SwitchA = kSuppliesSwitch;
+    builder.DataBase.Switch->ItemAt(kSuppliesSwitch - 1)->Name = "Supplies given";
 
     TVyrMap& cave = builder.AddMap(2, "Cave", 1, 10, 10);
     cave.TileSetId = 1;
@@ -293,11 +306,13 @@ void FillSampleDataBase(TVyrDataBase& db) {
 
     TVyrDataBase::ResetTable(*db.Item, 5);
     const char* const itemNames[] = {"Sword", "Mail", "Potion", "Tome", "Bell"};
+    const char* const itemTexts[] = {"A plain blade.", "Rings of iron.", "Restores 50 HP and cures poison.",
+                                     "Teaches Heal.", "Rings clear and far."};
     const uint8_t kinds[] = {1, 3, 6, 7, 10};
     for (int32_t i = 0; i < 5; ++i) {
         TVyrItemItem* item = db.Item->ItemAt(i);
         item->Name = itemNames[i];
-        item->Description = std::string("A ") + itemNames[i];
+        item->Description = itemTexts[i];
         item->Kind = kinds[i];
         item->Price = 50 * (i + 1);
     }

@@ -41,7 +41,8 @@ public:
 // The sample game: FillSampleDataBase, and a world map on the demo's
 // tileset (a meadow with a road, a pond and trees, where water and the
 // upper tiles stand in the way) with the party's start on the road, a sign
-// beside it, and a cave below it in the tree.
+// beside it, an event that hands the party three potions and a tome once
+// as the game starts, and a cave below it in the tree.
 void FillSampleGame(TGameBuilder& builder);
 
 // The sample game as a game folder that plays on its own: the sample game
