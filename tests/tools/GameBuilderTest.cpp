@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <set>
 
 #include "VORN_RT/data/StreamUtils.h"
+#include "VORN_RT/media/NimbraSheet.h"
 #include "VORN_RT/platform/core/Files.h"
 #include "support/ChunkBuilder.h"
 #include "support/TempFolder.h"
@@ -41,7 +45,7 @@ TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
         db.Monster->Count(),  db.MonGroup->Count(), db.Ground->Count(),      db.Attrib->Count(),
         db.Status->Count(),   db.Animation->Count(), db.ChipSet->Count(),    db.Switch->Count(),
         db.Variable->Count(), db.CommonEvent->Count(), db.Animation2->Count(), db.Battle->Commands.Count()};
-    EXPECT_EQ(counts, (std::vector<int32_t>{4, 2, 3, 5, 3, 2, 2, 2, 3, 2, 1, 3, 2, 2, 2, 3}));
+    EXPECT_EQ(counts, (std::vector<int32_t>{4, 2, 3, 5, 3, 2, 2, 2, 3, 2, 1, 3, 2, 2, 4, 3}));
     EXPECT_GT(db.LoadedSize, 0);
 
     const TVyrPlayerItem& brisa = db.Player->FindByID(2);
@@ -51,6 +55,7 @@ TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
     EXPECT_EQ(brisa.GetInitialEquipment(2), 2);
     EXPECT_EQ(brisa.GetBattleCommand(2), 3);
     EXPECT_EQ(brisa.GetConditionRank(1), 0);
+    EXPECT_EQ(brisa.BattlerSet, 2);
     ASSERT_EQ(brisa.Learning.Count(), 2);
     EXPECT_EQ(brisa.Learning.GetItem(1)->Level, 5);
     EXPECT_EQ(db.Job->FindByID(2).GetParam(1, 99), 10 + 99 * 7);
@@ -68,7 +73,8 @@ TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
     EXPECT_EQ(db.Ground->FindByID(2).FormationXFactor, 20000);
     EXPECT_EQ(db.Animation->FindByID(2).FrameCount(), 6);
     EXPECT_EQ(db.CommonEvent->FindByID(1).Commands.GetLine(0).Text, "Welcome!");
-    EXPECT_EQ(db.Animation2->FindByID(1).Poses.GetItem(3).Sheet, "Battlers");
+    EXPECT_EQ(db.Animation2->FindByID(2).Poses.GetItem(3).Sheet, "Brisa");
+    EXPECT_EQ(db.Animation2->FindByID(2).Poses.GetItem(3).Row, 3);
     EXPECT_EQ(db.Battle->Commands.FindByID(3).Name, "Item");
     EXPECT_EQ(db.Vocabulary->Fight, "Fight");
     EXPECT_EQ(db.System->GetPartyMember(1), 2);
@@ -83,11 +89,115 @@ TEST_F(GameBuilderFolder, SampleGameLoadsBackIntoTheRuntimeDatabase) {
     TVyrMap world;
     world.LoadByID(1, game);
     EXPECT_EQ(world.Width, 20);
-    EXPECT_EQ(world.LowerLayer.GetTile(3, 2), 5001);
     EXPECT_EQ(world.Events.FindByID(1).Pages.GetItem(0).Commands.GetLine(0).Text, "North: the cave.");
     TVyrMap cave;
     cave.LoadByID(2, game);
     EXPECT_EQ(cave.Height, 10);
+}
+
+// The world a new game starts on: the party stands on ground it walks, and
+// walks from there to a tile beside the sign, which stands in the way.
+TEST_F(GameBuilderFolder, SampleWorldLeadsFromTheStartToTheSign) {
+    const std::string game = IncludeTrailingPathDelimiter((folder_ / "game").string());
+    {
+        TGameBuilder builder;
+        FillSampleGame(builder);
+        builder.WriteGame(game);
+    }
+    TVyrDataBase db;
+    db.LoadFromGameFolder(game);
+    TVyrMapTree tree;
+    tree.LoadFromGameFolder(game);
+    TVyrMap world;
+    world.LoadByID(tree.StartPosition.MapOf(0), game);
+    const TVyrChipSetItem& tiles = db.ChipSet->FindByID(world.TileSetId);
+    const TVyrEventItem& sign = world.Events.FindByID(1);
+    ASSERT_EQ(sign.Name, "Sign");
+    // Open on all four sides in both layers, and no figure standing there.
+    auto walkable = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= world.Width || y >= world.Height) return false;
+        if ((tiles.GetLowerPassage(world.LowerLayer.GetTile(x, y)) & 15) != 15) return false;
+        if ((tiles.GetUpperPassage(world.UpperLayer.GetTile(x, y)) & 15) != 15) return false;
+        for (int32_t i = 0; i < world.Events.Count(); ++i) {
+            const TVyrEventItem& event = *world.Events.ItemAt(i);
+            if (event.X == x && event.Y == y && event.Pages.GetItem(0).Layer == 1) return false;
+        }
+        return true;
+    };
+    const int32_t startX = tree.StartPosition.XOf(0), startY = tree.StartPosition.YOf(0);
+    ASSERT_TRUE(walkable(startX, startY));
+    EXPECT_FALSE(walkable(sign.X, sign.Y));
+    std::set<std::pair<int32_t, int32_t>> reached = {{startX, startY}};
+    std::vector<std::pair<int32_t, int32_t>> open = {{startX, startY}};
+    const std::pair<int32_t, int32_t> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!open.empty()) {
+        const auto [x, y] = open.back();
+        open.pop_back();
+        for (const auto& [dx, dy] : steps)
+            if (walkable(x + dx, y + dy) && reached.insert({x + dx, y + dy}).second) open.push_back({x + dx, y + dy});
+    }
+    EXPECT_TRUE(std::any_of(std::begin(steps), std::end(steps),
+                            [&](const auto& d) { return reached.count({sign.X + d.first, sign.Y + d.second}) > 0; }));
+    // Not everything is open: water and trees keep the party to the land.
+    EXPECT_LT(reached.size(), static_cast<size_t>(world.Width * world.Height) * 9 / 10);
+}
+
+// The colours of a rectangle of an 8-bit picture as RGB, colour 0 left out.
+std::set<uint32_t> ColoursIn(const TBitmap& picture, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+    std::set<uint32_t> colours;
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x)
+            if (const uint8_t index = picture.ScanLine(y)[x]; index != 0) {
+                const TPaletteEntry& e = picture.Palette[index];
+                colours.insert(static_cast<uint32_t>(e.Red << 16 | e.Green << 8 | e.Blue));
+            }
+    return colours;
+}
+
+// What sets a hero's walker apart from the others (the colours that not
+// every walker wears: his hair and clothes) shows in his face and on his
+// battler sheet, and no two heroes look alike.
+TEST_F(GameBuilderFolder, EachSampleHeroWearsOneLookOnTheMapInTheMenuAndInBattle) {
+    const std::string game = IncludeTrailingPathDelimiter((folder_ / "Sample").string());
+    WritePlayableSampleGame(game);
+    TVyrDataBase db;
+    db.LoadFromGameFolder(game);
+    ASSERT_EQ(db.Player->Count(), 4);
+    const TVyrPlayerItem& first = *db.Player->ItemAt(0);
+    TBitmap walkers, faces;
+    LoadImageFile(walkers, game + "CharSet/" + first.CharSheet + ".png");
+    LoadImageFile(faces, game + "FaceSet/" + first.FaceSheet + ".png");
+    // Eight walkers, four a row, each in 3 steps of 24x32 and four
+    // directions: the middle step facing down.
+    auto walker = [&](int32_t n) { return ColoursIn(walkers, (n % 4) * 72 + 24, (n / 4) * 128 + 64, 24, 32); };
+    std::set<uint32_t> everyone = walker(0);
+    for (int32_t n = 1; n < 8; ++n) {
+        std::set<uint32_t> both;
+        const std::set<uint32_t> next = walker(n);
+        std::set_intersection(everyone.begin(), everyone.end(), next.begin(), next.end(), std::inserter(both, both.end()));
+        everyone = both;
+    }
+    std::set<std::set<uint32_t>> looks;
+    for (int32_t i = 0; i < db.Player->Count(); ++i) {
+        const TVyrPlayerItem& hero = *db.Player->ItemAt(i);
+        EXPECT_EQ(hero.CharSheet, first.CharSheet);
+        EXPECT_EQ(hero.FaceSheet, first.FaceSheet);
+        ASSERT_TRUE(hero.CharIndex >= 0 && hero.CharIndex < 8 && hero.FaceIndex >= 0 && hero.FaceIndex < 8) << hero.Name;
+        std::set<uint32_t> own;
+        const std::set<uint32_t> figure = walker(hero.CharIndex);
+        std::set_difference(figure.begin(), figure.end(), everyone.begin(), everyone.end(), std::inserter(own, own.end()));
+        EXPECT_FALSE(own.empty()) << hero.Name;
+        const std::set<uint32_t> face = ColoursIn(faces, (hero.FaceIndex % 4) * 48, (hero.FaceIndex / 4) * 48, 48, 48);
+        EXPECT_TRUE(std::includes(face.begin(), face.end(), own.begin(), own.end())) << hero.Name;
+        const TVyrBattleMyCharacterItem& standing = db.Animation2->FindByID(hero.BattlerSet).Poses.GetItem(0);
+        TBitmap battler;
+        LoadImageFile(battler, game + "BattleCharSet/" + standing.Sheet + ".png");
+        ASSERT_TRUE(standing.Row >= 0 && (standing.Row + 1) * 48 <= battler.Height() && battler.Width() >= 48) << hero.Name;
+        const std::set<uint32_t> inBattle = ColoursIn(battler, 0, standing.Row * 48, 48, 48);
+        EXPECT_TRUE(std::includes(inBattle.begin(), inBattle.end(), own.begin(), own.end())) << hero.Name;
+        looks.insert(own);
+    }
+    EXPECT_EQ(looks.size(), 4u);
 }
 
 TEST(GameBuilder, FileHoldsEveryTableOnceInChunkOrder) {

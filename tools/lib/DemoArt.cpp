@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "VORN_RT/media/GR_ChipSet.h"
@@ -126,12 +127,27 @@ struct TCanvas8 {
 };
 
 // Each hero wears the same hair and clothes as his map walker (a Townsfolk
-// figure) in his face (a Heroes face) and on his battler sheet.
+// figure) in his face (a Heroes face) and on his battler sheet; a row for
+// each TDemoHero, in its order. The sample game's heroes take walkers the
+// demo's townsfolk also wear, and the faces the demo leaves to nobody.
 struct THeroLook {
     int Walker, Face;
     uint8_t Hair, Cloth;
 };
-constexpr THeroLook kHeroLooks[] = {{0, 2, cHair0, cCloth0}, {3, 3, cHair3, cCloth3}};
+constexpr THeroLook kHeroLooks[] = {{0, 2, cHair0, cCloth0}, {3, 3, cHair3, cCloth3}, {2, 0, cHair2, cCloth2},
+                                    {1, 1, cHair1, cCloth1}, {5, 5, cHair0, cCloth2}, {6, 6, cHair3, cCloth0}};
+static_assert(std::size(kHeroLooks) == static_cast<size_t>(TDemoHero::Dela) + 1);
+
+const THeroLook& LookOf(TDemoHero hero) { return kHeroLooks[static_cast<size_t>(hero)]; }
+
+}  // namespace
+
+TDemoHeroFigures DemoHeroFigures(TDemoHero hero)
+{
+    return {LookOf(hero).Walker, LookOf(hero).Face};
+}
+
+namespace {
 
 uint32_t Hash(int x, int y, int seed)
 {
@@ -1524,7 +1540,7 @@ TFigure PoseFigure(int pose, int cell)
 
 std::string MakeBattlerSheet(const std::string& folder, const std::string& name, TDemoHero hero)
 {
-    const THeroLook& look = kHeroLooks[hero == TDemoHero::Mira ? 1 : 0];
+    const THeroLook& look = LookOf(hero);
     TCanvas8 c(144, 48 * 32);
     for (int pose = 0; pose < 32; ++pose)
         for (int cell = 0; cell < 3; ++cell) {

@@ -33,6 +33,15 @@ inline constexpr bool DemoWoodsCrownOnly(int32_t sides) { return (sides & dwNort
 std::string MakeTileset(const std::string& folder);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);
+// The heroes: the demo's Aren and Mira, then the sample game's four. Each
+// wears the same hair and clothes as his walker in his face and on his
+// battler sheet; these are his figures' indexes in the Townsfolk walkers
+// and the Heroes faces.
+enum class TDemoHero { Aren, Mira, Aldo, Brisa, Corin, Dela };
+struct TDemoHeroFigures {
+    int32_t Walker, Face;
+};
+TDemoHeroFigures DemoHeroFigures(TDemoHero hero);
 // CharSet/Things.png, in the same layout: the figures of the demo's objects
 // and creatures that are not people. Things that never walk show the same
 // picture in every step.
@@ -83,9 +92,7 @@ std::string MakeBattleSound(const std::string& folder, TDemoBattleSound kind);
 // BattleCharSet/Name.png: 32 poses of three 48x48 cells, one pose per row,
 // the hero facing left: standing, a swing of either hand, casting, lying
 // dead, recoiling, slumped, guarding, stepping forward and back, cheering and
-// holding an item up; the rows after those stand. Each hero wears the hair
-// and clothes of his map walker and face.
-enum class TDemoHero { Aren, Mira };
+// holding an item up; the rows after those stand, in the hero's look.
 std::string MakeBattlerSheet(const std::string& folder, const std::string& name, TDemoHero hero);
 // BattleWeapon/Sword.png: three 64x64 cells of a sword swung down.
 std::string MakeSwordSprite(const std::string& folder);

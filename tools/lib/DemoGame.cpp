@@ -524,18 +524,7 @@ void AddDemoStorm(TVyrDataBase& db, const std::string& package) {
 }
 
 // A map of the demo's size, all grass.
-void LayGrass(TVyrMap& map) {
-    SetMapSize(map, kMapWidth, kMapHeight);
-    for (int32_t y = 0; y < kMapHeight; ++y)
-        for (int32_t x = 0; x < kMapWidth; ++x) map.LowerLayer.SetTile(x, y, 4000);
-}
-
-// A rectangle of the lower layer in Tile, its autotile edges worked out.
-void PaintLower(TVyrMap& map, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
-    map.LowerLayer.PenTile = tile;
-    for (int32_t y = y0; y < y0 + h; ++y)
-        for (int32_t x = x0; x < x0 + w; ++x) map.LowerLayer.UpdateAutoTileArea(x, y);
-}
+void LayGrass(TVyrMap& map) { LayGround(map, kMapWidth, kMapHeight, 4000); }
 
 void AddDemoSign(TVyrMap& map) {
     using W = TScriptWriter;

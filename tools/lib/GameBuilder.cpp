@@ -8,14 +8,54 @@
 #include "VORN_RT/platform/core/Files.h"
 #include "VORN_RT/platform/Ini.h"
 #include "tools/lib/DemoArt.h"
+#include "tools/lib/EventBuilder.h"
 #include "tools/lib/ExpressiveWriter.h"
 #include "tools/lib/MapBuilder.h"
+#include "tools/lib/ScriptWriter.h"
 
 namespace {
 
 // The top-level chunk ids the database file can hold.
 constexpr int32_t kFirstChunk = 11;
 constexpr int32_t kLastChunk = 32;
+
+// The heroes' looks, hero by hero: each one's walker, face and battler
+// sheet wear it.
+constexpr TDemoHero kSampleLooks[] = {TDemoHero::Aldo, TDemoHero::Brisa, TDemoHero::Corin, TDemoHero::Dela};
+
+// The world's tiles on the demo's Meadow tileset: lower autotiles of grass,
+// the road, sand and water with its deep middle; upper trees, a rock and a
+// bush.
+constexpr uint16_t kGrass = 4000, kRoad = 4050, kSand = 4100, kWater = 0, kDeepWater = 2000;
+constexpr uint16_t kTree = 10003, kFir = 10006, kRock = 10004, kBush = 10005;
+
+// The potion and the tome, and the switch that is on once the party has them.
+constexpr int32_t kPotion = 3, kTome = 4;
+constexpr int32_t kSuppliesSwitch = 2;
+
+// A meadow: a pond with a sandy shore in the north east, a road from the
+// south edge through the start, west and then north towards the cave
+// between two rocks, and woods at the corners. The start is on the road,
+// the sign beside its way north.
+void LaySampleWorld(TVyrMap& world) {
+    LayGround(world, 20, 15, kGrass);
+    PaintLower(world, 12, 4, 8, 3, kSand);
+    PaintLower(world, 13, 0, 7, 5, kWater);
+    PaintLower(world, 15, 1, 3, 2, kDeepWater);
+    PaintLower(world, 3, 0, 2, 9, kRoad);
+    PaintLower(world, 3, 7, 17, 2, kRoad);
+    PaintLower(world, 9, 9, 2, 6, kRoad);
+    const struct {
+        int32_t X, Y;
+        uint16_t Tile;
+    } props[] = {{0, 0, kTree},  {2, 1, kFir},   {0, 2, kFir},   {1, 4, kTree},  {0, 6, kTree},  {2, 0, kRock},
+                 {5, 0, kRock},  {8, 0, kTree},  {10, 1, kFir},  {11, 0, kTree}, {7, 2, kBush},  {1, 10, kTree},
+                 {3, 11, kFir},  {0, 12, kTree}, {5, 12, kTree}, {2, 13, kFir},  {7, 13, kTree}, {4, 14, kTree},
+                 {13, 10, kFir}, {16, 11, kTree}, {18, 10, kTree}, {14, 13, kTree}, {17, 13, kFir}, {19, 12, kTree},
+                 {12, 14, kFir}, {8, 10, kBush}, {11, 12, kBush}, {1, 8, kFir},  {6, 11, kFir},  {15, 14, kTree},
+                 {19, 9, kFir},  {7, 5, kBush}};
+    for (const auto& p : props) world.UpperLayer.SetTile(p.X, p.Y, p.Tile);
+}
 
 std::unique_ptr<TVyrEventScriptLine> Line(int32_t code, int32_t indent, std::string text,
                                           std::initializer_list<int32_t> params) {
@@ -147,20 +187,32 @@ void TGameBuilder::WriteGame(const std::string& folder) {
 
 void FillSampleGame(TGameBuilder& builder) {
     FillSampleDataBase(builder.DataBase);
+    // Water is for looking at; trees, rocks and bushes stand in the way.
+    TVyrChipSetItem& tiles = *builder.DataBase.ChipSet->ItemAt(0);
+    for (int32_t kind = 0; kind < 3; ++kind) tiles.LowerPassages[kind] = 0;
+    for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) tiles.UpperPassages[n] = 0;
+
     TVyrMap& world = builder.AddMap(1, "World", 0, 20, 15);
     world.TileSetId = 1;
-    for (int32_t y = 0; y < 15; ++y)
-        for (int32_t x = 0; x < 20; ++x) world.LowerLayer.SetTile(x, y, 5000 + (x + y) % 4);
-    TVyrEventItem* sign = world.Events.Add();
-    sign->Name = "Sign";
-    sign->X = 5;
-    sign->Y = 4;
-    TVyrEventPageItem* page = sign->Pages.ItemAt(0);
-    page->Commands.Clear();
-    page->Commands.Add(Line(10110, 0, "North: the cave.", {}));
-    page->Commands.Add(Line(0, 0, "", {}));
+    LaySampleWorld(world);
+    TVyrEventPageItem& sign = AddMapEvent(world, 1, 5, 4, "Sign");
+    sign.GraphicName = kDemoThingsName;
+    sign.GraphicIndex = dtSign;
+    sign.Layer = 1;  // in the way, so the party faces it
+    TScriptWriter().Message({"North: the cave."}).WriteTo(sign);
+    // The party's supplies, given once as the game starts: the event starts
+    // by itself, and its page on the switch is empty.
+    TVyrEventPageItem& supplies = AddMapEvent(world, 2, 19, 14, "Supplies");
+    supplies.Trigger = 3;
+    TScriptWriter().Items(0, kPotion, 3).Items(0, kTome, 1).Switch(kSuppliesSwitch, 0).WriteTo(supplies);
+    TVyrEventPageItem& given = AddEventPage(*world.Events.Find(2));
+    given.Condition.Flags = 1;
+    given.Condition.SwitchA = kSuppliesSwitch;
+    builder.DataBase.Switch->ItemAt(kSuppliesSwitch - 1)->Name = "Supplies given";
+
     TVyrMap& cave = builder.AddMap(2, "Cave", 1, 10, 10);
     cave.TileSetId = 1;
+    LayGround(cave, 10, 10, 5001);  // a floor of stone blocks
     builder.MapTree.StartPosition.MapId[0] = 1;
     builder.MapTree.StartPosition.X[0] = 10;
     builder.MapTree.StartPosition.Y[0] = 7;
@@ -176,10 +228,13 @@ void WritePlayableSampleGame(const std::string& folder) {
     MakeSystem(game);
     db.System->SystemGraphic = kDemoSystemName;
     db.ChipSet->ItemAt(0)->SheetName = MakeTileset(game);
+    MakeThingsCharSet(game);
     const std::string walkers = MakeCharSet(game), faces = MakeFaceSet(game);
     for (int32_t i = 0; i < db.Player->Count(); ++i) {
-        db.Player->ItemAt(i)->CharSheet = walkers;
-        db.Player->ItemAt(i)->FaceSheet = faces;
+        TVyrPlayerItem& hero = *db.Player->ItemAt(i);
+        hero.CharSheet = walkers;
+        hero.FaceSheet = faces;
+        MakeBattlerSheet(game, hero.Name, kSampleLooks[i]);
     }
     AddSampleMenuAndWords(db);
     builder.WriteGame(game);
@@ -210,10 +265,12 @@ void FillSampleDataBase(TVyrDataBase& db) {
         TVyrPlayerItem* hero = db.Player->ItemAt(i);
         hero->Name = heroNames[i];
         hero->Title = "Wanderer";
+        const TDemoHeroFigures figures = DemoHeroFigures(kSampleLooks[i]);
         hero->CharSheet = "Heroes";
-        hero->CharIndex = i;
+        hero->CharIndex = figures.Walker;
         hero->FaceSheet = "Faces";
-        hero->FaceIndex = i;
+        hero->FaceIndex = figures.Face;
+        hero->BattlerSet = i + 1;
         hero->MaxLevel = 50;
         hero->Class = i % 3;  // 0: no class
         for (int32_t level = 1; level <= TVyrGrowthItem::kLevels; ++level)
@@ -249,11 +306,13 @@ void FillSampleDataBase(TVyrDataBase& db) {
 
     TVyrDataBase::ResetTable(*db.Item, 5);
     const char* const itemNames[] = {"Sword", "Mail", "Potion", "Tome", "Bell"};
+    const char* const itemTexts[] = {"A plain blade.", "Rings of iron.", "Restores 50 HP and cures poison.",
+                                     "Teaches Heal.", "Rings clear and far."};
     const uint8_t kinds[] = {1, 3, 6, 7, 10};
     for (int32_t i = 0; i < 5; ++i) {
         TVyrItemItem* item = db.Item->ItemAt(i);
         item->Name = itemNames[i];
-        item->Description = std::string("A ") + itemNames[i];
+        item->Description = itemTexts[i];
         item->Kind = kinds[i];
         item->Price = 50 * (i + 1);
     }
@@ -298,15 +357,17 @@ void FillSampleDataBase(TVyrDataBase& db) {
         page->Commands.Add(Line(0, 0, "", {}));
     }
 
-    TVyrDataBase::ResetTable(*db.Animation2, 2);
-    db.Animation2->ItemAt(0)->Name = "Fighter";
-    db.Animation2->ItemAt(1)->Name = "Caster";
-    for (int32_t s = 0; s < 2; ++s)
+    // Each hero's battler set: every pose a row of his own sheet, named
+    // after him.
+    TVyrDataBase::ResetTable(*db.Animation2, 4);
+    for (int32_t s = 0; s < 4; ++s) {
+        db.Animation2->ItemAt(s)->Name = heroNames[s];
         for (int32_t p = 0; p < TVyrAnimation2Item::kPoses; ++p) {
             TVyrBattleMyCharacterItem& pose = db.Animation2->ItemAt(s)->Poses.GetItem(p);
-            pose.Sheet = "Battlers";
-            pose.Row = p % 4;
+            pose.Sheet = heroNames[s];
+            pose.Row = p;
         }
+    }
 
     db.Battle->ResetCommands(3);
     const char* const commandNames[] = {"Attack", "Skill", "Item"};

@@ -38,20 +38,25 @@ public:
     void WriteGame(const std::string& folder);
 };
 
-// The sample game: FillSampleDataBase, and a world map with the party's
-// start on it and a cave below it in the tree.
+// The sample game: FillSampleDataBase, and a world map on the demo's
+// tileset (a meadow with a road, a pond and trees, where water and the
+// upper tiles stand in the way) with the party's start on the road, a sign
+// beside it, an event that hands the party three potions and a tome once
+// as the game starts, and a cave below it in the tree.
 void FillSampleGame(TGameBuilder& builder);
 
 // The sample game as a game folder that plays on its own: the sample game
 // with its own generated title picture and the demo's other pictures in
-// Folder (window skin, tiles, walkers, faces), the words of its title,
-// menu, save and quit screens, a menu of Item, Skill, Equip and Save, and
-// an ini that says the game needs no runtime package.
+// Folder (window skin, tiles, walkers, faces, the sign, and a battler sheet
+// for each hero in his look), the words of its title, menu, save and quit screens, a
+// menu of Item, Skill, Equip and Save, and an ini that says the game needs
+// no runtime package.
 void WritePlayableSampleGame(const std::string& folder);
 
 // Fills a small game: a few named rows in every table, ids dense from 1, that
-// refer to one another (heroes to classes, skills and items; groups to
-// monsters; monsters to skills).
+// refer to one another (heroes to classes, skills, items and battler sets;
+// groups to monsters; monsters to skills). Each hero's walker, face and
+// battler set show the look of his own in the demo's art.
 void FillSampleDataBase(TVyrDataBase& database);
 
 // Sizes of a large synthetic database (for load benchmarks).

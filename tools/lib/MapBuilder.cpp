@@ -11,6 +11,18 @@ void SetMapSize(TVyrMap& map, int32_t width, int32_t height) {
     map.UpperLayer.Resize(width, height);
 }
 
+void LayGround(TVyrMap& map, int32_t width, int32_t height, uint16_t tile) {
+    SetMapSize(map, width, height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) map.LowerLayer.SetTile(x, y, tile);
+}
+
+void PaintLower(TVyrMap& map, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
+    map.LowerLayer.PenTile = tile;
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x) map.LowerLayer.UpdateAutoTileArea(x, y);
+}
+
 TVyrMapTreeItem& AddMapTreeRow(TVyrMapTree& tree, int32_t id, const std::string& name, int32_t parentId) {
     TVyrMapTreeItem* row = tree.GetOrCreate(id);
     row->Name = name;
