@@ -19,7 +19,7 @@ inline constexpr int32_t kDemoLamp = 4;
 inline constexpr int32_t kDemoLamplighter = 5;
 inline constexpr int32_t kDemoLampSwitch = 10;
 inline constexpr char kDemoLampSwitchName[] = "Lamp lit";
-inline constexpr int32_t kDemoFenceTile = 7;   // upper tile of the garden's bushes and the guard's rocks
+inline constexpr int32_t kDemoFenceTile = 7;   // upper tile of the grey rocks around the villager's garden and below the road
 inline constexpr int32_t kDemoCrateTile = kDemoCrateUpperTile;  // upper tile the crate shows
 inline constexpr char kDemoCharSetName[] = "Townsfolk";
 // The clock: a parallel event that works out a time once per new game,
