@@ -18,6 +18,7 @@
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/NimbraFolders.h"
 #include "MapWorld.h"
+#include "support/CellsReached.h"
 #include "support/ChunkBuilder.h"
 #include "support/RecordIO.h"
 #include "tools/lib/DemoArt.h"
@@ -315,24 +316,16 @@ TEST_F(DemoMap, TheGroveAndTheThicketAreWoodsWithEveryGladeOpen) {
     const struct {
         int32_t Map, X, Y;
     } arrivals[] = {{kDemoGroveMap, kDemoGroveX, kDemoGroveY}, {kDemoThicketMap, kDemoThicketX, kDemoThicketY}};
-    constexpr int32_t kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     for (const auto& a : arrivals) {
         SCOPED_TRACE(testing::Message() << "map " << a.Map);
         VyrgParty->MoveTo(a.Map, a.X, a.Y);
         ASSERT_EQ(VyrMap->Id, a.Map);
         const int32_t w = VyrMap->Width, h = VyrMap->Height;
-        std::set<std::pair<int32_t, int32_t>> reached{{a.X, a.Y}};
-        std::vector<std::pair<int32_t, int32_t>> todo{{a.X, a.Y}};
-        while (!todo.empty()) {
-            const auto [x, y] = todo.back();
-            todo.pop_back();
-            for (const auto& [dx, dy] : kSteps)
-                if (VyrgParty->CanMove(x, y, x + dx, y + dy) && reached.insert({x + dx, y + dy}).second)
-                    todo.push_back({x + dx, y + dy});
-        }
+        const std::set<TCell> reached = CellsReached(
+            a.X, a.Y, [](int32_t x, int32_t y, int32_t nx, int32_t ny) { return VyrgParty->CanMove(x, y, nx, ny); });
         auto near = [&](int32_t x, int32_t y) {
             if (reached.count({x, y})) return true;
-            for (const auto& [dx, dy] : kSteps)
+            for (const auto& [dx, dy] : kFourSteps)
                 if (reached.count({x + dx, y + dy})) return true;
             return false;
         };

@@ -8,6 +8,7 @@
 #include "VORN_RT/data/StreamUtils.h"
 #include "VORN_RT/media/NimbraSheet.h"
 #include "VORN_RT/platform/core/Files.h"
+#include "support/CellsReached.h"
 #include "support/ChunkBuilder.h"
 #include "support/TempFolder.h"
 #include "tools/lib/GameBuilder.h"
@@ -127,17 +128,10 @@ TEST_F(GameBuilderFolder, SampleWorldLeadsFromTheStartToTheSign) {
     const int32_t startX = tree.StartPosition.XOf(0), startY = tree.StartPosition.YOf(0);
     ASSERT_TRUE(walkable(startX, startY));
     EXPECT_FALSE(walkable(sign.X, sign.Y));
-    std::set<std::pair<int32_t, int32_t>> reached = {{startX, startY}};
-    std::vector<std::pair<int32_t, int32_t>> open = {{startX, startY}};
-    const std::pair<int32_t, int32_t> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    while (!open.empty()) {
-        const auto [x, y] = open.back();
-        open.pop_back();
-        for (const auto& [dx, dy] : steps)
-            if (walkable(x + dx, y + dy) && reached.insert({x + dx, y + dy}).second) open.push_back({x + dx, y + dy});
-    }
-    EXPECT_TRUE(std::any_of(std::begin(steps), std::end(steps),
-                            [&](const auto& d) { return reached.count({sign.X + d.first, sign.Y + d.second}) > 0; }));
+    const std::set<TCell> reached =
+        CellsReached(startX, startY, [&](int32_t, int32_t, int32_t x, int32_t y) { return walkable(x, y); });
+    EXPECT_TRUE(std::any_of(std::begin(kFourSteps), std::end(kFourSteps),
+                            [&](const auto& d) { return reached.count({sign.X + d[0], sign.Y + d[1]}) > 0; }));
     // Not everything is open: water and trees keep the party to the land.
     EXPECT_LT(reached.size(), static_cast<size_t>(world.Width * world.Height) * 9 / 10);
 }

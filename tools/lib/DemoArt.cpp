@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <utility>
+#include <vector>
 
+#include "VORN_RT/data/VD_ChipSet.h"
 #include "VORN_RT/media/GR_ChipSet.h"
 #include "VORN_RT/media/GR_CharSet.h"
 #include "VORN_RT/media/NimbraPng.h"
@@ -270,8 +272,6 @@ void WoodsTile(TCanvas8& c, int x0, int y0, int n)
         Crown(8, 5.5, 7.5, 5.5, kind, put);
 }
 
-}  // namespace
-
 // A crate of planks held by a frame and a cross brace.
 void CrateTile(TCanvas8& c, int x0, int y0)
 {
@@ -313,6 +313,8 @@ void ChestTile(TCanvas8& c, int x0, int y0, bool open)
     c.Put(x0 + 7, y0 + 9, cBlack);
     c.Fill(x0 + 1, y0 + 15, 14, 1, cBlack);
 }
+
+}  // namespace
 
 std::string MakeTileset(const std::string& folder)
 {
@@ -392,6 +394,15 @@ std::string MakeTileset(const std::string& folder)
     }
     c.Write(folder + "ChipSet/Meadow.png");
     return "Meadow";
+}
+
+void SetMeadowPassages(TVyrChipSetItem& tiles)
+{
+    for (int32_t kind = 0; kind < 3; ++kind) tiles.LowerPassages[kind] = 0;
+    for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) tiles.UpperPassages[n] = 0;
+    for (int32_t sides = 0; sides < 16; ++sides)
+        for (int32_t kind : {0, 1})
+            if (DemoWoodsCrownOnly(sides)) tiles.UpperPassages[DemoWoodsTile(sides, kind)] = 15 | 16;
 }
 
 namespace {
@@ -576,17 +587,17 @@ void Paint(TCanvas8& c, int x0, int y0, std::initializer_list<const char*> rows)
     }
 }
 
-// Rings whatever the 24x32 frame at (X0, Y0) holds with Ink, so that the
-// figure stands out from grass and road alike.
-void Outline(TCanvas8& c, int x0, int y0, uint8_t ink)
+// Rings whatever the W x H frame at (X0, Y0) holds (a walker's 24x32 unless
+// told) with Ink, so that the figure stands out from grass, road and sky.
+void Outline(TCanvas8& c, int x0, int y0, uint8_t ink, int w = 24, int h = 32)
 {
-    bool filled[32][24];
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 24; ++x) filled[y][x] = c.Get(x0 + x, y0 + y) != cKey;
-    auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < 24 && y < 32 && filled[y][x]; };
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 24; ++x)
-            if (!filled[y][x] && (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)))
+    std::vector<bool> filled(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) filled[static_cast<size_t>(y * w + x)] = c.Get(x0 + x, y0 + y) != cKey;
+    auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && filled[static_cast<size_t>(y * w + x)]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!at(x, y) && (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)))
                 c.Put(x0 + x, y0 + y, ink);
 }
 
@@ -1665,16 +1676,7 @@ std::string MakeMonsterPicture(const std::string& folder, TDemoMonsterArt kind, 
         c.Put(33, 17, cWhite);
         c.Fill(29, 28, 2, 3, cBlack);  // feet
         c.Fill(33, 28, 2, 3, cBlack);
-        TCanvas8 ring(64, 40);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 64; ++x) {
-                if (c.Get(x, y) != cKey) continue;
-                bool edge = false;
-                for (auto [i, j] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-                    edge = edge || (x + i >= 0 && y + j >= 0 && x + i < 64 && y + j < 40 && c.Get(x + i, y + j) != cKey);
-                if (edge) ring.Put(x, y, cBlack);
-            }
-        c.Paste(ring, 0, 0);
+        Outline(c, 0, 0, cBlack, 64, 40);
         return WriteMonster(c, folder, "Bat", hue);
     }
     case TDemoMonsterArt::Golem: {

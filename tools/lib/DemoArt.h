@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class TVyrChipSetItem;
+
 // ChipSet/Meadow.png: water, animated flowers, twelve autotile kinds, floors
 // and trees, rocks and bushes. Lower tile kDemoOpenLowerTile (tile id 5000 +
 // it) is all colour 0: a map's parallax shows through it.
@@ -31,6 +33,10 @@ inline constexpr int32_t DemoWoodsTile(int32_t sides, int32_t kind) {
 }
 inline constexpr bool DemoWoodsCrownOnly(int32_t sides) { return (sides & dwNorth) == 0 && (sides & dwSouth) != 0; }
 std::string MakeTileset(const std::string& folder);
+// The passages that go with those tiles: water of every kind is left to
+// boats; the upper layer's trees, rocks and bushes stand in the way, but for
+// the woods' crowns over open ground, which the party walks behind.
+void SetMeadowPassages(TVyrChipSetItem& tiles);
 // CharSet/Townsfolk.png: eight walkers in four directions and three steps.
 std::string MakeCharSet(const std::string& folder);
 // The heroes: the demo's Aren and Mira, then the sample game's four. Each

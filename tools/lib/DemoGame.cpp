@@ -100,9 +100,9 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     hero.Name = "Aren";
     hero.Title = "Wanderer";
     hero.CharSheet = charSet;
-    hero.CharIndex = 0;
+    hero.CharIndex = DemoHeroFigures(TDemoHero::Aren).Walker;
     hero.FaceSheet = faceSet;
-    hero.FaceIndex = 2;
+    hero.FaceIndex = DemoHeroFigures(TDemoHero::Aren).Face;
     hero.MaxLevel = 50;
     hero.SetInitialEquipment(0, kDemoSword);
     TVyrLearningItem& learned = *hero.Learning.GetOrCreate(1);
@@ -112,7 +112,7 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     mira.Name = "Mira";
     mira.Title = "Healer";
     mira.CharSheet = charSet;
-    mira.CharIndex = 3;
+    mira.CharIndex = DemoHeroFigures(TDemoHero::Mira).Walker;
     mira.MaxLevel = 50;
     // Steady curves: each level adds to every parameter.
     for (TVyrPlayerItem* h : {&hero, &mira})
@@ -132,14 +132,7 @@ void FillDemoDataBase(TVyrDataBase& db, const std::string& tileset, const std::s
     TVyrChipSetItem& meadow = *db.ChipSet->ItemAt(0);
     meadow.Name = "Meadow";
     meadow.SheetName = tileset;
-    // Water of every kind is left to boats; the trees, rocks and bushes of
-    // the upper layer stand in the way.
-    for (int32_t kind = 0; kind < 3; ++kind) meadow.LowerPassages[kind] = 0;
-    for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) meadow.UpperPassages[n] = 0;
-    // But the woods' crowns over open ground: the party walks behind them.
-    for (int32_t sides = 0; sides < 16; ++sides)
-        for (int32_t kind : {0, 1})
-            if (DemoWoodsCrownOnly(sides)) meadow.UpperPassages[DemoWoodsTile(sides, kind)] = 15 | 16;
+    SetMeadowPassages(meadow);
 
     // The ground: grass where the airship may land, the pond's water for
     // the boat and the ship, its deep middle for the ship alone.
@@ -585,10 +578,8 @@ void FillDemoHighlands(TVyrMap& map, const std::string& sky) {
     map.ParallaxName = sky;
     map.ParallaxHorizontalScroll = 1;
     map.ParallaxVerticalScroll = 1;
-    SetMapSize(map, kDemoHighlandsWidth, kDemoHighlandsHeight);
     constexpr uint16_t kOpen = 5000 + kDemoOpenLowerTile;
-    for (int32_t y = 0; y < kDemoHighlandsHeight; ++y)
-        for (int32_t x = 0; x < kDemoHighlandsWidth; ++x) map.LowerLayer.SetTile(x, y, kOpen);
+    LayGround(map, kDemoHighlandsWidth, kDemoHighlandsHeight, kOpen);
     auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) { PaintLower(map, x0, y0, w, h, tile); };
     paint(1, 3, 38, 24, 4000);
     paint(0, 14, 1, 4, 4000);  // the ledge of the way down
@@ -998,7 +989,7 @@ void AddDemoMenu(TVyrDataBase& db) {
     mend.Variance = 0;
     TVyrPlayerItem& mira = *db.Player->Find(kDemoMira);
     mira.FaceSheet = kDemoFaceSetName;
-    mira.FaceIndex = 3;
+    mira.FaceIndex = DemoHeroFigures(TDemoHero::Mira).Face;
     TVyrLearningItem& learned = *mira.Learning.GetOrCreate(1);
     learned.Level = 1;
     learned.Skill = kDemoMendSkill;

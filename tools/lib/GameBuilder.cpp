@@ -187,10 +187,7 @@ void TGameBuilder::WriteGame(const std::string& folder) {
 
 void FillSampleGame(TGameBuilder& builder) {
     FillSampleDataBase(builder.DataBase);
-    // Water is for looking at; trees, rocks and bushes stand in the way.
-    TVyrChipSetItem& tiles = *builder.DataBase.ChipSet->ItemAt(0);
-    for (int32_t kind = 0; kind < 3; ++kind) tiles.LowerPassages[kind] = 0;
-    for (int32_t n = 1; n < TVyrChipSetItem::kUpperTiles; ++n) tiles.UpperPassages[n] = 0;
+    SetMeadowPassages(*builder.DataBase.ChipSet->ItemAt(0));
 
     TVyrMap& world = builder.AddMap(1, "World", 0, 20, 15);
     world.TileSetId = 1;
