@@ -189,17 +189,15 @@ bool TVyrBattleScene::SelectEnemyTarget() {
     MonsterWindow.SetInputEnabled(true);
     return RunChoice([this]() -> int32_t {
         if (Triggered(kDecisionKey)) {
-            const int32_t enemy = MonsterWindow.SelectedEnemy();
-            TVyrgPlayerItem* actor = CommandedActor();
-            // Nobody left to aim at (or nobody aiming): the choice stays open.
-            if (enemy < 0 || !actor) {
-                Play(&TVyrgSystem::BuzzerSound);
-                return chOpen;
-            }
+            // Taken even when the last enemy fell while the list was open and
+            // the victory is counting down: the target is then -1, which names
+            // no enemy, and the action is cancelled should it ever run.
             SelectingEnemy = false;
             Play(&TVyrgSystem::DecisionSound);
-            actor->Action.TargetKind = TVyrgUnitActItem::tkOneEnemy;
-            actor->Action.TargetIndex = enemy;
+            if (TVyrgPlayerItem* actor = CommandedActor()) {
+                actor->Action.TargetKind = TVyrgUnitActItem::tkOneEnemy;
+                actor->Action.TargetIndex = MonsterWindow.SelectedEnemy();
+            }
             MonsterWindow.Hide();
             return chChosen;
         }

@@ -869,8 +869,7 @@ TEST_F(BattleInput, GaugesOnTheBoard) {
 
 // Outside data in the queue and the lists: nothing indexes outside the party
 // or the troop. A custom cursor over no rows stays; queue slots that are
-// empty or name a position beyond the party are passed over; a decision on an
-// empty enemy list buzzes and leaves the choice open.
+// empty or name a position beyond the party are passed over.
 TEST_F(BattleInput, EmptyListsAndStaleQueueSlots) {
     Open(1);
     TVyrBattleStatusWindow& status = scene->StatusWindow;
@@ -891,29 +890,85 @@ TEST_F(BattleInput, EmptyListsAndStaleQueueSlots) {
     VyrgPartyInfo->GetMember(0)->Gauge = TVyrgUnitItem::kFullGauge;
     EXPECT_EQ(status.FirstForcedReady(), 0);
     VyrgPartyInfo->GetMember(0)->AutoControlled = false;
+}
 
-    // Nobody left to aim at: the decision buzzes and the choice stays open
-    // until cancelled.
-    scene->CurrentActor = 0;
-    for (int32_t i = 0; i < VyrgMonster->Count(); ++i) VyrgMonster->ItemAt(i)->Hp = 0;
-    int32_t frames = 0;
+std::vector<std::string> Played;
+int32_t RecordSound(const char* path, int32_t, int32_t, int32_t) {
+    Played.emplace_back(path);
+    return -1;
+}
+
+// The last enemy standing falls while a hero aims at it, the others of the
+// troop hidden, not yet appeared: the list empties and its arrow points past
+// it. A decision is taken as it stands: the decision sound, the choice and
+// the list closed, the attack queued aimed at nobody. The victory follows and
+// nothing touches the hidden enemies.
+TEST_F(BattleInput, ADecisionOnTheEmptiedEnemyListClosesTheChoice) {
+    struct TKeptPlayer {
+        TVyrgSystem::TSoundPlayer Player = TVyrgSystem::SoundPlayer;
+        ~TKeptPlayer() { TVyrgSystem::SoundPlayer = Player; }
+    } kept;
+    TVyrgSystem::SoundPlayer = RecordSound;
+    for (auto [set, name] : {std::pair{&TVyrgSystem::SetDecisionSound, "Decide"}, {&TVyrgSystem::SetBuzzerSound, "Buzz"}}) {
+        TVyrSound sound;
+        sound.Name = name;
+        (VyrgSystem->*set)(sound);
+    }
+    Open(2);
+    holdActions = true;
+    Command(0);
+    TVyrgPlayerItem& hero = *VyrgPartyInfo->GetMember(0);
+    const int32_t last = VyrgMonster->Count() - 1;
+    ASSERT_GT(last, 0);
+    for (int32_t i = 0; i < last; ++i) VyrgMonster->ItemAt(i)->Present = false;
+    auto hiddenUntouched = [&] {
+        for (int32_t i = 0; i < last; ++i)
+            if (const TVyrgMonsterItem& e = *VyrgMonster->ItemAt(i); e.Present || e.Hp != e.MaxHp()) return false;
+        return true;
+    };
+    Played.clear();
+    bool aimed = false, listed = false, emptied = false, closed = false;
+    int32_t frames = 0, decisions = 0;
     h->SetFrameHook([&](int64_t) {
-        switch (++frames) {
-        case 2: h->Press(vk::Return); break;
-        case 3: h->Release(vk::Return); break;
-        case 6:
-            EXPECT_TRUE(scene->SelectingEnemy);
-            EXPECT_EQ(scene->MonsterWindow.ItemCount, 0);
-            EXPECT_EQ(scene->MonsterWindow.SelectedEnemy(), -1);
-            h->Press(vk::Escape);
-            break;
-        case 7: h->Release(vk::Escape); break;
-        default: break;
+        ++frames;
+        h->Release(vk::Return);
+        h->Release(vk::Escape);
+        if (frames == 1) h->Press(vk::Return);  // the Attack command
+        if (closed || decisions > 3) {
+            if (frames % 10 == 0) h->Press(vk::Return);  // through the victory's messages
+            return;
+        }
+        if (!scene->SelectingEnemy) return;
+        if (!aimed) {
+            aimed = true;
+            listed = scene->MonsterWindow.ItemCount == 1 && scene->MonsterWindow.SelectedEnemy() == last;
+            VyrgMonster->ItemAt(last)->Hp = 0;
+        } else if (scene->MonsterWindow.ItemCount == 0 && frames % 4 == 0) {
+            emptied = scene->MonsterWindow.SelectedEnemy() == -1 && scene->VictoryPending;
+            // A choice that stays open after a few decisions is left by cancel.
+            h->Press(++decisions > 3 ? vk::Escape : vk::Return);
         }
     });
-    EXPECT_FALSE(scene->SelectEnemyTarget());
-    EXPECT_EQ(frames, 6);
+    // (well before the victory's countdown of 60 frames has run out)
+    ASSERT_TRUE(RunUntil([&] { return Queued(hero); }, 30)) << "still open after " << decisions << " decisions";
+    closed = true;
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(emptied);
     EXPECT_FALSE(scene->SelectingEnemy);
+    EXPECT_FALSE(scene->MonsterWindow.IsCreated());
+    const std::string decision = TVyrgSystem::SoundPath("Decide");
+    EXPECT_EQ(Played, (std::vector<std::string>{decision, decision})) << "the command's, then the target's";
+    EXPECT_EQ(hero.Action.TargetKind, TVyrgUnitActItem::tkOneEnemy);
+    EXPECT_EQ(hero.Action.TargetIndex, -1);
+
+    holdActions = false;
+    bool struck = false;
+    EXPECT_TRUE(RunUntil([&] {
+        if (VyrgSystem->SceneId != TVyrgSystem::sceneBattle) return true;
+        struck = struck || hero.ActionState == 2 || !hiddenUntouched();
+        return false;
+    }));
+    EXPECT_FALSE(struck);
 }
 
 // Armour that holds a condition holds it through the battle; at the end a
