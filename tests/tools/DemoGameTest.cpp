@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -223,37 +224,66 @@ TEST_F(DemoMaps, NoTwoWalkersOverlapAtTheStartOfAMap) {
     EXPECT_GT(pairs, 100u);  // the meadow's crowd among them
 }
 
-TEST_F(DemoGame, PondShoresJoinAtEveryTileWithNoTicks) {
-    const std::string package = (folder_ / "RTP").string() + "/";
-    const std::string name = MakeTileset(package);
-    SetGamePath(package);
+// The demo's tileset as the runtime loads it, and layers of it painted as
+// the editor's pen paints them, edges worked out, and drawn as the map does.
+class MeadowTiles : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        const std::string package = (folder_ / "RTP").string() + "/";
+        const std::string name = MakeTileset(package);
+        SetGamePath(package);
+        chips.LoadSheet(name);
+        SetGamePath("");
+    }
+    static void Paint(TVyrMapLayer& layer, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
+        layer.PenTile = tile;
+        for (int32_t y = y0; y < y0 + h; ++y)
+            for (int32_t x = x0; x < x0 + w; ++x) layer.UpdateAutoTileArea(x, y);
+    }
+    // Board, sized to Layer, shows every cell of it at AnimCounter.
+    void Draw(TNimbraBoard& board, const TVyrMapLayer& layer, int32_t counter) {
+        board.SetSize(layer.Width * 16, layer.Height * 16);
+        for (int32_t y = 0; y < layer.Height; ++y)
+            for (int32_t x = 0; x < layer.Width; ++x)
+                chips.DrawTile(board, x * 16, y * 16, 16, false, layer.GetTile(x, y), counter);
+    }
+    // The colours of Tile drawn alone at AnimCounter.
+    std::set<uint16_t> Colours(uint16_t tile, int32_t counter) {
+        TVyrMapLayer layer(tile, nullptr);
+        layer.Resize(1, 1);
+        TNimbraBoard board;
+        Draw(board, layer, counter);
+        std::set<uint16_t> colours;
+        for (int32_t y = 0; y < 16; ++y) colours.insert(board.ScanLine(y), board.ScanLine(y) + 16);
+        return colours;
+    }
     TVyrChipSetGraphic chips;
-    chips.LoadSheet(name);
-    SetGamePath("");
+};
 
+// How bright a 16-bit board colour is, its five-bit channels counted on the
+// green's six-bit scale.
+int Brightness(uint16_t c) { return 2 * (c >> 11) + ((c >> 5) & 63) + 2 * (c & 31); }
+
+constexpr int32_t kWaterFrames[] = {0, 24, 48};  // the counters of the three water frames
+
+TEST_F(MeadowTiles, PondShoresJoinAtEveryTileWithNoTicks) {
     // A pond with a bay, a grass island (inner corners all round) and a
     // spit of grass (an inner corner on one side only).
     TVyrMapLayer layer(4000, nullptr);
     layer.Resize(12, 10);
-    auto paint = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
-        layer.PenTile = tile;
-        for (int32_t y = y0; y < y0 + h; ++y)
-            for (int32_t x = x0; x < x0 + w; ++x) layer.UpdateAutoTileArea(x, y);
-    };
-    paint(1, 1, 10, 8, 0);
-    paint(7, 1, 4, 2, 4000);
-    paint(4, 4, 1, 1, 4000);
-    paint(3, 7, 1, 2, 4000);
+    Paint(layer, 1, 1, 10, 8, 0);
+    Paint(layer, 7, 1, 4, 2, 4000);
+    Paint(layer, 4, 4, 1, 1, 4000);
+    Paint(layer, 3, 7, 1, 2, 4000);
     auto land = [&](int32_t x, int32_t y) { return layer.GetTile(x, y) >= 4000; };
 
     TNimbraBoard board;
     board.SetSize(16, 16);
     chips.DrawTile(board, 0, 0, 16, false, 46, 0);  // a lone pool, shored all round
     const uint16_t foam = board.ScanLine(0)[0];
-    board.SetSize(12 * 16, 10 * 16);
-    for (int32_t counter : {0, 24, 48}) {  // the three frames
-        for (int32_t y = 0; y < 10; ++y)
-            for (int32_t x = 0; x < 12; ++x) chips.DrawTile(board, x * 16, y * 16, 16, false, layer.GetTile(x, y), counter);
+    for (int32_t counter : kWaterFrames) {
+        Draw(board, layer, counter);
         int wrong = 0;
         for (int32_t ty = 0; ty < 10; ++ty)
             for (int32_t tx = 0; tx < 12; ++tx) {
@@ -269,6 +299,81 @@ TEST_F(DemoGame, PondShoresJoinAtEveryTileWithNoTicks) {
                                           << px << "," << py << (shore ? " lacks foam" : " has foam") << ", frame "
                                           << counter / 24;
                     }
+            }
+        EXPECT_EQ(wrong, 0) << "frame " << counter / 24;
+    }
+}
+
+// Deep water ripples from frame to frame as the shallows do, in tones of
+// its own all darker than theirs.
+TEST_F(MeadowTiles, DeepWaterRipplesInTonesDarkerThanTheShallows) {
+    std::set<uint16_t> shallow, deep;
+    for (int32_t counter : kWaterFrames) {
+        const std::set<uint16_t> s = Colours(0, counter), d = Colours(2000, counter);
+        shallow.insert(s.begin(), s.end());
+        deep.insert(d.begin(), d.end());
+        EXPECT_GT(d.size(), 1u) << "frame " << counter / 24;
+    }
+    ASSERT_FALSE(shallow.empty());
+    int darkestShallow = Brightness(*shallow.begin());
+    for (uint16_t c : shallow) darkestShallow = std::min(darkestShallow, Brightness(c));
+    for (uint16_t c : deep) EXPECT_LT(Brightness(c), darkestShallow) << "deep colour " << c;
+
+    TVyrMapLayer layer(2000, nullptr);
+    layer.Resize(1, 1);
+    TNimbraBoard first, second;
+    Draw(first, layer, kWaterFrames[0]);
+    Draw(second, layer, kWaterFrames[1]);
+    int moved = 0;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) moved += first.ScanLine(y)[x] != second.ScanLine(y)[x];
+    EXPECT_GT(moved, 0) << "the next frame shows the same deep water";
+}
+
+// Deep water in a pond, painted as the editor paints it, is a block with
+// rounded corners: shallow water all round it and in the rounding, deep
+// water along its straight sides and everywhere else in it, and no notch or
+// tick where its tiles join. A lone deep cell is a round pool.
+TEST_F(MeadowTiles, DeepWaterMeetsTheShallowsWithRoundedCornersAndStraightSides) {
+    struct TBlock {
+        int32_t X, Y, W, H;  // in cells
+    };
+    constexpr TBlock blocks[] = {{2, 1, 4, 3}, {8, 4, 1, 1}};
+    TVyrMapLayer layer(0, nullptr);
+    layer.Resize(10, 7);
+    Paint(layer, 0, 0, 10, 7, 0);
+    for (const TBlock& b : blocks) Paint(layer, b.X, b.Y, b.W, b.H, 2000);
+
+    TNimbraBoard board;
+    for (int32_t counter : kWaterFrames) {
+        const std::set<uint16_t> shallow = Colours(0, counter), deep = Colours(2000, counter);
+        Draw(board, layer, counter);
+        auto isDeep = [&](int32_t x, int32_t y) { return deep.count(board.ScanLine(y)[x]) != 0; };
+        int wrong = 0;
+        auto expect = [&](bool ok, int32_t x, int32_t y, const char* what) {
+            if (!ok && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << what << ", frame " << counter / 24;
+        };
+        for (int32_t y = 0; y < board.Height(); ++y)
+            for (int32_t x = 0; x < board.Width(); ++x) {
+                expect(isDeep(x, y) || shallow.count(board.ScanLine(y)[x]), x, y, "neither deep nor shallow");
+                const TBlock* in = nullptr;
+                for (const TBlock& b : blocks)
+                    if (x >= b.X * 16 && x < (b.X + b.W) * 16 && y >= b.Y * 16 && y < (b.Y + b.H) * 16) in = &b;
+                if (!in) {
+                    expect(!isDeep(x, y), x, y, "deep around the deep water");
+                    continue;
+                }
+                // How far the pixel lies from its block's nearest corner, and
+                // the way into the block from there.
+                const int32_t left = x - in->X * 16, top = y - in->Y * 16;
+                const int32_t dx = std::min(left, in->W * 16 - 1 - left), dy = std::min(top, in->H * 16 - 1 - top);
+                const int32_t sx = left < in->W * 8 ? 1 : -1, sy = top < in->H * 8 ? 1 : -1;
+                if (dx == 0 && dy == 0)
+                    expect(!isDeep(x, y), x, y, "a corner that is not rounded");
+                else if (dx >= 7 || dy >= 7)
+                    expect(isDeep(x, y), x, y, "shallow along a side or inside");
+                else if (isDeep(x, y))
+                    expect(isDeep(x + sx, y) && isDeep(x, y + sy), x, y, "a rounding that is not convex");
             }
         EXPECT_EQ(wrong, 0) << "frame " << counter / 24;
     }

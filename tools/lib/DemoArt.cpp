@@ -35,6 +35,7 @@ enum : uint8_t {
     cWin0, cWin1, cWin2, cWin3, cFrame0, cFrame1,
     cFire0, cFire1, cFire2, cFire3,
     cGauge0, cGauge1, cGauge2,
+    cDeep0, cDeep1,
     cText = 100,  // 20 colour cells of 4 shades each
 };
 
@@ -56,6 +57,7 @@ const TRgb BaseColours[] = {
     {20, 30, 110},   {30, 45, 140},   {40, 60, 170},   {50, 75, 200},   {230, 230, 255}, {150, 160, 220},
     {255, 250, 200}, {255, 220, 80},  {255, 140, 30},  {210, 60, 20},
     {60, 60, 60},    {230, 60, 60},   {250, 200, 60},
+    {18, 40, 122},   {12, 28, 94},
 };
 
 const TRgb TextColours[20] = {
@@ -325,13 +327,24 @@ std::string MakeTileset(const std::string& folder)
     // tick at every tile joint: the lone patch is shored all round, the next
     // cell left and right, the next top and bottom, the inner corners only in
     // their corners.
+    //
+    // Deep water ripples with the shallows' waves in darker entries, so the
+    // waves run on across a seam between the two. Its fill is rows 112 to
+    // 127; rows 96 to 111 hold its corner quarters, which go only where
+    // shallow water lies on both sides of the corner and between them:
+    // together they are a round pool, shallow outside its curve, so a deep
+    // block has rounded corners and a lone deep cell is the pool. The curve
+    // meets a quarter's inner sides at the tile's edge, as the fill beside
+    // it does, so nothing sticks out at a tile joint.
+    constexpr uint8_t shallowTones[] = {cWater2, cWater1, cWater0}, deepTones[] = {cWater3, cDeep0, cDeep1};
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 96; ++x) {
             const int frame = (x / 16) % 3;
-            const bool deep = y >= 96;
             const int wave = (x % 16 + 2 * frame + (y % 8) * 3) % 16;
-            uint8_t v = deep ? cWater3 : (wave < 2 ? cWater2 : wave < 9 ? cWater1 : cWater0);
             const int lx = x % 16, ly = y % 16;
+            const double px = lx + 0.5 - 8, py = ly + 0.5 - 8;
+            const bool deep = y >= 112 || (y >= 96 && px * px + py * py <= 64);
+            uint8_t v = (deep ? deepTones : shallowTones)[wave < 2 ? 0 : wave < 9 ? 1 : 2];
             const bool side = lx < 2 || lx >= 14, end = ly < 2 || ly >= 14;
             switch (y / 16) {
             case 0: if (side || end) v = cFoam; break;
