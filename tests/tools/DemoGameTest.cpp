@@ -24,6 +24,7 @@
 #include "VORN_RT/platform/Ini.h"
 #include "support/TempFolder.h"
 #include "tools/lib/DemoArt.h"
+#include "tools/lib/MapBuilder.h"
 
 namespace {
 
@@ -224,8 +225,8 @@ TEST_F(DemoMaps, NoTwoWalkersOverlapAtTheStartOfAMap) {
     EXPECT_GT(pairs, 100u);  // the meadow's crowd among them
 }
 
-// The demo's tileset as the runtime loads it, and layers of it painted as
-// the editor's pen paints them, edges worked out, and drawn as the map does.
+// The demo's tileset as the runtime loads it, and layers of it (painted as
+// the editor's pen paints them) drawn as the map does.
 class MeadowTiles : public TempFolderTest {
 protected:
     void SetUp() override {
@@ -235,11 +236,6 @@ protected:
         SetGamePath(package);
         chips.LoadSheet(name);
         SetGamePath("");
-    }
-    static void Paint(TVyrMapLayer& layer, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
-        layer.PenTile = tile;
-        for (int32_t y = y0; y < y0 + h; ++y)
-            for (int32_t x = x0; x < x0 + w; ++x) layer.UpdateAutoTileArea(x, y);
     }
     // Board, sized to Layer, shows every cell of it at AnimCounter.
     void Draw(TNimbraBoard& board, const TVyrMapLayer& layer, int32_t counter) {
@@ -272,10 +268,10 @@ TEST_F(MeadowTiles, PondShoresJoinAtEveryTileWithNoTicks) {
     // spit of grass (an inner corner on one side only).
     TVyrMapLayer layer(4000, nullptr);
     layer.Resize(12, 10);
-    Paint(layer, 1, 1, 10, 8, 0);
-    Paint(layer, 7, 1, 4, 2, 4000);
-    Paint(layer, 4, 4, 1, 1, 4000);
-    Paint(layer, 3, 7, 1, 2, 4000);
+    PaintLayer(layer, 1, 1, 10, 8, 0);
+    PaintLayer(layer, 7, 1, 4, 2, 4000);
+    PaintLayer(layer, 4, 4, 1, 1, 4000);
+    PaintLayer(layer, 3, 7, 1, 2, 4000);
     auto land = [&](int32_t x, int32_t y) { return layer.GetTile(x, y) >= 4000; };
 
     TNimbraBoard board;
@@ -341,8 +337,8 @@ TEST_F(MeadowTiles, DeepWaterMeetsTheShallowsWithRoundedCornersAndStraightSides)
     constexpr TBlock blocks[] = {{2, 1, 4, 3}, {8, 4, 1, 1}};
     TVyrMapLayer layer(0, nullptr);
     layer.Resize(10, 7);
-    Paint(layer, 0, 0, 10, 7, 0);
-    for (const TBlock& b : blocks) Paint(layer, b.X, b.Y, b.W, b.H, 2000);
+    PaintLayer(layer, 0, 0, 10, 7, 0);
+    for (const TBlock& b : blocks) PaintLayer(layer, b.X, b.Y, b.W, b.H, 2000);
 
     TNimbraBoard board;
     for (int32_t counter : kWaterFrames) {

@@ -17,10 +17,14 @@ void LayGround(TVyrMap& map, int32_t width, int32_t height, uint16_t tile) {
         for (int32_t x = 0; x < width; ++x) map.LowerLayer.SetTile(x, y, tile);
 }
 
-void PaintLower(TVyrMap& map, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
-    map.LowerLayer.PenTile = tile;
+void PaintLayer(TVyrMapLayer& layer, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
+    layer.PenTile = tile;
     for (int32_t y = y0; y < y0 + h; ++y)
-        for (int32_t x = x0; x < x0 + w; ++x) map.LowerLayer.UpdateAutoTileArea(x, y);
+        for (int32_t x = x0; x < x0 + w; ++x) layer.UpdateAutoTileArea(x, y);
+}
+
+void PaintLower(TVyrMap& map, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile) {
+    PaintLayer(map.LowerLayer, x0, y0, w, h, tile);
 }
 
 TVyrMapTreeItem& AddMapTreeRow(TVyrMapTree& tree, int32_t id, const std::string& name, int32_t parentId) {

@@ -16,7 +16,10 @@ void SetMapSize(TVyrMap& map, int32_t width, int32_t height);
 // The map at Width x Height with Tile on every lower cell as it stands (an
 // autotile without edges anywhere): the ground the rest is painted on.
 void LayGround(TVyrMap& map, int32_t width, int32_t height, uint16_t tile);
-// A rectangle of the lower layer in Tile, its autotile edges worked out.
+// A rectangle of Layer in Tile, its autotile edges worked out, as the
+// editor's pen paints it.
+void PaintLayer(TVyrMapLayer& layer, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile);
+// The same on the map's lower layer.
 void PaintLower(TVyrMap& map, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t tile);
 
 // Appends a row to the tree (and to its tree order) and returns it.

@@ -16,6 +16,7 @@
 #include "VORN_RT/media/NimbraFolders.h"
 #include "VORN_RT/platform/TextCodec.h"
 #include "tools/lib/DemoArt.h"
+#include "tools/lib/MapBuilder.h"
 
 namespace {
 
@@ -78,12 +79,7 @@ void DrawSampleScreen(TNimbraBoard& screen, const std::string& gameFolder)
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 20; ++x)
             map.LowerLayer.SetTile(x, y, 4000);  // meadow
-    auto paint = [&](int x0, int y0, int w, int h, uint16_t tile) {
-        map.LowerLayer.PenTile = tile;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                map.LowerLayer.UpdateAutoTileArea(x, y);
-    };
+    auto paint = [&](int x0, int y0, int w, int h, uint16_t tile) { PaintLower(map, x0, y0, w, h, tile); };
     paint(12, 2, 6, 3, 0);      // a pond
     paint(14, 3, 2, 1, 2000);   // with deep water
     paint(0, 7, 20, 2, 4050);   // a dirt road
