@@ -71,14 +71,8 @@ void DrawSampleScreen(TNimbraBoard& screen, const std::string& gameFolder)
     TVyrCharSetGraphic& chars = *charOwned;
     chips.Tilesets = &tilesets;
     TVyrMap map(1, std::move(chipOwned), std::move(charOwned));
-    map.Width = 20;
-    map.Height = 15;
-    map.LowerLayer.Resize(20, 15);
-    map.UpperLayer.Resize(20, 15);
     chips.BindChipSet(1);
-    for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 20; ++x)
-            map.LowerLayer.SetTile(x, y, 4000);  // meadow
+    LayGround(map, 20, 15, 4000);  // meadow
     auto paint = [&](int x0, int y0, int w, int h, uint16_t tile) { PaintLower(map, x0, y0, w, h, tile); };
     paint(12, 2, 6, 3, 0);      // a pond
     paint(14, 3, 2, 1, 2000);   // with deep water
