@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < db.Skill->Count(); ++i) sum += db.Skill->ItemAt(i)->GetAttributeFlag(i);
     for (int32_t i = 0; i < db.Player->Count(); ++i) {
         const TVyrPlayerItem* hero = db.Player->ItemAt(i);
-        sum += hero->GetParam(i % 7, i % 101) + hero->GetConditionRank(i) + hero->GetBattleCommand(i % 8) +
+        // The values are the file's own and may be anything: add them wide.
+        sum += int64_t{hero->GetParam(i % 7, i % 101)} + hero->GetConditionRank(i) + hero->GetBattleCommand(i % 8) +
                hero->GetInitialEquipment(i % 6);
     }
     for (int32_t i = 0; i < db.Monster->Count(); ++i) sum += db.Monster->ItemAt(i)->GetConditionRank(i);
